@@ -1,0 +1,96 @@
+// The only file that includes CLI11: it is heavy to compile.
+#include "app/Options.hpp"
+
+#include "platform/engine/Application.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
+#include <unistd.h>
+
+#ifndef BUSBAY_SOURCE_ASSETS
+#define BUSBAY_SOURCE_ASSETS "assets"
+#endif
+
+namespace App {
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        return std::filesystem::path(xdg) / "busbay";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "busbay";
+}
+
+std::filesystem::path DefaultAssetsDir(const char* argv0) {
+    if (const char* env = std::getenv("BUSBAY_ASSETS"); env && *env) {
+        return env;
+    }
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) {
+        exe = std::filesystem::absolute(argv0, ec);
+    }
+    if (!exe.empty()) {
+        for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            if (std::filesystem::is_regular_file(dir / "assets" / "scenes" / "build.json", ec)) {
+                return dir / "assets";
+            }
+            if (dir == dir.root_path()) {
+                break;
+            }
+        }
+    }
+    return BUSBAY_SOURCE_ASSETS;
+}
+
+ParseResult ParseCommandLine(int argc, char** argv) {
+    CLI::App cli{"Busbay: park the bus in the marked bay before the countdown runs out.", "busbay"};
+    Options options;
+    bool version = false;
+    std::string dataDir;
+    std::string script;
+    double seconds = 0.0;
+    std::string assets;
+
+    cli.add_flag("--headless", options.Headless, "Run the game with no window, on a virtual clock");
+    cli.add_option("--data-dir", dataDir, "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
+    cli.add_option("--script", script, "Input script driving a headless run")->check(CLI::ExistingFile);
+    auto* secondsOption =
+        cli.add_option("--seconds", seconds, "End a headless run after S seconds of game time")
+            ->check(CLI::Range(0.0, 1.0e6));
+    cli.add_option("--assets", assets, "The assets folder (default: found next to the program)")
+        ->check(CLI::ExistingDirectory);
+    cli.add_flag("--version", version, "Print the version and exit");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::cout << cli.help();
+        return {std::nullopt, 0};
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "busbay: " << e.what() << "\n"
+                  << "Run 'busbay --help' for the flags.\n";
+        return {std::nullopt, 2};
+    }
+    if (version) {
+        std::cout << "busbay " << Engine::Application::Version() << "\n";
+        return {std::nullopt, 0};
+    }
+    if (!options.Headless) {
+        std::cerr << "busbay: the window is not available yet; run with --headless\n";
+        return {std::nullopt, 2};
+    }
+    options.DataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+    if (!script.empty()) {
+        options.Script = script;
+    }
+    if (secondsOption->count() > 0) {
+        options.Seconds = seconds;
+    }
+    options.Assets =
+        assets.empty() ? DefaultAssetsDir(argc > 0 ? argv[0] : nullptr) : std::filesystem::path(assets);
+    return {options, 0};
+}
+
+} // namespace App

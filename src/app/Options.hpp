@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace App {
+
+/// What the command line asked for.
+struct Options {
+    bool Headless = false;
+    std::filesystem::path DataDir;
+    std::optional<std::filesystem::path> Script;
+    /// End a headless run after this many seconds of real game time.
+    std::optional<double> Seconds;
+    std::filesystem::path Assets;
+};
+
+/// The outcome of reading the command line: run with options, or stop with an exit code
+/// (help and version print and exit 0; a bad flag prints a message and exits 2).
+struct ParseResult {
+    std::optional<Options> Run;
+    int ExitCode = 0;
+};
+
+ParseResult ParseCommandLine(int argc, char** argv);
+
+/// `$XDG_DATA_HOME/busbay`, else `~/.local/share/busbay`.
+std::filesystem::path DefaultDataDir();
+/// The assets folder: `$BUSBAY_ASSETS`, else `assets/` next to the program or one level up,
+/// else the source tree's.
+std::filesystem::path DefaultAssetsDir(const char* argv0);
+
+} // namespace App

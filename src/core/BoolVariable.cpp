@@ -1,0 +1,7 @@
+#include "core/BoolVariable.hpp"
+
+namespace Variables {
+
+REGISTER_ASSET(BoolVariable)
+
+} // namespace Variables

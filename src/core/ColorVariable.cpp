@@ -1,0 +1,7 @@
+#include "core/ColorVariable.hpp"
+
+namespace Variables {
+
+REGISTER_ASSET(ColorVariable)
+
+} // namespace Variables

@@ -1,0 +1,7 @@
+#include "core/FloatVariable.hpp"
+
+namespace Variables {
+
+REGISTER_ASSET(FloatVariable)
+
+} // namespace Variables

@@ -1,0 +1,7 @@
+#include "core/IntVariable.hpp"
+
+namespace Variables {
+
+REGISTER_ASSET(IntVariable)
+
+} // namespace Variables

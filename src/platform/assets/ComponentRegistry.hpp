@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/engine/Component.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+/// Component types by name, so scene and template files can say `"type": "ParkingPlace"`.
+class ComponentRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<Component>()>;
+
+    /// Registers a type once; registering the same name twice is a programming error.
+    static bool Register(std::string name, Factory factory);
+    /// A new component of the type, or null when the name is unknown.
+    static std::unique_ptr<Component> Create(std::string_view name);
+    static bool Has(std::string_view name);
+    static std::vector<std::string> Names();
+};
+
+} // namespace Engine
+
+/// At namespace scope in the component's .cpp: makes the type usable from scene files.
+#define REGISTER_COMPONENT(Type)                                                                             \
+    namespace {                                                                                              \
+    [[maybe_unused]] const bool busbayComponentRegistered_##Type =                                           \
+        ::Engine::ComponentRegistry::Register(#Type, [] { return std::make_unique<Type>(); });               \
+    }

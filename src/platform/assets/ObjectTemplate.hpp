@@ -1,0 +1,29 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace Engine {
+
+/// An object description (a bus, the services object, a list item) from
+/// `assets/templates/<name>.json` (`{"object": {...}}`). Instantiating it builds a live copy.
+/// Owned by the asset database and shared for the run.
+class ObjectTemplate {
+public:
+    ObjectTemplate(std::string id, std::string file, nlohmann::json object)
+        : _id(std::move(id))
+        , _file(std::move(file))
+        , _object(std::move(object)) {}
+
+    /// The asset id, e.g. "templates/Services".
+    const std::string& Id() const { return _id; }
+    const std::string& File() const { return _file; }
+    const nlohmann::json& Description() const { return _object; }
+
+private:
+    std::string _id;
+    std::string _file;
+    nlohmann::json _object;
+};
+
+} // namespace Engine

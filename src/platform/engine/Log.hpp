@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+enum class LogLevel { Info, Error };
+
+/// The engine log: plain-text info and error lines, written to stderr and, once a data
+/// folder is known, appended to `<data-dir>/busbay.log`. Main thread only.
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    static void Info(std::string_view message);
+    static void Error(std::string_view message);
+    static void Write(LogLevel level, std::string_view message);
+
+    /// Appends every following line to this file too (created with mode 0600).
+    /// Returns false, and logs to stderr only, when the file cannot be opened.
+    static bool OpenFile(const std::filesystem::path& file);
+    static void CloseFile();
+    /// Whether lines reach stderr (on by default).
+    static void SetStderr(bool enabled);
+
+    /// Extra receivers of every line, in the order added. Returns a handle for RemoveSink.
+    static int AddSink(Sink sink);
+    static void RemoveSink(int handle);
+};
+
+struct LogLine {
+    LogLevel Level;
+    std::string Text;
+};
+
+/// Collects every line written while it exists; tests use it to read what was logged.
+/// Lines still reach stderr unless `quiet` is set.
+class LogCapture {
+public:
+    explicit LogCapture(bool quiet = true);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LogLine>& Lines() const { return _lines; }
+    std::vector<std::string> Errors() const;
+    std::vector<std::string> Infos() const;
+    /// True when some line contains `text`.
+    bool Contains(std::string_view text) const;
+    void Clear() { _lines.clear(); }
+
+private:
+    std::vector<LogLine> _lines;
+    int _handle;
+    bool _quiet;
+};
+
+} // namespace Engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/input/Key.hpp"
+
+#include <glm/vec2.hpp>
+
+namespace Engine {
+
+class InputState;
+
+/// What the game reads of the player's input this frame. Backed by the one InputState the
+/// engine has set; with none set, nothing is pressed, the mouse is at (0, 0) and there are no
+/// touches. Main thread only.
+class Input {
+public:
+    /// The state every read goes to, or nullptr for "nothing pressed". Not owned: the caller
+    /// keeps it alive until it sets another one (or nullptr).
+    static void SetState(const InputState* state);
+    static const InputState* State();
+
+    /// Went down this frame.
+    static bool GetKeyDown(Key key);
+    /// Held now.
+    static bool GetKey(Key key);
+    /// Went up this frame.
+    static bool GetKeyUp(Key key);
+
+    /// Window pixels, origin top-left.
+    static glm::vec2 MousePosition();
+    /// Buttons by number: 0 left, 1 right, 2 middle; any other number throws
+    /// std::invalid_argument.
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+
+    /// Fingers on the touch screen now. The editor preview has none: there the game counts
+    /// the primary mouse button as one touch itself.
+    static int TouchCount();
+
+    /// True on the desktop build without a touch screen. Off until the program sets it.
+    static bool IsEditorPreview();
+    static void SetEditorPreview(bool preview);
+};
+
+} // namespace Engine

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/input/Key.hpp"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+/// A script that cannot be used: `script:LINE: message` for a malformed line (LINE counts
+/// from 1), `script: can't read FILE` for a file that cannot be read.
+class ScriptError : public std::runtime_error {
+public:
+    ScriptError(int line, const std::string& message);
+    /// The 1-based line at fault, or 0 when the whole file is.
+    int Line() const { return _line; }
+
+private:
+    int _line;
+};
+
+enum class ScriptActionKind {
+    KeyDown,     ///< `down KEY`
+    KeyUp,       ///< `up KEY`
+    Tap,         ///< `tap KEY`: down at its moment, up at the next frame
+    Click,       ///< `click PATH`: pointer press and release on the UI object at PATH
+    Press,       ///< `press PATH`
+    Release,     ///< `release PATH`
+    FocusLost,   ///< `focus lost`
+    FocusGained, ///< `focus gained`
+    WaitScene,   ///< `wait-scene N`: until the scene with build index N has loaded
+    WaitLog,     ///< `wait-log TEXT`: until a log line containing TEXT has been written
+    Quit,        ///< `quit`
+};
+
+/// One line of a script.
+struct ScriptAction {
+    /// Seconds of real (unscaled) time after the previous line's moment; 0 for "same moment".
+    double Delay = 0.0;
+    ScriptActionKind Kind = ScriptActionKind::Quit;
+    /// The key of KeyDown, KeyUp and Tap; Key::Unknown otherwise.
+    Key KeyArg = Key::Unknown;
+    /// The UI path of Click, Press and Release; the text of WaitLog; empty otherwise.
+    std::string Text;
+    /// The build index of WaitScene; 0 otherwise.
+    int Number = 0;
+    /// Where it was written, 1-based.
+    int Line = 0;
+};
+
+/// The input a headless run plays: plain text, one action a line, `[+SECONDS] ACTION [ARG...]`.
+/// `#` starts a comment that runs to the end of the line; blank lines are skipped. `+S` (digits
+/// with an optional fraction, e.g. `+2`, `+0.5`) waits S seconds after the previous line's
+/// moment; without it a line shares the previous line's moment. Keys are named as
+/// ParseKeyName reads them; a UI path is one word (`UI/MainMenu/PlayButton`); the text of
+/// `wait-log` is the rest of the line after the one space that follows the action, up to a
+/// comment, without trailing blanks.
+class InputScript {
+public:
+    /// Throws ScriptError at the first malformed line.
+    static InputScript Parse(std::string_view text);
+    /// Reads and parses a file; throws ScriptError when it cannot be read or is malformed.
+    static InputScript Load(const std::filesystem::path& file);
+
+    /// In script order.
+    const std::vector<ScriptAction>& Actions() const { return _actions; }
+    bool Empty() const { return _actions.empty(); }
+
+private:
+    std::vector<ScriptAction> _actions;
+};
+
+} // namespace Engine

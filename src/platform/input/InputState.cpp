@@ -1,0 +1,114 @@
+#include "platform/input/InputState.hpp"
+
+#include <stdexcept>
+#include <string>
+
+namespace Engine {
+namespace {
+
+// The bit of a real key, or KEY_COUNT for Key::Unknown, which every caller ignores.
+std::size_t KeyBit(Key key, const char* caller) {
+    const auto index = static_cast<std::size_t>(key);
+    if (index > KEY_COUNT) {
+        throw std::invalid_argument(std::string("InputState::") + caller + ": " + std::to_string(index) +
+                                    " is not a Key");
+    }
+    return index;
+}
+
+std::size_t ButtonBit(MouseButton button, const char* caller) {
+    const auto index = static_cast<std::size_t>(button);
+    if (index >= MOUSE_BUTTON_COUNT) {
+        throw std::invalid_argument(std::string("InputState::") + caller + ": " + std::to_string(index) +
+                                    " is not a MouseButton");
+    }
+    return index;
+}
+
+} // namespace
+
+void InputState::BeginFrame() {
+    _keysPressed.reset();
+    _keysReleased.reset();
+    _buttonsPressed.reset();
+    _buttonsReleased.reset();
+}
+
+void InputState::KeyDown(Key key) {
+    const std::size_t bit = KeyBit(key, "KeyDown");
+    if (bit == KEY_COUNT || _keysHeld[bit]) {
+        return;
+    }
+    _keysHeld.set(bit);
+    _keysPressed.set(bit);
+}
+
+void InputState::KeyUp(Key key) {
+    const std::size_t bit = KeyBit(key, "KeyUp");
+    if (bit == KEY_COUNT || !_keysHeld[bit]) {
+        return;
+    }
+    _keysHeld.reset(bit);
+    _keysReleased.set(bit);
+}
+
+bool InputState::IsKeyHeld(Key key) const {
+    const std::size_t bit = KeyBit(key, "IsKeyHeld");
+    return bit < KEY_COUNT && _keysHeld[bit];
+}
+
+bool InputState::IsKeyPressed(Key key) const {
+    const std::size_t bit = KeyBit(key, "IsKeyPressed");
+    return bit < KEY_COUNT && _keysPressed[bit];
+}
+
+bool InputState::IsKeyReleased(Key key) const {
+    const std::size_t bit = KeyBit(key, "IsKeyReleased");
+    return bit < KEY_COUNT && _keysReleased[bit];
+}
+
+void InputState::MouseButtonDown(MouseButton button) {
+    const std::size_t bit = ButtonBit(button, "MouseButtonDown");
+    if (!_buttonsHeld[bit]) {
+        _buttonsHeld.set(bit);
+        _buttonsPressed.set(bit);
+    }
+}
+
+void InputState::MouseButtonUp(MouseButton button) {
+    const std::size_t bit = ButtonBit(button, "MouseButtonUp");
+    if (_buttonsHeld[bit]) {
+        _buttonsHeld.reset(bit);
+        _buttonsReleased.set(bit);
+    }
+}
+
+bool InputState::IsMouseButtonHeld(MouseButton button) const {
+    return _buttonsHeld[ButtonBit(button, "IsMouseButtonHeld")];
+}
+
+bool InputState::IsMouseButtonPressed(MouseButton button) const {
+    return _buttonsPressed[ButtonBit(button, "IsMouseButtonPressed")];
+}
+
+bool InputState::IsMouseButtonReleased(MouseButton button) const {
+    return _buttonsReleased[ButtonBit(button, "IsMouseButtonReleased")];
+}
+
+void InputState::SetTouchCount(int count) {
+    if (count < 0) {
+        throw std::invalid_argument("InputState::SetTouchCount: count " + std::to_string(count) +
+                                    " is negative");
+    }
+    _touchCount = count;
+}
+
+void InputState::ReleaseAll() {
+    _keysReleased |= _keysHeld;
+    _keysHeld.reset();
+    _buttonsReleased |= _buttonsHeld;
+    _buttonsHeld.reset();
+    _touchCount = 0;
+}
+
+} // namespace Engine

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/input/Key.hpp"
+
+#include <glm/vec2.hpp>
+
+#include <bitset>
+#include <cstddef>
+
+namespace Engine {
+
+enum class MouseButton { Left, Right, Middle };
+
+/// The number of mouse buttons tracked; MouseButton values are 0 .. MOUSE_BUTTON_COUNT - 1.
+constexpr std::size_t MOUSE_BUTTON_COUNT = 3;
+
+/// What the player is doing with keyboard, mouse and touch screen during one frame. A backend
+/// (the window, the input script, a test) feeds events into it; the game reads it through
+/// Input. Fixed-size: nothing is allocated per frame.
+///
+/// "Pressed" and "released" are edges: they hold from the event until the next BeginFrame.
+/// "Held" is the level and survives BeginFrame.
+class InputState {
+public:
+    /// Starts a new frame: forgets this frame's presses and releases, keeps what is held, the
+    /// mouse position and the touch count. Called once per frame before the events arrive.
+    void BeginFrame();
+
+    /// A key went down. A key that is already held (a backend's auto-repeat) is no new press.
+    /// Key::Unknown is ignored; a value outside the enum throws std::invalid_argument.
+    void KeyDown(Key key);
+    /// A key went up. A key that was not held gives no release. Same rules for Key values.
+    void KeyUp(Key key);
+
+    /// Held now; false for Key::Unknown. A value outside the enum throws std::invalid_argument.
+    bool IsKeyHeld(Key key) const;
+    /// Went down since the last BeginFrame (even if it went up again since).
+    bool IsKeyPressed(Key key) const;
+    /// Went up since the last BeginFrame (even if it went down again since).
+    bool IsKeyReleased(Key key) const;
+
+    void MouseButtonDown(MouseButton button);
+    void MouseButtonUp(MouseButton button);
+    bool IsMouseButtonHeld(MouseButton button) const;
+    bool IsMouseButtonPressed(MouseButton button) const;
+    bool IsMouseButtonReleased(MouseButton button) const;
+
+    /// The pointer in window pixels, origin top-left.
+    void SetMousePosition(glm::vec2 position) { _mousePosition = position; }
+    glm::vec2 MousePosition() const { return _mousePosition; }
+
+    /// Fingers on the touch screen now; a negative count throws std::invalid_argument.
+    void SetTouchCount(int count);
+    int TouchCount() const { return _touchCount; }
+
+    /// Lets go of every held key and button, with a release edge for each, and lifts every
+    /// touch; for when the window loses focus and the matching up events will never come.
+    void ReleaseAll();
+
+private:
+    std::bitset<KEY_COUNT> _keysHeld;
+    std::bitset<KEY_COUNT> _keysPressed;
+    std::bitset<KEY_COUNT> _keysReleased;
+    std::bitset<MOUSE_BUTTON_COUNT> _buttonsHeld;
+    std::bitset<MOUSE_BUTTON_COUNT> _buttonsPressed;
+    std::bitset<MOUSE_BUTTON_COUNT> _buttonsReleased;
+    glm::vec2 _mousePosition{0.0f, 0.0f};
+    int _touchCount = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,361 @@
+#include "platform/prefs/PreferenceStore.hpp"
+
+#include "platform/crypto/Utf8.hpp"
+#include "platform/engine/Log.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Engine {
+
+namespace {
+PreferenceStore* g_currentStore = nullptr;
+} // namespace
+
+PreferenceStore* PreferenceStore::Current() {
+    return g_currentStore;
+}
+void PreferenceStore::SetCurrent(PreferenceStore* store) {
+    g_currentStore = store;
+}
+
+namespace {
+
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+/// Reads the whole file. Returns false with errno set when it cannot.
+bool ReadAll(const std::filesystem::path& file, std::string& out) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+/// Fsyncs one path opened with `flags`. Returns false with errno set on failure.
+bool SyncPath(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+bool NeedsEscape(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+/// Offset of the first byte at or after `i` that JSON requires escaped, or s.size().
+/// Save data is long runs of plain text, so it is scanned eight bytes at a time.
+size_t FindEscape(std::string_view s, size_t i) {
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+    // Flags a byte below `n` in every lane; a borrow can only add flags above a true one.
+    auto below = [](uint64_t x, uint64_t n) { return (x - n * ONES) & ~x & HIGHS; };
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t x;
+        std::memcpy(&x, s.data() + i, sizeof x);
+        if ((below(x, 0x20) | below(x ^ ('"' * ONES), 1) | below(x ^ ('\\' * ONES), 1)) != 0) {
+            break;
+        }
+    }
+    while (i < s.size() && !NeedsEscape(static_cast<unsigned char>(s[i]))) {
+        ++i;
+    }
+    return i;
+}
+
+void AppendJsonString(std::string& out, std::string_view s) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    out += '"';
+    size_t plain = 0; // start of the run that needs no escape
+    for (size_t i = FindEscape(s, 0); i < s.size(); i = FindEscape(s, i + 1)) {
+        out.append(s.substr(plain, i - plain));
+        plain = i + 1;
+        const auto c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            out += "\\u00";
+            out += HEX[c >> 4];
+            out += HEX[c & 0xF];
+        }
+    }
+    out.append(s.substr(plain));
+    out += '"';
+}
+
+void RequireUtf8(const char* what, const std::string& key, std::string_view text) {
+    if (!Crypto::IsValidUtf8(text)) {
+        throw std::invalid_argument(std::string("PreferenceStore: ") + what + " of key \"" +
+                                    Crypto::DecodeText(key) + "\" is not valid UTF-8");
+    }
+}
+
+} // namespace
+
+PreferenceStore::PreferenceStore(std::filesystem::path file)
+    : _file(std::move(file)) {
+    _tempFile = _file;
+    _tempFile += ".tmp";
+    Load();
+}
+
+void PreferenceStore::Load() {
+    std::string text;
+    if (!ReadAll(_file, text)) {
+        if (errno != ENOENT) {
+            Log::Error("Can't read preferences " + _file.string() + ": " + ErrnoText() + "; starting empty");
+        }
+        return;
+    }
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        MoveAside(text.empty() ? "empty file" : "not valid JSON");
+        return;
+    }
+    if (!doc.is_object()) {
+        MoveAside(std::string("a JSON ") + doc.type_name() + ", not an object");
+        return;
+    }
+    for (const auto& [key, member] : doc.items()) {
+        if (member.is_string()) {
+            _values.emplace(key, member.get<std::string>());
+            continue;
+        }
+        if (member.is_number()) {
+            const auto f = static_cast<float>(member.get<double>());
+            if (std::isfinite(f)) {
+                _values.emplace(key, f);
+                continue;
+            }
+        }
+        _values.emplace(key, OtherJson{member.dump()});
+    }
+    _lastSize = text.size();
+}
+
+void PreferenceStore::MoveAside(const std::string& reason) {
+    std::filesystem::path bad = _file;
+    bad += ".bad";
+    std::string message = "Preferences " + _file.string() + " are unreadable (" + reason + ")";
+    if (::rename(_file.c_str(), bad.c_str()) == 0) {
+        message += "; moved to " + bad.string();
+    } else {
+        message += "; could not move them to " + bad.string() + ": " + ErrnoText();
+    }
+    Log::Error(message + "; starting empty");
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    const auto it = _values.find(key);
+    if (it == _values.end()) {
+        return defaultValue;
+    }
+    const auto* s = std::get_if<std::string>(&it->second);
+    return s ? *s : defaultValue;
+}
+
+float PreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
+    const auto it = _values.find(key);
+    if (it == _values.end()) {
+        return defaultValue;
+    }
+    const auto* f = std::get_if<float>(&it->second);
+    return f ? *f : defaultValue;
+}
+
+bool PreferenceStore::HasKey(const std::string& key) const {
+    const auto it = _values.find(key);
+    return it != _values.end() && !std::holds_alternative<OtherJson>(it->second);
+}
+
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    RequireUtf8("key", key, key);
+    RequireUtf8("value", key, value);
+    Store(key, value);
+}
+
+void PreferenceStore::SetFloat(const std::string& key, float value) {
+    RequireUtf8("key", key, key);
+    if (!std::isfinite(value)) {
+        Log::Error("PreferenceStore: refused to store " + std::to_string(value) + " under \"" + key +
+                   "\"; keeping the old value");
+        return;
+    }
+    Store(key, value);
+}
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+    if (_values.erase(key) > 0 || _unsaved) {
+        _unsaved = !WriteThrough();
+    }
+}
+
+void PreferenceStore::Store(const std::string& key, Value value) {
+    const auto it = _values.find(key);
+    if (it == _values.end()) {
+        _values.emplace(key, std::move(value));
+    } else {
+        // Settings screens set the same value over and over; only a change costs a write.
+        if (it->second == value && !_unsaved) {
+            return;
+        }
+        it->second = std::move(value);
+    }
+    _unsaved = !WriteThrough();
+}
+
+std::string PreferenceStore::Serialize() const {
+    std::string out;
+    out.reserve(_lastSize + 64);
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : _values) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        AppendJsonString(out, key);
+        out += ':';
+        if (const auto* s = std::get_if<std::string>(&value)) {
+            AppendJsonString(out, *s);
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            // The shortest text that reads back as the same float: 0.8f is written 0.8.
+            char buffer[32];
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, *f);
+            out.append(buffer, result.ptr);
+            if (*f == 0.0f && std::signbit(*f)) {
+                out += ".0"; // a bare -0 would read back as the integer 0
+            }
+        } else {
+            out += std::get<OtherJson>(value).Text;
+        }
+    }
+    out += '}';
+    return out;
+}
+
+bool PreferenceStore::WriteThrough() {
+    const std::string text = Serialize();
+    _lastSize = text.size();
+    auto fail = [&](const char* step) {
+        Log::Error("Can't write preferences " + _file.string() + " (" + step + "): " + ErrnoText() +
+                   "; the change is kept in memory");
+        return false;
+    };
+    const int fd = ::open(_tempFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return fail("open");
+    }
+    // A temporary file left by an earlier run keeps its old mode through O_CREAT.
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text);
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(_tempFile.c_str());
+        errno = error;
+        return fail("write");
+    }
+    if (::rename(_tempFile.c_str(), _file.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(_tempFile.c_str());
+        errno = saved;
+        return fail("rename");
+    }
+    return true;
+}
+
+void PreferenceStore::Flush() {
+    if (_unsaved) {
+        _unsaved = !WriteThrough();
+        if (_unsaved) {
+            return;
+        }
+    }
+    if (!SyncPath(_file, O_RDONLY)) {
+        // Nothing was ever written: nothing to make durable.
+        if (errno != ENOENT) {
+            Log::Error("Can't sync preferences " + _file.string() + ": " + ErrnoText());
+        }
+        return;
+    }
+    // The rename that put the file in place lives in the folder's entry.
+    const std::filesystem::path folder = _file.has_parent_path() ? _file.parent_path() : ".";
+    if (!SyncPath(folder, O_RDONLY | O_DIRECTORY)) {
+        Log::Error("Can't sync preferences folder " + folder.string() + ": " + ErrnoText());
+    }
+}
+
+} // namespace Engine

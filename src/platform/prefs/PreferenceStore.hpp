@@ -1,0 +1,85 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace Engine {
+
+/// The platform's durable key-value preferences: the game's save data, achievements and
+/// volumes live here. Main thread only.
+///
+/// The file is one JSON object with members in byte-wise sorted key order, strings as JSON
+/// strings and floats as JSON numbers in their shortest round-trip form, e.g.
+/// `{"StoredData":"abc","music_volume":0.8}`. Members of other JSON kinds (arrays, bools,
+/// null, numbers too large for a float) are invisible to the getters and written back as
+/// they were.
+///
+/// Every Set or Delete writes the whole document through at once, to `<file>.tmp` and then
+/// renamed over `<file>`, so a crash or kill at any moment leaves the old or the new file,
+/// never a torn one. Files are created with mode 0600. Nothing is fsynced until Flush().
+/// A failed write is logged and does not throw; the value stays in memory and goes out with
+/// the next successful write.
+class PreferenceStore {
+public:
+    /// Loads `file` (normally `<data-dir>/prefs.json`; its folder must exist) if present.
+    /// A missing file starts empty. An unreadable one (not a JSON object) is moved to
+    /// `<file>.bad`, replacing an older one, with one error line; the store starts empty.
+    explicit PreferenceStore(std::filesystem::path file);
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    /// The store the running program uses (set by the program), or null.
+    static PreferenceStore* Current();
+    static void SetCurrent(PreferenceStore* store);
+
+    /// The string stored under `key`, or `defaultValue` when there is none or it is a float.
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    /// The float stored under `key`, or `defaultValue` when there is none or it is a string.
+    float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+    /// True when `key` holds a string or a float.
+    bool HasKey(const std::string& key) const;
+
+    /// Stores and writes through. `key` and `value` must be valid UTF-8 (a JSON file holds
+    /// text, not bytes), else std::invalid_argument.
+    void SetString(const std::string& key, const std::string& value);
+    /// Stores and writes through. A NaN or infinite value cannot be stored: it is refused
+    /// with one error line and the old value stays. `key` must be valid UTF-8.
+    void SetFloat(const std::string& key, float value);
+    /// Removes whatever member `key` names, of any kind, and writes through.
+    void DeleteKey(const std::string& key);
+
+    /// Makes the written state durable: fsyncs the file and its folder (retrying first a
+    /// write that had failed). Called at orderly exit and when the window loses focus.
+    /// Failures are logged.
+    void Flush();
+
+    const std::filesystem::path& File() const { return _file; }
+
+private:
+    /// A member of a kind the store does not read, kept as its compact JSON text.
+    struct OtherJson {
+        std::string Text;
+        bool operator==(const OtherJson&) const = default;
+    };
+    using Value = std::variant<std::string, float, OtherJson>;
+
+    void Load();
+    void MoveAside(const std::string& reason);
+    void Store(const std::string& key, Value value);
+    std::string Serialize() const;
+    /// Writes the whole document to the temporary file and renames it over the real one.
+    /// Returns false, with one error line, on failure.
+    bool WriteThrough();
+
+    std::filesystem::path _file;
+    std::filesystem::path _tempFile;
+    std::map<std::string, Value, std::less<>> _values;
+    /// A write failed since the last successful one; the file is behind the memory.
+    bool _unsaved = false;
+    size_t _lastSize = 0;
+};
+
+} // namespace Engine

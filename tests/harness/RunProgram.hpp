@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#ifndef BUSBAY_BINARY
+#define BUSBAY_BINARY "busbay"
+#endif
+#ifndef BUSBAY_SOURCE_ASSETS
+#define BUSBAY_SOURCE_ASSETS "assets"
+#endif
+
+namespace Testing {
+
+struct ProgramResult {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+
+    /// The last line of stdout (the headless summary).
+    std::string LastLine() const {
+        std::string text = Out;
+        while (!text.empty() && text.back() == '\n') {
+            text.pop_back();
+        }
+        auto pos = text.rfind('\n');
+        return pos == std::string::npos ? text : text.substr(pos + 1);
+    }
+};
+
+/// Runs the built `busbay` program with arguments (each single-quoted for the shell).
+inline ProgramResult RunBusbay(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+    std::string command = std::string("'") + BUSBAY_BINARY + "'";
+    for (const auto& a : args) {
+        std::string quoted = "'";
+        for (char c : a) {
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        command += " " + quoted + "'";
+    }
+    auto errFile = scratch / "stderr.txt";
+    command += " 2>'" + errFile.string() + "'";
+    ProgramResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return result;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.Out.append(buffer, n);
+    }
+    int status = pclose(pipe);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errFile);
+    result.Err.assign(std::istreambuf_iterator<char>(err), {});
+    return result;
+}
+
+} // namespace Testing
