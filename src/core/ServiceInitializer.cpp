@@ -38,7 +38,7 @@ bool ServiceInitializer::AllServicesReady() const {
 }
 
 Engine::Coroutine ServiceInitializer::WaitForServices() {
-    co_await Engine::WaitUntil{[this] { return AllServicesReady(); }};
+    co_await Engine::WaitUntil([this] { return AllServicesReady(); });
     _areServicesInitialized = true;
     if (ServicesInitialized.ListenerCount() > 0) {
         ServicesInitialized.Raise();

@@ -29,12 +29,19 @@ struct WaitForSeconds {
 struct WaitForSecondsRealtime {
     double Seconds;
 };
+// The two condition waits have constructors on purpose: g++ 12 destroys a brace-initialised
+// aggregate temporary in a co_await operand twice, which would free the condition twice.
+
 /// Waits until the condition holds; it is evaluated once per frame.
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> condition)
+        : Condition(std::move(condition)) {}
     std::function<bool()> Condition;
 };
 /// Waits while the condition holds; it is evaluated once per frame.
 struct WaitWhile {
+    explicit WaitWhile(std::function<bool()> condition)
+        : Condition(std::move(condition)) {}
     std::function<bool()> Condition;
 };
 

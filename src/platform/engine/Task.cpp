@@ -72,16 +72,16 @@ void TaskScheduler::CancelAll() {
     _waiting.clear();
     for (auto& w : waiting) {
         // Take the chain down from the waiting frame up through every task awaiting it.
-        std::coroutine_handle<> frame = w.Frame;
-        std::shared_ptr<Detail::TaskStateBase> state = std::move(w.State);
-        while (frame) {
-            state->Cancelled = true;
-            std::coroutine_handle<> next = state->Continuation;
-            std::shared_ptr<Detail::TaskStateBase> nextState = std::move(state->ContinuationState);
-            state->Continuation = {};
-            frame.destroy();
-            frame = next;
-            state = std::move(nextState);
+        std::vector<Detail::TaskContinuation> stack{{w.Frame, std::move(w.State)}};
+        while (!stack.empty()) {
+            Detail::TaskContinuation current = std::move(stack.back());
+            stack.pop_back();
+            current.State->Cancelled = true;
+            for (auto& c : current.State->Continuations) {
+                stack.push_back(std::move(c));
+            }
+            current.State->Continuations.clear();
+            current.Frame.destroy();
         }
     }
 }

@@ -15,14 +15,35 @@ class TaskScheduler;
 
 namespace Detail {
 
+void ReportUnobservedTaskFailure(std::exception_ptr failure);
+
+struct TaskStateBase;
+
+/// A task frame awaiting another task, with its own state so a cancelled chain can be taken
+/// down whole.
+struct TaskContinuation {
+    std::coroutine_handle<> Frame;
+    std::shared_ptr<TaskStateBase> State;
+};
+
 struct TaskStateBase {
     bool Done = false;
     bool Cancelled = false;
     std::exception_ptr Failure;
-    /// The task frame awaiting this one, resumed when this one completes.
-    std::coroutine_handle<> Continuation;
-    /// The awaiting task's own state, so a cancelled chain can be taken down whole.
-    std::shared_ptr<TaskStateBase> ContinuationState;
+    /// Set once someone has read the failure (awaited it or asked for the result).
+    mutable bool FailureObserved = false;
+    /// The frames awaiting this task, resumed in order when it completes.
+    std::vector<TaskContinuation> Continuations;
+
+    TaskStateBase() = default;
+    TaskStateBase(const TaskStateBase&) = delete;
+    TaskStateBase& operator=(const TaskStateBase&) = delete;
+    ~TaskStateBase() {
+        // Nobody will ever see this failure: say so rather than lose it.
+        if (Failure && !FailureObserved) {
+            ReportUnobservedTaskFailure(Failure);
+        }
+    }
 };
 
 template <class T>
@@ -52,7 +73,8 @@ struct TaskPromiseBase<void> {
 /// much real time has passed; awaiting another Task resumes it when that one completes. The
 /// frame lives on its own: dropping the Task object does not stop it. Pending tasks stop, without
 /// resuming, when the application stops running. A failure inside a task is kept in it and
-/// re-thrown to whoever awaits it; a task nobody awaits logs it.
+/// re-thrown to whoever awaits it or reads its result; a failure nobody reads is logged once the
+/// last handle on the task is gone.
 template <class T = void>
 class [[nodiscard]] Task {
 public:
@@ -64,10 +86,17 @@ public:
             std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
                 auto state = h.promise().State;
                 state->Done = true;
-                auto next = state->Continuation;
-                state->ContinuationState.reset();
+                auto continuations = std::move(state->Continuations);
+                state->Continuations.clear();
                 h.destroy();
-                return next ? next : std::noop_coroutine();
+                if (continuations.empty()) {
+                    return std::noop_coroutine();
+                }
+                // Every awaiter resumes, in the order it began to wait; the last by transfer.
+                for (size_t i = 0; i + 1 < continuations.size(); ++i) {
+                    continuations[i].Frame.resume();
+                }
+                return continuations.back().Frame;
             }
             void await_resume() const noexcept {}
         };
@@ -85,6 +114,7 @@ public:
             throw std::logic_error("Task result read before the task finished");
         }
         if (_state->Failure) {
+            _state->FailureObserved = true;
             std::rethrow_exception(_state->Failure);
         }
         if constexpr (!std::is_void_v<T>) {
@@ -96,12 +126,12 @@ public:
         std::shared_ptr<Detail::TaskState<T>> State;
         bool await_ready() const noexcept { return !State || State->Done; }
         template <class P>
-        void await_suspend(std::coroutine_handle<P> awaiting) noexcept {
-            State->Continuation = awaiting;
-            State->ContinuationState = awaiting.promise().State;
+        void await_suspend(std::coroutine_handle<P> awaiting) {
+            State->Continuations.push_back({awaiting, awaiting.promise().State});
         }
         decltype(auto) await_resume() const {
             if (State->Failure) {
+                State->FailureObserved = true;
                 std::rethrow_exception(State->Failure);
             }
             if constexpr (!std::is_void_v<T>) {
@@ -118,16 +148,13 @@ private:
 };
 
 namespace Detail {
-void ReportUnobservedTaskFailure(std::exception_ptr failure);
 void RegisterDelay(std::coroutine_handle<> frame, std::shared_ptr<TaskStateBase> state, double seconds);
 } // namespace Detail
 
 template <class T>
 void Task<T>::promise_type::unhandled_exception() noexcept {
+    // Kept in the task; logged only if no one ever reads it.
     this->State->Failure = std::current_exception();
-    if (!this->State->Continuation) {
-        Detail::ReportUnobservedTaskFailure(this->State->Failure);
-    }
 }
 
 /// Suspends a task for `milliseconds` of real time; resumed on the main thread.

@@ -183,7 +183,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 scale = LossyScale();
     World& world = World::Current();
     auto owned = world.Detach(self);
-    Scene& scene = parent ? *parent->GetGameObject().GetScene() : *world._activeScene;
+    // Taken off its parent, an object stays in the scene it was in.
+    Scene& scene = parent ? *parent->GetGameObject().GetScene() : *self.GetScene();
     world.Attach(std::move(owned), scene, parent ? &parent->GetGameObject() : nullptr);
     if (worldPositionStays) {
         SetPosition(position);

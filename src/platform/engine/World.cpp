@@ -145,19 +145,37 @@ void World::Step() {
 }
 
 int World::AddFrameHook(FramePhase phase, std::function<void()> hook) {
-    _hooks.push_back({_nextHookHandle, phase, std::move(hook)});
+    _hooks.push_back(std::make_unique<Hook>(Hook{_nextHookHandle, phase, std::move(hook)}));
     return _nextHookHandle++;
 }
 
 void World::RemoveFrameHook(int handle) {
-    std::erase_if(_hooks, [handle](const Hook& h) { return h.Handle == handle; });
+    for (auto& hook : _hooks) {
+        if (hook->Handle == handle) {
+            hook->Removed = true;
+            _hooksRemoved = true;
+        }
+    }
+    if (_runningHooks == 0 && _hooksRemoved) {
+        std::erase_if(_hooks, [](const auto& h) { return h->Removed; });
+        _hooksRemoved = false;
+    }
 }
 
 void World::RunHooks(FramePhase phase) {
-    for (size_t i = 0; i < _hooks.size(); ++i) {
-        if (_hooks[i].Phase == phase) {
-            _hooks[i].Fn();
+    ++_runningHooks;
+    // Hooks added during this phase wait for the next time it runs.
+    size_t count = _hooks.size();
+    for (size_t i = 0; i < count; ++i) {
+        Hook* hook = _hooks[i].get();
+        if (hook->Phase == phase && !hook->Removed) {
+            hook->Fn();
         }
+    }
+    --_runningHooks;
+    if (_runningHooks == 0 && _hooksRemoved) {
+        std::erase_if(_hooks, [](const auto& h) { return h->Removed; });
+        _hooksRemoved = false;
     }
 }
 

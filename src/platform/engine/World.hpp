@@ -122,6 +122,7 @@ private:
         int Handle;
         FramePhase Phase;
         std::function<void()> Fn;
+        bool Removed = false;
     };
 
     void AdvanceTime();
@@ -181,8 +182,12 @@ private:
     std::vector<Ref<GameObject>> _destroyObjects;
     std::vector<Ref<Component>> _destroyComponents;
 
-    std::vector<Hook> _hooks;
+    // Hooks live behind pointers so adding one while another runs cannot move the running one;
+    // removals are compacted once no hook is running.
+    std::vector<std::unique_ptr<Hook>> _hooks;
     int _nextHookHandle = 1;
+    int _runningHooks = 0;
+    bool _hooksRemoved = false;
 };
 
 /// Destroys at the end of the frame, in the current world.

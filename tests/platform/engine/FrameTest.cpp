@@ -1,0 +1,94 @@
+#include "platform/engine/Coroutine.hpp"
+#include "platform/engine/SceneManager.hpp"
+#include "platform/engine/Task.hpp"
+#include "platform/engine/World.hpp"
+
+#include "platform/engine/EngineFixture.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace EngineTest {
+namespace {
+
+using ::testing::ElementsAre;
+
+class FrameTest : public EngineFixture {};
+
+Engine::Coroutine LogNextFrame(CallLog* log) {
+    co_await Engine::NextFrame{};
+    log->push_back("Coroutine");
+}
+
+Engine::Task<> LogAfterDelay(CallLog* log) {
+    co_await Engine::Delay(0);
+    log->push_back("Task");
+}
+
+TEST_F(FrameTest, OneFrameRunsItsStepsInTheEngineOrder) {
+    world.Scenes().SetBuildList({"Start", "Level"});
+    world.Scenes().SceneLoaded.Add(
+        [this](int index) { calls.push_back("SceneLoaded:" + std::to_string(index)); });
+    const std::pair<Engine::FramePhase, const char*> phases[] = {
+        {Engine::FramePhase::Input, "Input"},
+        {Engine::FramePhase::FixedStep, "FixedStep"},
+        {Engine::FramePhase::AfterUpdate, "AfterUpdate"},
+        {Engine::FramePhase::AfterLateUpdate, "AfterLateUpdate"},
+        {Engine::FramePhase::Render, "Render"},
+    };
+    for (const auto& [phase, name] : phases) {
+        world.AddFrameHook(phase, [this, name = name] { calls.push_back(name); });
+    }
+    auto& a = Make("A");
+    Probe& probe = AddProbe(a);
+    auto& doomed = Make("B");
+    AddProbe(doomed);
+    probe.StartCoroutine(LogNextFrame(&calls));
+    Engine::Task<> task = LogAfterDelay(&calls);
+    Engine::Destroy(doomed);
+    world.Scenes().LoadScene("Level");
+    Take();
+
+    // One fixed step's worth of time, so the frame has exactly one.
+    clock.Advance(0.02);
+    world.Step();
+    EXPECT_THAT(Take(),
+                ElementsAre("Input", "FixedStep", "A:Start", "B:Start", "A:Update", "B:Update", "AfterUpdate",
+                            "Coroutine", "Task", "A:LateUpdate", "B:LateUpdate", "AfterLateUpdate", "Render",
+                            // requested destruction, then the scene load
+                            "B:OnDisable", "B:OnDestroy", "A:OnDisable", "A:OnDestroy", "SceneLoaded:1"));
+    EXPECT_TRUE(task.IsDone());
+}
+
+TEST_F(FrameTest, HookRemovedDuringItsPhaseDoesNotSkipTheNextHook) {
+    int handle = 0;
+    handle = world.AddFrameHook(Engine::FramePhase::AfterUpdate, [&] { world.RemoveFrameHook(handle); });
+    int later = 0;
+    world.AddFrameHook(Engine::FramePhase::AfterUpdate, [&] { ++later; });
+    Frames(1);
+    EXPECT_EQ(later, 1);
+}
+
+TEST_F(FrameTest, HookAddingHooksKeepsRunningSafely) {
+    bool first = true;
+    // Small captures: the closure lives inside the std::function, i.e. inside the hook list.
+    world.AddFrameHook(Engine::FramePhase::AfterUpdate, [this, &first] {
+        if (first) {
+            for (int i = 0; i < 8; ++i) {
+                world.AddFrameHook(Engine::FramePhase::Render, [this] { calls.push_back("added"); });
+            }
+        }
+        first = false; // reads the hook's own captures after the additions
+    });
+    Frames(1);
+    EXPECT_FALSE(first);
+    Take();
+    Frames(1);
+    EXPECT_EQ(Take().size(), 8u) << "every added hook runs once a frame";
+}
+
+} // namespace
+} // namespace EngineTest
