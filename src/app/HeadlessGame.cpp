@@ -4,6 +4,7 @@
 #include "core/installers/CoreInstaller.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/AssetError.hpp"
+#include "platform/assets/Localization.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/Log.hpp"
@@ -120,6 +121,8 @@ int RunHeadless(const Options& options) {
         Engine::PreferenceStore::SetCurrent(&prefs);
         Engine::AssetDatabase assets(options.Assets);
         Engine::AssetDatabase::SetCurrent(&assets);
+        Engine::Localization localization(options.Assets, Engine::Localization::LanguageFromEnvironment(options.Assets));
+        Engine::Localization::SetCurrent(&localization);
 
         Engine::VirtualClock clock;
         Engine::World world(clock);

@@ -1,0 +1,146 @@
+#include "platform/assets/Localization.hpp"
+
+#include "platform/assets/AssetError.hpp"
+#include "platform/assets/JsonFields.hpp"
+#include "platform/engine/Log.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace Engine {
+namespace {
+
+Localization* g_current = nullptr;
+
+std::string TableFile(const std::string& language) {
+    return "locale/" + language + ".json";
+}
+
+bool IsLanguageCode(const std::string& language) {
+    if (language.empty()) {
+        return false;
+    }
+    for (char c : language) {
+        if (c < 'a' || c > 'z') {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The lower-case language part of a locale name such as `de_DE.UTF-8@euro`, or "en" when the
+/// name is no language at all.
+std::string LanguageOfLocale(const std::string& locale) {
+    std::string language = locale.substr(0, locale.find_first_of("_.@"));
+    for (char& c : language) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    // "c" and "posix" are the portable locales, which carry no language; anything that is not
+    // plain letters would also make an odd file name, so it is treated the same way.
+    if (language == "c" || language == "posix" || !IsLanguageCode(language)) {
+        return Localization::FALLBACK_LANGUAGE;
+    }
+    return language;
+}
+
+} // namespace
+
+Localization::Localization(std::filesystem::path assetsDir, std::string language)
+    : _language(std::move(language)) {
+    if (!IsLanguageCode(_language)) {
+        throw std::invalid_argument("Localization: language must be a lower-case language code such as "
+                                    "\"de\", not \"" +
+                                    _language + "\"");
+    }
+    _english = ReadTable(assetsDir, FALLBACK_LANGUAGE);
+    if (_language == FALLBACK_LANGUAGE) {
+        return;
+    }
+    if (std::filesystem::is_regular_file(assetsDir / TableFile(_language))) {
+        _current = ReadTable(assetsDir, _language);
+    } else {
+        // Not every language has a table yet; English is the answer, not a fault.
+        _language = FALLBACK_LANGUAGE;
+    }
+}
+
+Localization::~Localization() {
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+}
+
+Localization* Localization::Current() {
+    return g_current;
+}
+void Localization::SetCurrent(Localization* localization) {
+    g_current = localization;
+}
+
+std::string Localization::LanguageFromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        std::string locale = value;
+        if (std::string(name) == "LANGUAGE") {
+            locale = locale.substr(0, locale.find(':'));
+        }
+        return LanguageOfLocale(locale);
+    }
+    return FALLBACK_LANGUAGE;
+}
+
+std::string Localization::LanguageFromEnvironment(const std::filesystem::path& assetsDir) {
+    std::string language = LanguageFromEnvironment();
+    if (!std::filesystem::is_regular_file(assetsDir / TableFile(language))) {
+        return FALLBACK_LANGUAGE;
+    }
+    return language;
+}
+
+std::string Localization::Get(const std::string& key) const {
+    if (auto it = _current.find(key); it != _current.end()) {
+        return it->second;
+    }
+    if (auto it = _english.find(key); it != _english.end()) {
+        return it->second;
+    }
+    if (_reported.insert(key).second) {
+        Log::Error("Localization: no text for '" + key + "' in '" + _language + "'");
+    }
+    return key;
+}
+
+Localization::Table Localization::ReadTable(const std::filesystem::path& assetsDir,
+                                            const std::string& language) {
+    const std::string file = TableFile(language);
+    std::ifstream in(assetsDir / file, std::ios::binary);
+    if (!in) {
+        throw AssetError(file, "", "an existing, readable file under " + assetsDir.string());
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw AssetError(file, "", std::string("valid JSON (") + e.what() + ")");
+    }
+    JsonFields root(json, file);
+    if (!json.is_object()) {
+        root.Fail("an object of texts by key");
+    }
+    Table table;
+    for (const auto& [key, value] : json.items()) {
+        FieldCodec<std::string>::Decode(root.At(key), table[key]);
+    }
+    return table;
+}
+
+} // namespace Engine
