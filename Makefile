@@ -28,6 +28,12 @@ test: build
 bench: build
 	@$(BUILD)/busbay_bench
 
+# libFuzzer targets for reading save documents (clang); not part of `make test`.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/install-deps clang
+	@bash scripts/fuzz $(FUZZ_SECONDS)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 

@@ -63,6 +63,20 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     cli.add_flag("--version", version, "Print the version and exit");
 
+    auto* save = cli.add_subcommand("save", "Look at or reset the player's saved progress");
+    save->require_subcommand(1);
+    auto* show =
+        save->add_subcommand("show", "Print the save document (decrypted) and the achievements document");
+    auto* path = save->add_subcommand("path", "Print where the player's data lives");
+    auto* reset = save->add_subcommand("reset", "Delete the player's progress (volumes stay)");
+    reset->add_flag("--yes", options.Yes, "Confirm the reset");
+    for (auto* sub : {show, path, reset}) {
+        sub->add_option("--data-dir", dataDir,
+                        "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
+        sub->add_option("--assets", assets, "The assets folder (default: found next to the program)")
+            ->check(CLI::ExistingDirectory);
+    }
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -77,7 +91,14 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         std::cout << "busbay " << Engine::Application::Version() << "\n";
         return {std::nullopt, 0};
     }
-    if (!options.Headless) {
+    if (show->parsed()) {
+        options.Run = Options::Command::SaveShow;
+    } else if (path->parsed()) {
+        options.Run = Options::Command::SavePath;
+    } else if (reset->parsed()) {
+        options.Run = Options::Command::SaveReset;
+    }
+    if (options.Run == Options::Command::Play && !options.Headless) {
         std::cerr << "busbay: the window is not available yet; run with --headless\n";
         return {std::nullopt, 2};
     }

@@ -15,6 +15,7 @@
 #include "platform/input/InputState.hpp"
 #include "platform/input/ScriptPlayer.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
+#include "progress/saving/SaveEncryptionSettings.hpp"
 
 #include <cmath>
 #include <iostream>
@@ -121,8 +122,11 @@ int RunHeadless(const Options& options) {
         Engine::PreferenceStore::SetCurrent(&prefs);
         Engine::AssetDatabase assets(options.Assets);
         Engine::AssetDatabase::SetCurrent(&assets);
-        Engine::Localization localization(options.Assets, Engine::Localization::LanguageFromEnvironment(options.Assets));
+        Engine::Localization localization(options.Assets,
+                                          Engine::Localization::LanguageFromEnvironment(options.Assets));
         Engine::Localization::SetCurrent(&localization);
+        // A save that cannot be encrypted must stop start-up before anything is written.
+        Services::DataSaving::SaveEncryptionSettings::Load(assets);
 
         Engine::VirtualClock clock;
         Engine::World world(clock);

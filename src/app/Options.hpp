@@ -8,6 +8,10 @@ namespace App {
 
 /// What the command line asked for.
 struct Options {
+    enum class Command { Play, SaveShow, SavePath, SaveReset };
+    Command Run = Command::Play;
+    /// `save reset` was confirmed.
+    bool Yes = false;
     bool Headless = false;
     std::filesystem::path DataDir;
     std::optional<std::filesystem::path> Script;

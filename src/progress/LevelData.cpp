@@ -1,0 +1,97 @@
+#include "progress/LevelData.hpp"
+#include "platform/assets/LoadContext.hpp"
+#include "progress/LevelsSeasonData.hpp"
+#include "progress/saving/DataSaver.hpp"
+#include "progress/saving/SerializedInt.hpp"
+
+#include <algorithm>
+
+namespace Data {
+
+using Services::DataSaving::DataSaver;
+
+void LevelData::LoadFields(const Engine::JsonFields& fields) {
+    fields.Require("_saveId", _saveId);
+    if (_saveId.empty()) {
+        fields.Fail("_saveId", "a non-empty save id");
+    }
+    fields.Require("_sceneName", _sceneName);
+    fields.Read("_name", _name);
+    fields.Read("_isReverseParking", _isReverseParking);
+}
+
+const LevelData::LevelSaveKey& LevelData::StarSaveKey() {
+    if (!_starSaveKey) {
+        _starSaveKey = std::make_unique<LevelSaveKey>(TYPE_NAME, "bt" + _saveId + "st");
+    }
+    return *_starSaveKey;
+}
+
+const LevelData::LevelSaveKey& LevelData::BestTimeSaveKey() {
+    if (!_bestTimeSaveKey) {
+        _bestTimeSaveKey = std::make_unique<LevelSaveKey>(TYPE_NAME, "st" + _saveId + "bt");
+    }
+    return *_bestTimeSaveKey;
+}
+
+int LevelData::GetRecordedStars() {
+    auto value = DataSaver::GetValueCustomKey(&StarSaveKey());
+    return value ? value->AsInt() : 0;
+}
+
+int LevelData::GetBestTime() {
+    auto value = DataSaver::GetValueCustomKey(&BestTimeSaveKey());
+    return value ? value->AsInt() : -1;
+}
+
+bool LevelData::TrySetRecordedStars(int stars) {
+    int recorded = GetRecordedStars();
+    if (recorded < stars) {
+        // The stored time belonged to a lower star count.
+        SetBestTimeRaw(-1);
+    }
+    if (stars < recorded) {
+        return false;
+    }
+    DataSaver::SetValueCustomKey(&StarSaveKey(), Services::SerializedValueTypes::MakeValue(int32_t{stars}));
+    RaiseDataUpdated();
+    return true;
+}
+
+void LevelData::SetBestTime(int seconds) {
+    int best = GetBestTime();
+    if (best > 0 && seconds >= best) {
+        return;
+    }
+    SetBestTimeRaw(seconds);
+    RaiseDataUpdated();
+}
+
+void LevelData::SetBestTimeRaw(int seconds) {
+    DataSaver::SetValueCustomKey(&BestTimeSaveKey(),
+                                 Services::SerializedValueTypes::MakeValue(int32_t{seconds}));
+}
+
+void LevelData::RaiseDataUpdated() {
+    try {
+        DataUpdated.Raise();
+    } catch (...) {
+        // A listener's failure never reaches the one who won; the record is already stored.
+    }
+}
+
+LevelData* LevelData::GetNextLevel() const {
+    if (!_season) {
+        return nullptr;
+    }
+    const auto& levels = _season->Levels();
+    auto it = std::find(levels.begin(), levels.end(), this);
+    if (it == levels.end() || it + 1 == levels.end()) {
+        return nullptr;
+    }
+    return *(it + 1);
+}
+
+REGISTER_ASSET(LevelData)
+
+} // namespace Data

@@ -1,0 +1,27 @@
+#include "progress/LevelsSeasonData.hpp"
+
+#include "platform/assets/LoadContext.hpp"
+#include "progress/LevelData.hpp"
+
+namespace Data {
+
+void LevelsSeasonData::LoadFields(const Engine::JsonFields& fields) {
+    fields.Read("_name", _name);
+    fields.Read("_levels", _levels);
+    for (size_t i = 0; i < _levels.size(); ++i) {
+        if (!_levels[i]) {
+            fields.At("_levels").Fail(std::to_string(i), "the id of a level, not null");
+        }
+    }
+}
+
+const std::vector<LevelData*>& LevelsSeasonData::Levels() {
+    for (LevelData* level : _levels) {
+        level->SetSeason(this);
+    }
+    return _levels;
+}
+
+REGISTER_ASSET(LevelsSeasonData)
+
+} // namespace Data

@@ -1,0 +1,352 @@
+#include "progress/saving/DataSaverData.hpp"
+
+#include "progress/saving/SerializedBool.hpp"
+#include "progress/saving/SerializedFloat.hpp"
+#include "progress/saving/SerializedInt.hpp"
+#include "progress/saving/SerializedString.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace Services::DataSaving {
+
+using SerializedValueTypes::Culture;
+using SerializedValueTypes::SerializedValuePtr;
+
+namespace {
+
+const std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+
+struct ValueKind {
+    std::string_view TypeName;
+    SerializedValuePtr (*Make)();
+};
+
+template <class T>
+SerializedValuePtr MakeDefault() {
+    return std::make_shared<T>();
+}
+
+const ValueKind KINDS[] = {
+    {SerializedValueTypes::SerializedBool::TYPE_NAME, &MakeDefault<SerializedValueTypes::SerializedBool>},
+    {SerializedValueTypes::SerializedInt::TYPE_NAME, &MakeDefault<SerializedValueTypes::SerializedInt>},
+    {SerializedValueTypes::SerializedFloat::TYPE_NAME, &MakeDefault<SerializedValueTypes::SerializedFloat>},
+    {SerializedValueTypes::SerializedString::TYPE_NAME, &MakeDefault<SerializedValueTypes::SerializedString>},
+};
+
+bool InRange(unsigned char c, unsigned char low, unsigned char high) {
+    return c >= low && c <= high;
+}
+
+// Appends `text` as a JSON string. Well-formed UTF-8 is kept as it is; each maximal ill-formed
+// part becomes one U+FFFD, so the document is always valid UTF-8 and reads back.
+void AppendJsonString(std::string& out, std::string_view text) {
+    static const char HEX[] = "0123456789abcdef";
+    out += '"';
+    size_t i = 0;
+    while (i < text.size()) {
+        // Printable ASCII other than the quote and the backslash goes out as one run.
+        size_t run = i;
+        while (run < text.size()) {
+            auto c = static_cast<unsigned char>(text[run]);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+                break;
+            }
+            ++run;
+        }
+        if (run > i) {
+            out.append(text.data() + i, run - i);
+            i = run;
+            continue;
+        }
+        auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            switch (b) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (b < 0x20) {
+                    out += "\\u00";
+                    out += HEX[b >> 4];
+                    out += HEX[b & 0xF];
+                } else {
+                    out += static_cast<char>(b);
+                }
+            }
+            ++i;
+            continue;
+        }
+
+        // The length of the sequence the lead byte announces and the range of its second byte,
+        // which is what rules out overlongs, surrogates and code points past U+10FFFF.
+        size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (InRange(b, 0xC2, 0xDF)) {
+            length = 2;
+        } else if (b == 0xE0) {
+            length = 3;
+            low = 0xA0;
+        } else if (InRange(b, 0xE1, 0xEC) || InRange(b, 0xEE, 0xEF)) {
+            length = 3;
+        } else if (b == 0xED) {
+            length = 3;
+            high = 0x9F;
+        } else if (b == 0xF0) {
+            length = 4;
+            low = 0x90;
+        } else if (InRange(b, 0xF1, 0xF3)) {
+            length = 4;
+        } else if (b == 0xF4) {
+            length = 4;
+            high = 0x8F;
+        }
+        size_t j = i + 1;
+        if (length != 0 && j < text.size() && InRange(static_cast<unsigned char>(text[j]), low, high)) {
+            ++j;
+            while (j < i + length && j < text.size() &&
+                   InRange(static_cast<unsigned char>(text[j]), 0x80, 0xBF)) {
+                ++j;
+            }
+        }
+        if (length != 0 && j == i + length) {
+            out += text.substr(i, length);
+        } else {
+            out += REPLACEMENT;
+        }
+        i = j;
+    }
+    out += '"';
+}
+
+// Reads the save document in one pass without building a JSON tree: the whole text must be
+// JSON (the library's own lexer decides), the root an object whose last "Data" member is an
+// array; of each object in that array the last "KeyType", "KeyValue", "Type" and "Data"
+// members count, a member that is not a string counting as the empty text. Nesting deeper
+// than `maxNesting` (brackets inside strings not counted) fails the read, so no text, however
+// deep, can exhaust the reader.
+class DocumentReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    using Entry = DataSaverData::SerializedDataEntry;
+
+    explicit DocumentReader(int maxNesting)
+        : _maxNesting(maxNesting) {}
+
+    /// The entries read, or nothing when the text is not a document with a "Data" array.
+    std::optional<std::vector<Entry>> Read(std::string_view text) && {
+        bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), this);
+        if (!parsed || !_rootIsObject || !_dataIsArray) {
+            return std::nullopt;
+        }
+        return std::move(_entries);
+    }
+
+    bool null() override { return Scalar(nullptr); }
+    bool boolean(bool) override { return Scalar(nullptr); }
+    bool number_integer(number_integer_t) override { return Scalar(nullptr); }
+    bool number_unsigned(number_unsigned_t) override { return Scalar(nullptr); }
+    bool number_float(number_float_t, const string_t&) override { return Scalar(nullptr); }
+    bool string(string_t& value) override { return Scalar(&value); }
+    bool binary(binary_t&) override { return Scalar(nullptr); }
+
+    bool start_object(std::size_t) override {
+        if (_depth == 0) {
+            _rootIsObject = true;
+        } else if (_depth == 1) {
+            RootValue(false);
+        } else if (_depth == 2 && _inDataArray) {
+            _entry = Entry{};
+            _inEntry = true;
+        } else if (_depth == 3 && _inEntry) {
+            Member(nullptr);
+        }
+        return ++_depth <= _maxNesting;
+    }
+    bool end_object() override {
+        if (--_depth == 2 && _inEntry) {
+            _entries.push_back(std::move(_entry));
+            _inEntry = false;
+        }
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (_depth == 1) {
+            RootValue(true);
+        } else if (_depth == 3 && _inEntry) {
+            Member(nullptr);
+        }
+        return ++_depth <= _maxNesting;
+    }
+    bool end_array() override {
+        if (--_depth == 1) {
+            _inDataArray = false;
+        }
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (_depth == 1) {
+            _rootKeyIsData = name == "Data";
+        } else if (_depth == 3 && _inEntry) {
+            _member = name == "KeyType"    ? &_entry.KeyType
+                      : name == "KeyValue" ? &_entry.KeyValue
+                      : name == "Type"     ? &_entry.Type
+                      : name == "Data"     ? &_entry.Data
+                                           : nullptr;
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    bool Scalar(string_t* text) {
+        if (_depth == 1) {
+            RootValue(false);
+        } else if (_depth == 3 && _inEntry) {
+            Member(text);
+        }
+        return true;
+    }
+    // A value of the root object: a "Data" member replaces whatever an earlier one gave.
+    void RootValue(bool isArray) {
+        if (_rootKeyIsData) {
+            _entries.clear();
+            _dataIsArray = isArray;
+            _inDataArray = isArray;
+        }
+        _rootKeyIsData = false;
+    }
+    void Member(string_t* text) {
+        if (_member != nullptr) {
+            *_member = text != nullptr ? std::move(*text) : std::string();
+        }
+        _member = nullptr;
+    }
+
+    int _maxNesting;
+    int _depth = 0;
+    bool _rootIsObject = false;
+    bool _rootKeyIsData = false;
+    bool _dataIsArray = false;
+    bool _inDataArray = false;
+    bool _inEntry = false;
+    Entry _entry;
+    std::string* _member = nullptr;
+    std::vector<Entry> _entries;
+};
+
+} // namespace
+
+SerializedValuePtr DataSaverData::Get(std::string_view keyType, std::string_view keyValue) const {
+    if (keyType.empty() || keyValue.empty()) {
+        return nullptr;
+    }
+    for (const DataSaverRecord& record : _data) {
+        if (record.KeyType == keyType && record.KeyValue == keyValue) {
+            return record.SerializedObject;
+        }
+    }
+    return nullptr;
+}
+
+void DataSaverData::Set(std::string_view keyType, std::string_view keyValue, SerializedValuePtr value) {
+    if (keyType.empty() || keyValue.empty() || value == nullptr) {
+        throw std::invalid_argument("Input values can't be null");
+    }
+    for (DataSaverRecord& record : _data) {
+        if (record.KeyType == keyType && record.KeyValue == keyValue) {
+            record.SerializedObject = std::move(value);
+            return;
+        }
+    }
+    _data.push_back({std::string(keyType), std::string(keyValue), std::move(value)});
+}
+
+std::string DataSaverData::Serialize(const Culture& culture) const {
+    std::string out = "{\"Data\":[";
+    // About what an entry of a level record takes, so the text grows once or twice, not often.
+    out.reserve(16 + _data.size() * 112);
+    bool first = true;
+    for (const DataSaverRecord& record : _data) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        out += "{\"KeyType\":";
+        AppendJsonString(out, record.KeyType);
+        out += ",\"KeyValue\":";
+        AppendJsonString(out, record.KeyValue);
+        out += ",\"Type\":";
+        AppendJsonString(out, record.SerializedObject->TypeName());
+        out += ",\"Data\":";
+        AppendJsonString(out, record.SerializedObject->Serialize(culture));
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
+
+DataSaverData DataSaverData::Deserialize(std::string_view text, const Culture& culture) {
+    DataSaverData store;
+    if (text.empty()) {
+        return store;
+    }
+
+    // Unreadable documents give an empty store silently; the backend reports the count.
+    std::optional<std::vector<SerializedDataEntry>> entries;
+    try {
+        entries = DocumentReader(MAX_NESTING).Read(text);
+    } catch (const std::exception&) {
+        return store;
+    }
+    if (!entries) {
+        return store;
+    }
+
+    store._data.reserve(entries->size());
+    for (SerializedDataEntry& entry : *entries) {
+        SerializedValuePtr value = GetSerializedObject(entry, culture);
+        if (value != nullptr) {
+            store._data.push_back({std::move(entry.KeyType), std::move(entry.KeyValue), std::move(value)});
+        }
+    }
+    return store;
+}
+
+SerializedValuePtr DataSaverData::GetSerializedObject(const SerializedDataEntry& entry,
+                                                      const Culture& culture) {
+    for (const ValueKind& kind : KINDS) {
+        if (kind.TypeName == entry.Type) {
+            SerializedValuePtr value = kind.Make();
+            value->DeserializeFromString(entry.Data, culture);
+            return value;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace Services::DataSaving

@@ -1,0 +1,94 @@
+#include "platform/assets/AssetDatabase.hpp"
+#include "platform/assets/ComponentRegistry.hpp"
+#include "platform/engine/Log.hpp"
+#include "platform/prefs/PreferenceStore.hpp"
+#include "progress/saving/PrefsEncrypted.hpp"
+#include "progress/saving/PrefsSaver.hpp"
+#include "progress/saving/SaveEncryptionSettings.hpp"
+
+namespace Services::DataSaving {
+namespace {
+
+Engine::PreferenceStore& Prefs() {
+    Engine::PreferenceStore* store = Engine::PreferenceStore::Current();
+    if (!store) {
+        throw std::runtime_error("No preference store is open");
+    }
+    return *store;
+}
+
+const SaveEncryptionSettings& Configured() {
+    static const SaveEncryptionSettings settings = [] {
+        Engine::AssetDatabase* assets = Engine::AssetDatabase::Current();
+        if (!assets) {
+            throw std::runtime_error("The save encryption settings need the assets folder");
+        }
+        return SaveEncryptionSettings::Load(*assets);
+    }();
+    return settings;
+}
+
+} // namespace
+
+DataSaverData PrefsSaver::LoadData() {
+    try {
+        DataSaverData data = DataSaverData::Deserialize(Prefs().GetString(KEY, ""));
+        Engine::Log::Info("Loaded PP data collection of size: " + std::to_string(data.Data().size()));
+        return data;
+    } catch (...) {
+        return DataSaverData();
+    }
+}
+
+void PrefsSaver::SaveData(const DataSaverData& data) {
+    Prefs().SetString(KEY, data.Serialize());
+}
+
+void PrefsSaver::ClearData() {
+    Prefs().DeleteKey(KEY);
+}
+
+const std::string& PrefsEncrypted::ENCRYPTION_KEY() {
+    static const std::string key = Configured().Key.substr(0, 32);
+    return key;
+}
+
+const std::string& PrefsEncrypted::ENCRYPTION_IV() {
+    static const std::string iv = Configured().Iv.substr(0, 16);
+    return iv;
+}
+
+void PrefsEncrypted::Init() {
+    _encryptor.emplace(ENCRYPTION_KEY(), ENCRYPTION_IV());
+}
+
+DataSaverData PrefsEncrypted::LoadData() {
+    try {
+        DataSaverData data = DataSaverData::Deserialize(_encryptor->Decrypt(Prefs().GetString(KEY, "")));
+        Engine::Log::Info("Loaded PP data collection of size: " + std::to_string(data.Data().size()));
+        return data;
+    } catch (...) {
+    }
+    try {
+        // Not ours to decrypt: a plain document left by the plain backend.
+        DataSaverData data = DataSaverData::Deserialize(Prefs().GetString(KEY, ""));
+        Engine::Log::Info("Loaded PP unencrypted data collection of size: " +
+                          std::to_string(data.Data().size()));
+        return data;
+    } catch (...) {
+        return DataSaverData();
+    }
+}
+
+void PrefsEncrypted::SaveData(const DataSaverData& data) {
+    Prefs().SetString(KEY, _encryptor->Encrypt(data.Serialize()));
+}
+
+void PrefsEncrypted::ClearData() {
+    Prefs().DeleteKey(KEY);
+}
+
+REGISTER_COMPONENT(PrefsSaver)
+REGISTER_COMPONENT(PrefsEncrypted)
+
+} // namespace Services::DataSaving

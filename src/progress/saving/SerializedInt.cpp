@@ -1,0 +1,18 @@
+#include "progress/saving/SerializedInt.hpp"
+
+#include "progress/saving/ValueText.hpp"
+
+namespace Services::SerializedValueTypes {
+
+std::string SerializedInt::Serialize(const Culture& culture) const {
+    return ValueText::FormatInt(Value, culture);
+}
+
+void SerializedInt::DeserializeFromString(std::string_view text, const Culture& culture) {
+    auto parsed = ValueText::ParseInt(text, culture);
+    if (parsed) {
+        Value = *parsed;
+    }
+}
+
+} // namespace Services::SerializedValueTypes

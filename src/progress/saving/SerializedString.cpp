@@ -1,0 +1,13 @@
+#include "progress/saving/SerializedString.hpp"
+
+namespace Services::SerializedValueTypes {
+
+std::string SerializedString::Serialize(const Culture& /*culture*/) const {
+    return Value.value_or("");
+}
+
+void SerializedString::DeserializeFromString(std::string_view text, const Culture& /*culture*/) {
+    Value = std::string(text);
+}
+
+} // namespace Services::SerializedValueTypes

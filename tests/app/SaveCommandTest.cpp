@@ -1,0 +1,99 @@
+#include "harness/RunProgram.hpp"
+#include "harness/TempDir.hpp"
+#include "platform/assets/AssetDatabase.hpp"
+#include "platform/prefs/PreferenceStore.hpp"
+#include "progress/saving/SaveEncryptionSettings.hpp"
+#include "progress/saving/StringEncryptor.hpp"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+using namespace Services::DataSaving;
+
+const std::string DOCUMENT = R"({"Data":[{"KeyType":"LevelData","KeyValue":"sts1-01bt",)"
+                             R"("Type":"Services.SerializedValueTypes.SerializedInt","Data":"2"}]})";
+const std::string ACHIEVEMENTS = R"({"Achievements":[]})";
+
+class SaveCommandTest : public ::testing::Test {
+protected:
+    Testing::ProgramResult Run(std::vector<std::string> args) {
+        args.insert(args.end(), {"--data-dir", DataDir().string(), "--assets", BUSBAY_SOURCE_ASSETS});
+        return Testing::RunBusbay(args, scratch.Path());
+    }
+    std::filesystem::path DataDir() const { return scratch.Path() / "data"; }
+    std::filesystem::path PrefsFile() const { return DataDir() / "prefs.json"; }
+
+    /// Writes the player's data as the game would: the save encrypted with the game's settings.
+    void WritePlayerData(const std::string& stored) {
+        std::filesystem::create_directories(DataDir());
+        Engine::PreferenceStore prefs(PrefsFile());
+        prefs.SetString("StoredData", stored);
+        prefs.SetString("achievements", ACHIEVEMENTS);
+        prefs.SetFloat("music_volume", 0.25f);
+        prefs.Flush();
+    }
+    static std::string Encrypted(const std::string& text) {
+        Engine::AssetDatabase assets(BUSBAY_SOURCE_ASSETS);
+        auto settings = SaveEncryptionSettings::Load(assets);
+        return StringEncryptor(settings.Key.substr(0, 32), settings.Iv.substr(0, 16)).Encrypt(text);
+    }
+    std::string ReadPrefsFile() const {
+        std::ifstream in(PrefsFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    Testing::TempDir scratch;
+};
+
+TEST_F(SaveCommandTest, PathPrintsTheDataFolder) {
+    auto result = Run({"save", "path"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, DataDir().string() + "\n");
+}
+
+TEST_F(SaveCommandTest, ShowPrintsTheDecryptedDocumentAndTheAchievements) {
+    WritePlayerData(Encrypted(DOCUMENT));
+    auto result = Run({"save", "show"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out, "save (encrypted): " + DOCUMENT + "\nachievements: " + ACHIEVEMENTS + "\n");
+}
+
+TEST_F(SaveCommandTest, ShowSaysWhatFormTheSaveIsIn) {
+    WritePlayerData(DOCUMENT);
+    EXPECT_THAT(Run({"save", "show"}).Out, HasSubstr("save (plain): " + DOCUMENT + "\n"));
+    std::filesystem::remove(PrefsFile());
+    EXPECT_EQ(Run({"save", "show"}).Out, "save (empty): \nachievements: \n");
+}
+
+TEST_F(SaveCommandTest, ShowOfABrokenFileSaysSoAndLeavesItAlone) {
+    std::filesystem::create_directories(DataDir());
+    {
+        std::ofstream out(PrefsFile());
+        out << "{ not json";
+    }
+    auto result = Run({"save", "show"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_THAT(result.Err, HasSubstr("prefs.json is not readable preference data"));
+    EXPECT_EQ(ReadPrefsFile(), "{ not json");
+}
+
+TEST_F(SaveCommandTest, ResetNeedsConfirmationAndThenKeepsOnlyTheVolumes) {
+    WritePlayerData(Encrypted(DOCUMENT));
+    std::string before = ReadPrefsFile();
+
+    auto refused = Run({"save", "reset"});
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_THAT(refused.Err, HasSubstr("busbay save reset --yes"));
+    EXPECT_EQ(ReadPrefsFile(), before);
+
+    auto done = Run({"save", "reset", "--yes"});
+    EXPECT_EQ(done.ExitCode, 0) << done.Err;
+    Engine::PreferenceStore prefs(PrefsFile());
+    EXPECT_FALSE(prefs.HasKey("StoredData"));
+    EXPECT_FALSE(prefs.HasKey("achievements"));
+    EXPECT_FLOAT_EQ(prefs.GetFloat("music_volume", 1.0f), 0.25f);
+}
+
+} // namespace
