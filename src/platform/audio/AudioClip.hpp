@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/assets/AssetRegistry.hpp"
+
+#include <filesystem>
+#include <string>
+
+namespace Engine {
+
+/// A sound, authored as a data asset (`sounds/alarm.json`):
+/// `{"type": "AudioClip", "fields": {"file": "sounds/alarm.wav", "length": 4.0}}`.
+/// `file` is a WAV or Ogg Vorbis file below the assets folder and may be left out (or not exist
+/// yet): a clip without a readable file keeps its authored `length` and plays silence for it.
+/// When the file is there, its header gives the length; an authored `length` must then agree
+/// with it to the millisecond. Loaded once and shared for the run, like every asset.
+class AudioClip final : public Asset {
+    BUSBAY_ASSET(AudioClip)
+public:
+    /// How far an authored length may differ from the file's, in seconds.
+    static constexpr double LENGTH_TOLERANCE = 0.001;
+
+    AudioClip() = default;
+    /// A clip made in code (tests, tools): no file, `lengthSeconds` long.
+    AudioClip(std::string id, double lengthSeconds);
+
+    /// Seconds the clip plays for; above 0 for every loaded clip.
+    double Length() const { return _length; }
+    /// The authored path below the assets folder; empty when none was authored.
+    const std::string& File() const { return _file; }
+    /// Where the sound file was found (absolute); empty when there is none to play.
+    const std::filesystem::path& FilePath() const { return _filePath; }
+
+    void LoadFields(const JsonFields& fields) override;
+
+private:
+    std::string _file;
+    std::filesystem::path _filePath;
+    double _length = 0.0;
+};
+
+} // namespace Engine

@@ -1,0 +1,335 @@
+#include "platform/vehicle/VehicleCameraRig.hpp"
+
+#include "platform/assets/ComponentRegistry.hpp"
+#include "platform/assets/JsonFields.hpp"
+#include "platform/engine/Time.hpp"
+#include "platform/engine/Transform.hpp"
+#include "platform/engine/World.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/vehicle/MobileDriveInput.hpp"
+
+#include <array>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace Engine {
+namespace {
+
+constexpr std::array<const char*, CAMERA_MODE_COUNT> MODE_NAMES{"AttachTo", "SmoothFollow", "MouseOrbit",
+                                                                "LookAt", "Free"};
+constexpr glm::vec3 WORLD_UP{0.0f, 1.0f, 0.0f};
+/// Closer than this the smoothed view counts as arrived (metres, degrees).
+constexpr float ARRIVED_DISTANCE = 1e-4f;
+constexpr float ARRIVED_DEGREES = 1e-3f;
+
+/// The unit vector along the ground at a heading (0 = +z, 90 = +x).
+glm::vec3 HeadingDirection(float degrees) {
+    float r = glm::radians(degrees);
+    return {std::sin(r), 0.0f, std::cos(r)};
+}
+
+/// The heading of a direction's ground part; `fallback` when it points straight up or down.
+float HeadingOf(glm::vec3 direction, float fallback) {
+    if (std::abs(direction.x) < 1e-6f && std::abs(direction.z) < 1e-6f) {
+        return fallback;
+    }
+    return glm::degrees(std::atan2(direction.x, direction.z));
+}
+
+/// `degrees` folded into −180 .. 180.
+float WrapDegrees(float degrees) {
+    float d = std::remainder(degrees, 360.0f);
+    return d == -180.0f ? 180.0f : d;
+}
+
+/// The share of the remaining gap closed in `dt` by exponential smoothing: exact for any frame
+/// rate (two half frames close as much as one whole) and never past the target.
+float SmoothingShare(float dt, float smoothTime) {
+    return smoothTime <= 0.0f ? 1.0f : 1.0f - std::exp(-dt / smoothTime);
+}
+
+/// The camera position behind and above `focus` for a heading.
+glm::vec3 BehindAndAbove(glm::vec3 focus, float heading, float height, float distance) {
+    return focus - HeadingDirection(heading) * distance + WORLD_UP * height;
+}
+
+float ReadFloat(const JsonFields& at, const char* key, float value) {
+    at.Read(key, value);
+    return value;
+}
+
+void RequireAtLeast(const JsonFields& at, const char* key, float value, float minimum) {
+    if (!(value >= minimum)) {
+        at.Fail(key, "a value of " + std::to_string(minimum) + " or more");
+    }
+}
+
+void RequireOrdered(const JsonFields& at, const char* minKey, float minimum, float maximum) {
+    if (!(minimum <= maximum)) {
+        at.Fail(minKey, "a lower limit no greater than the upper one");
+    }
+}
+
+CameraMode ReadMode(const JsonFields& fields) {
+    const auto& value = fields.Json()["mode"];
+    if (value.is_number_integer()) {
+        int32_t number = 0;
+        fields.Read("mode", number);
+        if (number >= 0 && number < CAMERA_MODE_COUNT) {
+            return static_cast<CameraMode>(number);
+        }
+    } else if (value.is_string()) {
+        std::string name;
+        fields.Read("mode", name);
+        for (size_t i = 0; i < MODE_NAMES.size(); ++i) {
+            if (name == MODE_NAMES[i]) {
+                return static_cast<CameraMode>(i);
+            }
+        }
+    }
+    fields.Fail("mode", "a camera mode: AttachTo, SmoothFollow, MouseOrbit, LookAt, Free, or 0 to 4");
+}
+
+void ReadTuning(const JsonFields& fields, VehicleCameraRigTuning& tuning) {
+    tuning.FieldOfView = ReadFloat(fields, "fieldOfView", tuning.FieldOfView);
+    if (!(tuning.FieldOfView > 0.0f && tuning.FieldOfView < 180.0f)) {
+        fields.Fail("fieldOfView", "a field of view between 0 and 180 degrees");
+    }
+    if (fields.Has("attach")) {
+        JsonFields at = fields.At("attach");
+        at.ExpectObject();
+        auto& t = tuning.AttachTo;
+        t.Height = ReadFloat(at, "height", t.Height);
+        t.Distance = ReadFloat(at, "distance", t.Distance);
+    }
+    if (fields.Has("follow")) {
+        JsonFields at = fields.At("follow");
+        at.ExpectObject();
+        auto& t = tuning.SmoothFollow;
+        t.Height = ReadFloat(at, "height", t.Height);
+        t.Distance = ReadFloat(at, "distance", t.Distance);
+        t.PositionSmoothTime = ReadFloat(at, "positionSmoothTime", t.PositionSmoothTime);
+        t.HeadingSmoothTime = ReadFloat(at, "headingSmoothTime", t.HeadingSmoothTime);
+        RequireAtLeast(at, "positionSmoothTime", t.PositionSmoothTime, 0.0f);
+        RequireAtLeast(at, "headingSmoothTime", t.HeadingSmoothTime, 0.0f);
+    }
+    if (fields.Has("orbit")) {
+        JsonFields at = fields.At("orbit");
+        at.ExpectObject();
+        auto& t = tuning.MouseOrbit;
+        t.Distance = ReadFloat(at, "distance", t.Distance);
+        t.MinDistance = ReadFloat(at, "minDistance", t.MinDistance);
+        t.MaxDistance = ReadFloat(at, "maxDistance", t.MaxDistance);
+        t.Pitch = ReadFloat(at, "pitch", t.Pitch);
+        t.MinPitch = ReadFloat(at, "minPitch", t.MinPitch);
+        t.MaxPitch = ReadFloat(at, "maxPitch", t.MaxPitch);
+        t.YawSpeed = ReadFloat(at, "yawSpeed", t.YawSpeed);
+        t.PitchSpeed = ReadFloat(at, "pitchSpeed", t.PitchSpeed);
+        t.ZoomSpeed = ReadFloat(at, "zoomSpeed", t.ZoomSpeed);
+        RequireAtLeast(at, "minDistance", t.MinDistance, 0.0f);
+        RequireOrdered(at, "minDistance", t.MinDistance, t.MaxDistance);
+        RequireAtLeast(at, "minPitch", t.MinPitch, 0.0f);
+        RequireOrdered(at, "minPitch", t.MinPitch, t.MaxPitch);
+        if (t.MaxPitch > 90.0f) {
+            at.Fail("maxPitch", "a pitch of at most 90 degrees");
+        }
+    }
+    if (fields.Has("lookAt")) {
+        JsonFields at = fields.At("lookAt");
+        at.ExpectObject();
+        at.Read("point", tuning.LookAtPoint.Point);
+    }
+    if (fields.Has("free")) {
+        JsonFields at = fields.At("free");
+        at.ExpectObject();
+        auto& t = tuning.FreePan;
+        t.Height = ReadFloat(at, "height", t.Height);
+        t.MinHeight = ReadFloat(at, "minHeight", t.MinHeight);
+        t.MaxHeight = ReadFloat(at, "maxHeight", t.MaxHeight);
+        t.PanSpeed = ReadFloat(at, "panSpeed", t.PanSpeed);
+        t.ZoomSpeed = ReadFloat(at, "zoomSpeed", t.ZoomSpeed);
+        RequireAtLeast(at, "minHeight", t.MinHeight, 0.0f);
+        RequireOrdered(at, "minHeight", t.MinHeight, t.MaxHeight);
+    }
+}
+
+} // namespace
+
+CameraMode NextCameraMode(CameraMode mode) {
+    return static_cast<CameraMode>((static_cast<int>(mode) + 1) % CAMERA_MODE_COUNT);
+}
+
+void VehicleCameraRig::LoadFields(const JsonFields& fields) {
+    if (fields.Has("mode")) {
+        _mode = ReadMode(fields);
+    }
+    ReadTuning(fields, _tuning);
+}
+
+void VehicleCameraRig::SetTarget(Transform* target) {
+    _target = target;
+    if (target) {
+        _focus = target->Position();
+        _heading = WrapDegrees(HeadingOf(target->Forward(), _heading));
+    }
+}
+
+void VehicleCameraRig::SetMode(CameraMode mode) {
+    int number = static_cast<int>(mode);
+    if (number < 0 || number >= CAMERA_MODE_COUNT) {
+        throw std::invalid_argument("VehicleCameraRig: no camera mode " + std::to_string(number));
+    }
+    if (mode == _mode) {
+        return;
+    }
+    EnterMode(mode);
+    ModeChanged.Invoke(mode);
+}
+
+void VehicleCameraRig::Awake() {
+    CameraChangeRequested = false;
+    EnterMode(_mode);
+}
+
+void VehicleCameraRig::OnEnable() {
+    if (_hookWorld == nullptr) {
+        _hookWorld = &World::Current();
+        _hook = _hookWorld->AddFrameHook(FramePhase::AfterLateUpdate, [this] { Step(); });
+    }
+    // A drag that began while the rig was off starts afresh.
+    _wasLooking = false;
+}
+
+void VehicleCameraRig::OnDisable() {
+    if (_hookWorld != nullptr) {
+        _hookWorld->RemoveFrameHook(_hook);
+        _hookWorld = nullptr;
+    }
+}
+
+void VehicleCameraRig::EnterMode(CameraMode mode) {
+    _mode = mode;
+    switch (mode) {
+    case CameraMode::MouseOrbit: {
+        const auto& t = _tuning.MouseOrbit;
+        _orbitYaw = _heading;
+        _orbitPitch = std::clamp(t.Pitch, t.MinPitch, t.MaxPitch);
+        _orbitDistance = std::clamp(t.Distance, t.MinDistance, t.MaxDistance);
+        break;
+    }
+    case CameraMode::Free: {
+        const auto& t = _tuning.FreePan;
+        _freeHeight = std::clamp(t.Height, t.MinHeight, t.MaxHeight);
+        break;
+    }
+    default:
+        // The following modes pick up from the view as it stands.
+        break;
+    }
+}
+
+void VehicleCameraRig::Step() {
+    if (CameraChangeRequested) {
+        CameraChangeRequested = false;
+        SetMode(NextCameraMode(_mode));
+        // A listener of the change may have switched the rig off.
+        if (!IsActiveAndEnabled()) {
+            return;
+        }
+    }
+
+    const MobileDriveInput* touch = MobileDriveInput::CameraSlot;
+    bool looking = touch ? touch->ReadLookInput : Input::GetMouseButton(0);
+    glm::vec2 pointer = Input::MousePosition();
+    glm::vec2 drag = looking && _wasLooking ? pointer - _lastPointer : glm::vec2(0.0f);
+    _wasLooking = looking;
+    _lastPointer = pointer;
+    float zoom = touch ? touch->ZoomAxis : 0.0f;
+    float dt = Time::DeltaTime();
+    Transform* target = _target.Get();
+
+    switch (_mode) {
+    case CameraMode::AttachTo: {
+        if (!target) {
+            return;
+        }
+        _focus = target->Position();
+        _heading = WrapDegrees(HeadingOf(target->Forward(), _heading));
+        const auto& t = _tuning.AttachTo;
+        Place(BehindAndAbove(_focus, _heading, t.Height, t.Distance));
+        break;
+    }
+    case CameraMode::SmoothFollow: {
+        if (!target) {
+            return;
+        }
+        const auto& t = _tuning.SmoothFollow;
+        glm::vec3 gap = target->Position() - _focus;
+        _focus = glm::length(gap) <= ARRIVED_DISTANCE
+                     ? target->Position()
+                     : _focus + gap * SmoothingShare(dt, t.PositionSmoothTime);
+        float wanted = HeadingOf(target->Forward(), _heading);
+        float turn = WrapDegrees(wanted - _heading);
+        _heading = std::abs(turn) <= ARRIVED_DEGREES
+                       ? WrapDegrees(wanted)
+                       : WrapDegrees(_heading + turn * SmoothingShare(dt, t.HeadingSmoothTime));
+        Place(BehindAndAbove(_focus, _heading, t.Height, t.Distance));
+        break;
+    }
+    case CameraMode::MouseOrbit: {
+        if (!target) {
+            return;
+        }
+        const auto& t = _tuning.MouseOrbit;
+        _focus = target->Position();
+        _orbitYaw = WrapDegrees(_orbitYaw + drag.x * t.YawSpeed);
+        _orbitPitch = std::clamp(_orbitPitch + drag.y * t.PitchSpeed, t.MinPitch, t.MaxPitch);
+        _orbitDistance = std::clamp(_orbitDistance - zoom * t.ZoomSpeed * dt, t.MinDistance, t.MaxDistance);
+        _heading = _orbitYaw;
+        float pitch = glm::radians(_orbitPitch);
+        glm::vec3 offset = -HeadingDirection(_orbitYaw) * std::cos(pitch) * _orbitDistance +
+                           WORLD_UP * std::sin(pitch) * _orbitDistance;
+        Place(_focus + offset);
+        break;
+    }
+    case CameraMode::LookAt: {
+        if (!target) {
+            return;
+        }
+        glm::vec3 point = _tuning.LookAtPoint.Point;
+        _focus = target->Position();
+        _heading = WrapDegrees(HeadingOf(_focus - point, _heading));
+        Place(point);
+        break;
+    }
+    case CameraMode::Free: {
+        const auto& t = _tuning.FreePan;
+        // The ground follows the pointer: dragging right moves the view's ground point left,
+        // dragging down (window y grows downwards) moves it towards the top of the screen.
+        glm::vec3 up = HeadingDirection(_heading);
+        glm::vec3 right{up.z, 0.0f, -up.x};
+        _focus += (-right * drag.x + up * drag.y) * t.PanSpeed;
+        _freeHeight = std::clamp(_freeHeight - zoom * t.ZoomSpeed * dt, t.MinHeight, t.MaxHeight);
+        Place(_focus + WORLD_UP * _freeHeight);
+        break;
+    }
+    }
+}
+
+void VehicleCameraRig::Place(glm::vec3 position) {
+    Transform& self = GetTransform();
+    self.SetPosition(position);
+    glm::vec3 look = _focus - position;
+    // Looking (nearly) straight down, world up says nothing: the heading is the screen's top.
+    bool steep = std::abs(look.x) < 1e-3f && std::abs(look.z) < 1e-3f;
+    self.LookAt(_focus, steep ? HeadingDirection(_heading) : WORLD_UP);
+    float halfAngle = glm::radians(_tuning.FieldOfView) * 0.5f;
+    _viewHeight = 2.0f * glm::length(look) * std::tan(halfAngle);
+}
+
+REGISTER_COMPONENT(VehicleCameraRig)
+
+} // namespace Engine
