@@ -1,7 +1,7 @@
 #include "app/HeadlessGame.hpp"
 
 #include "core/ServiceInitializer.hpp"
-#include "core/installers/CoreInstaller.hpp"
+#include "core/installers/InstallerList.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/assets/Localization.hpp"
@@ -147,7 +147,7 @@ int RunHeadless(const Options& options) {
         });
         world.AddFrameHook(Engine::FramePhase::AfterUpdate, [&container] { container.Tick(); });
 
-        assets.Get<Installers::CoreInstaller>("installers/CoreInstaller").InstallBindings(container);
+        assets.Get<Installers::InstallerList>("installers/Installers").InstallAll(assets, container);
         container.Start();
         world.Scenes().LoadScene(0);
         world.Scenes().CompletePending();

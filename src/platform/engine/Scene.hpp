@@ -33,4 +33,16 @@ private:
     std::vector<std::unique_ptr<GameObject>> _roots;
 };
 
+/// The first component of a kind on the scene's active objects, in hierarchy order (roots in
+/// order, each root's subtree depth first); null when there is none.
+template <class T>
+T* FindObjectOfType(const Scene& scene) {
+    for (const auto& root : scene.Roots()) {
+        if (T* found = root->GetComponentInChildren<T>()) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace Engine

@@ -38,6 +38,18 @@ void LogRoutineFailure(const std::exception_ptr& failure, const Behaviour* owner
     }
 }
 
+// A failing Start, Update or LateUpdate is one component's fault: it is logged with the
+// component and the object, and the frame goes on with the others.
+template <class F>
+void CallGuarded(Behaviour& b, const char* call, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(b.TypeName()) + "." + call + " failed on " + b.GetGameObject().Path() + ": " +
+                   e.what());
+    }
+}
+
 } // namespace
 
 World::World(IClock& clock)
@@ -187,7 +199,7 @@ void World::RunStarts() {
             continue;
         }
         b->_started = true;
-        b->Start();
+        CallGuarded(*b, "Start", [b] { b->Start(); });
         if (!b->_destroyed && b->_enableCalled && !b->_inUpdateList) {
             b->_inUpdateList = true;
             b->_updateSequence = _nextUpdateSequence++;
@@ -230,7 +242,7 @@ void World::RunUpdates() {
     for (size_t i = 0; i < _updateList.size(); ++i) {
         Behaviour* b = _updateList[i];
         if (b->_enableCalled && !b->_destroyed) {
-            b->Update();
+            CallGuarded(*b, "Update", [b] { b->Update(); });
         }
     }
 }
@@ -239,7 +251,7 @@ void World::RunLateUpdates() {
     for (size_t i = 0; i < _updateList.size(); ++i) {
         Behaviour* b = _updateList[i];
         if (b->_enableCalled && !b->_destroyed) {
-            b->LateUpdate();
+            CallGuarded(*b, "LateUpdate", [b] { b->LateUpdate(); });
         }
     }
 }
