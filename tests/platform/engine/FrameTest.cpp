@@ -1,4 +1,5 @@
 #include "platform/engine/Coroutine.hpp"
+#include "platform/engine/Log.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/Task.hpp"
 #include "platform/engine/World.hpp"
@@ -88,6 +89,26 @@ TEST_F(FrameTest, HookAddingHooksKeepsRunningSafely) {
     Take();
     Frames(1);
     EXPECT_EQ(Take().size(), 8u) << "every added hook runs once a frame";
+}
+
+} // namespace
+} // namespace EngineTest
+
+namespace EngineTest {
+namespace {
+
+TEST_F(FrameTest, AFailingStartOrUpdateIsLoggedAndTheFrameGoesOn) {
+    Engine::LogCapture capture;
+    auto& a = Make("A");
+    AddProbe(a).On(Hook::Start, [] { throw std::logic_error("No levels found on scene!"); });
+    auto& b = Make("B");
+    AddProbe(b).On(Hook::Update, [] { throw std::runtime_error("broken update"); });
+    Take();
+    Frames();
+    EXPECT_THAT(Take(),
+                ElementsAre("A:Start", "B:Start", "A:Update", "B:Update", "A:LateUpdate", "B:LateUpdate"));
+    EXPECT_THAT(capture.Errors(), ElementsAre("Probe.Start failed on A: No levels found on scene!",
+                                              "Probe.Update failed on B: broken update"));
 }
 
 } // namespace
