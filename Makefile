@@ -18,9 +18,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Until the window exists, `make run` plays the headless demo script.
+# Until the window exists, `make run` plays the first level headless from its example script.
 run: build
-	@$(BUILD)/busbay --headless --script examples/demo.txt
+	@$(BUILD)/busbay --headless --level s1-01 --script examples/park-s1-01.txt
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)

@@ -61,6 +61,13 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             ->check(CLI::Range(0.0, 1.0e6));
     cli.add_option("--assets", assets, "The assets folder (default: found next to the program)")
         ->check(CLI::ExistingDirectory);
+    std::string level;
+    cli.add_option("--level", level, "Go straight into the level with this id, e.g. s1-01");
+    auto* busOption =
+        cli.add_option("--bus", options.Bus, "The bus for --level: 0 for the first of the catalogue")
+            ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--profile", options.Profile,
+                 "At the end of a headless run, print where the frames' time went");
     cli.add_flag("--version", version, "Print the version and exit");
 
     auto* save = cli.add_subcommand("save", "Look at or reset the player's saved progress");
@@ -108,6 +115,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     if (secondsOption->count() > 0) {
         options.Seconds = seconds;
+    }
+    if (!level.empty()) {
+        options.Level = level;
+    } else if (busOption->count() > 0) {
+        std::cerr << "busbay: --bus chooses the bus for --level; give --level too\n";
+        return {std::nullopt, 2};
     }
     options.Assets =
         assets.empty() ? DefaultAssetsDir(argc > 0 ? argv[0] : nullptr) : std::filesystem::path(assets);

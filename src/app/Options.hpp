@@ -18,6 +18,12 @@ struct Options {
     /// End a headless run after this many seconds of real game time.
     std::optional<double> Seconds;
     std::filesystem::path Assets;
+    /// Go straight into this level (its save id, e.g. "s1-01").
+    std::optional<std::string> Level;
+    /// The bus for `Level`: an index into the catalogue's bus list.
+    int Bus = 0;
+    /// Print where the frames' time went at the end of a headless run.
+    bool Profile = false;
 };
 
 /// The outcome of reading the command line: run with options, or stop with an exit code

@@ -1,0 +1,165 @@
+#include "gameplay/LevelRoot.hpp"
+
+#include "core/EventManager.hpp"
+#include "core/FloatVariable.hpp"
+#include "core/GameManager.hpp"
+#include "core/IntVariable.hpp"
+#include "core/VariableInstallId.hpp"
+#include "gameplay/LevelObject.hpp"
+#include "platform/assets/ComponentRegistry.hpp"
+#include "platform/assets/LoadContext.hpp"
+#include "platform/assets/ObjectBuilder.hpp"
+#include "platform/di/DiContainer.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Time.hpp"
+#include "platform/engine/Transform.hpp"
+#include "platform/vehicle/VehicleBody.hpp"
+#include "platform/vehicle/VehicleCameraRig.hpp"
+#include "progress/BusData.hpp"
+#include "progress/LevelData.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace Gameplay {
+
+using Core::EventManager;
+using Core::GameManager;
+using Variables::VariableInstallId;
+
+void LevelRoot::LoadFields(const Engine::JsonFields& fields) {
+    fields.Read("_cameraController", _cameraController);
+}
+
+void LevelRoot::Inject(const Engine::DiContainer& container) {
+    _starsAmount = &container.Resolve<Variables::IntVariable>(VariableInstallId::LevelStarsAmount);
+    _playTime = &container.Resolve<Variables::FloatVariable>(VariableInstallId::LevelPlayTime);
+    _parkingTimer = &container.Resolve<Variables::FloatVariable>(VariableInstallId::ParkingTimer);
+}
+
+void LevelRoot::SetCameraController(Engine::VehicleCameraRig* rig) {
+    _cameraController = Engine::Ref<Engine::VehicleCameraRig>(rig);
+}
+
+void LevelRoot::Awake() {
+    for (LevelObject* layout : GetGameObject().GetComponentsInChildren<LevelObject>()) {
+        _levelObjects.emplace_back(layout);
+    }
+    for (auto& layout : _levelObjects) {
+        if (layout->LevelData() != GameManager::SelectedLevel()) {
+            // Deactivation is immediate, so Start can tell the kept layouts by their active flag
+            // before the destruction happens at the end of the frame.
+            layout->GetGameObject().SetActive(false);
+            Engine::Destroy(layout->GetGameObject());
+        }
+    }
+    EventManager::Gameplay::PlayerCollided.Subscribe(this, &LevelRoot::GameplayOnPlayerCollided);
+    EventManager::Gameplay::PauseChanged.Subscribe(this, &LevelRoot::GameplayOnPauseChanged);
+}
+
+void LevelRoot::OnDestroy() {
+    EventManager::Gameplay::PlayerCollided.Unsubscribe(this, &LevelRoot::GameplayOnPlayerCollided);
+    EventManager::Gameplay::PauseChanged.Unsubscribe(this, &LevelRoot::GameplayOnPauseChanged);
+}
+
+void LevelRoot::Start() {
+    _starsAmount->SetDefault();
+    _playTime->SetValue(0.0f);
+    _parkingTimer->SetDefault();
+
+    for (auto& layout : _levelObjects) {
+        if (layout && layout->GetGameObject().ActiveSelf()) {
+            _currentLevelObject = layout;
+            break;
+        }
+    }
+    if (!_currentLevelObject) {
+        throw std::logic_error("No levels found on scene!");
+    }
+
+    const Data::BusData* bus = GameManager::SelectedBus;
+    if (!bus || !bus->VehicleTemplate()) {
+        throw std::logic_error("LevelRoot: no bus selected, or the selected bus has no vehicle template");
+    }
+    Engine::Transform& spawn = _currentLevelObject->SpawnPosition();
+    Engine::GameObject& player = Engine::Instantiate(*bus->VehicleTemplate());
+    player.GetTransform().SetPosition(spawn.Position());
+    player.GetTransform().SetRotation(spawn.Rotation());
+    auto* body = player.GetComponent<Engine::VehicleBody>();
+    if (!body) {
+        throw std::logic_error("LevelRoot: the bus template " + player.Name() + " has no VehicleBody");
+    }
+    _spawnedPlayer = Engine::Ref<Engine::VehicleBody>(body);
+    CameraController().SetTarget(&player.GetTransform());
+    _isPlaying = true;
+    EventManager::Gameplay::OnLevelStarted();
+}
+
+void LevelRoot::Update() {
+    if (!_isPlaying) {
+        return;
+    }
+    float delta = Engine::Time::DeltaTime();
+    _playTime->SetValue(_playTime->Value() + delta);
+
+    Engine::VehicleBody* body = _spawnedPlayer.Get();
+    if (!body) {
+        throw std::logic_error("LevelRoot: the spawned bus no longer exists");
+    }
+    if (_currentLevelObject->CanBeParked() && std::abs(body->ForwardSpeed()) <= STANDSTILL_SPEED) {
+        _parkingTimer->SetValue(_parkingTimer->Value() - delta);
+        if (_parkingTimer->Value() <= 0.0f) {
+            Win();
+        }
+    } else if (_parkingTimer->Value() < _parkingTimer->DefaultValue()) {
+        // Any interruption restarts the countdown from its full length, once.
+        _parkingTimer->SetDefault();
+    }
+}
+
+void LevelRoot::Win() {
+    StopPlayer();
+    Data::LevelData* level = GameManager::SelectedLevel();
+    if (!level) {
+        throw std::logic_error("LevelRoot: no level selected");
+    }
+    if (level->TrySetRecordedStars(_starsAmount->Value())) {
+        // Nearest whole second, an exact half to the even neighbour: 12.5 gives 12, 13.5 gives 14.
+        level->SetBestTime(static_cast<int32_t>(std::nearbyint(static_cast<double>(_playTime->Value()))));
+    }
+    EventManager::Gameplay::OnPlayerWon();
+}
+
+void LevelRoot::StopPlayer() {
+    _isPlaying = false;
+    if (Engine::VehicleBody* body = _spawnedPlayer.Get()) {
+        body->SetEnabled(false);
+    }
+    CameraController().SetEnabled(false);
+}
+
+void LevelRoot::GameplayOnPlayerCollided() {
+    int32_t stars = _starsAmount->Value();
+    _starsAmount->SetValue(stars - 1);
+    if (stars - 1 <= 0) {
+        StopPlayer();
+        EventManager::Gameplay::OnPlayerLost();
+    }
+    // The collision warning of the level's sounds joins here once the level presentation exists.
+}
+
+void LevelRoot::GameplayOnPauseChanged(bool isPaused) {
+    CameraController().SetEnabled(!isPaused);
+}
+
+Engine::VehicleCameraRig& LevelRoot::CameraController() const {
+    Engine::VehicleCameraRig* rig = _cameraController.Get();
+    if (!rig) {
+        throw std::logic_error("LevelRoot " + Name() + " has no camera rig");
+    }
+    return *rig;
+}
+
+REGISTER_COMPONENT(LevelRoot)
+
+} // namespace Gameplay

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/engine/Behaviour.hpp"
+#include "platform/engine/Object.hpp"
+
+#include <vector>
+
+namespace Engine {
+class VehicleBody;
+class VehicleCameraRig;
+} // namespace Engine
+namespace Variables {
+class FloatVariable;
+class IntVariable;
+} // namespace Variables
+
+namespace Gameplay {
+
+class LevelObject;
+
+/// Runs one attempt at the selected level: keeps only that level's layout, spawns the selected
+/// bus at its spawn point and gives it to the camera rig, advances the play time, runs the
+/// parking countdown while the bus stands still and correctly placed, charges a star for every
+/// counted collision, and announces the win (after writing the level's records) or the loss.
+/// The stars left, the play time and the parking timer are published in three shared variables.
+class LevelRoot final : public Engine::Behaviour {
+    BUSBAY_COMPONENT(LevelRoot)
+public:
+    /// Fastest signed forward speed (m/s, either way, inclusive) that counts as standing still.
+    static constexpr float STANDSTILL_SPEED = 0.05f;
+
+    void LoadFields(const Engine::JsonFields& fields) override;
+    void Inject(const Engine::DiContainer& container) override;
+
+    /// The spawned bus, or null before the spawn.
+    Engine::VehicleBody* SpawnedPlayer() const { return _spawnedPlayer.Get(); }
+    LevelObject* CurrentLevelObject() const { return _currentLevelObject.Get(); }
+    bool IsPlaying() const { return _isPlaying; }
+
+    void SetCameraController(Engine::VehicleCameraRig* rig);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void GameplayOnPlayerCollided();
+    void GameplayOnPauseChanged(bool isPaused);
+    void Win();
+    void StopPlayer();
+    Engine::VehicleCameraRig& CameraController() const;
+
+    Engine::Ref<Engine::VehicleCameraRig> _cameraController;
+    Variables::IntVariable* _starsAmount = nullptr;
+    Variables::FloatVariable* _playTime = nullptr;
+    Variables::FloatVariable* _parkingTimer = nullptr;
+    std::vector<Engine::Ref<LevelObject>> _levelObjects;
+    Engine::Ref<Engine::VehicleBody> _spawnedPlayer;
+    Engine::Ref<LevelObject> _currentLevelObject;
+    bool _isPlaying = false;
+};
+
+} // namespace Gameplay

@@ -1,0 +1,106 @@
+#include "harness/RunProgram.hpp"
+#include "harness/TempDir.hpp"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class LevelRunTest : public ::testing::Test {
+protected:
+    Testing::ProgramResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir", DataDir()});
+        return Testing::RunBusbay(args, scratch.Path());
+    }
+    std::string DataDir() const { return (scratch.Path() / "data").string(); }
+    static std::string Example(const std::string& name) {
+        return std::string(BUSBAY_SOURCE_ASSETS) + "/../examples/" + name;
+    }
+
+    Testing::TempDir scratch;
+};
+
+struct ExampleCase {
+    const char* Level;
+    const char* Bus;
+    const char* Script;
+    const char* Result;
+    int Stars;
+};
+
+class ExampleScriptTest : public LevelRunTest, public ::testing::WithParamInterface<ExampleCase> {};
+
+TEST_P(ExampleScriptTest, PlaysTheLevelToItsResult) {
+    const ExampleCase& c = GetParam();
+    auto run = Run({"--headless", "--level", c.Level, "--bus", c.Bus, "--script", Example(c.Script)});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    auto summary = nlohmann::json::parse(run.LastLine());
+    EXPECT_EQ(summary["level"], c.Level);
+    EXPECT_EQ(summary["result"], c.Result) << run.LastLine();
+    EXPECT_EQ(summary["stars"], c.Stars) << run.LastLine();
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleScriptTest,
+                         ::testing::Values(ExampleCase{"s1-01", "0", "park-s1-01.txt", "won", 3},
+                                           ExampleCase{"s1-01", "0", "crash-s1-01.txt", "lost", 0},
+                                           ExampleCase{"s1-02", "0", "park-s1-02.txt", "won", 3},
+                                           ExampleCase{"s1-03", "0", "park-s1-03.txt", "won", 3}),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.Script);
+                             std::erase_if(
+                                 name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
+                             return name;
+                         });
+
+TEST_F(LevelRunTest, AWinIsSavedAndASecondRunReadsIt) {
+    auto first = Run({"--headless", "--level", "s1-01", "--script", Example("park-s1-01.txt")});
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    auto show = Run({"save", "show"});
+    EXPECT_THAT(show.Out, HasSubstr(R"({"KeyType":"LevelData","KeyValue":"bts1-01st",)"
+                                    R"("Type":"Services.SerializedValueTypes.SerializedInt","Data":"3"})"));
+    EXPECT_THAT(
+        show.Out,
+        HasSubstr(
+            R"("KeyValue":"sts1-01bt","Type":"Services.SerializedValueTypes.SerializedInt","Data":"15")"));
+
+    auto second = Run({"--headless", "--seconds", "1"});
+    EXPECT_THAT(second.Err, HasSubstr("Loaded PP data collection of size: 2"));
+}
+
+TEST_F(LevelRunTest, SameScriptGivesTheSameSummary) {
+    auto a = Run({"--headless", "--level", "s1-02", "--script", Example("park-s1-02.txt")});
+    scratch.Write("again/.keep", "");
+    auto b = Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir",
+                                 (scratch.Path() / "again").string(), "--headless", "--level", "s1-02",
+                                 "--script", Example("park-s1-02.txt")},
+                                scratch.Path());
+    EXPECT_EQ(a.LastLine(), b.LastLine());
+}
+
+struct BadLevelCase {
+    std::vector<std::string> Args;
+    const char* Message;
+};
+
+class BadLevelTest : public LevelRunTest, public ::testing::WithParamInterface<BadLevelCase> {};
+
+TEST_P(BadLevelTest, ExitsWithCode2AndSaysWhy) {
+    std::vector<std::string> args{"--headless"};
+    args.insert(args.end(), GetParam().Args.begin(), GetParam().Args.end());
+    auto run = Run(args);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_THAT(run.Err, HasSubstr(GetParam().Message));
+    EXPECT_TRUE(run.Out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadLevelTest,
+    ::testing::Values(BadLevelCase{{"--level", "s9-99"},
+                                   "no level 's9-99'; the levels are s1-01, s1-02, s1-03"},
+                      BadLevelCase{{"--level", "s1-01", "--bus", "2"}, "no bus 2; choose 0 to 1"},
+                      BadLevelCase{{"--level", "s1-01", "--bus", "-1"}, "--bus"},
+                      BadLevelCase{{"--bus", "1"}, "--bus chooses the bus for --level; give --level too"}));
+
+} // namespace

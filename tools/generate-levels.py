@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Writes the first season's level scenes and the two bus templates under assets/.
+
+The scenes are plain data; this script is how they were laid out. Edit it and run it again
+(`python3 tools/generate-levels.py`), or edit the JSON by hand.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, tag=None, active=None):
+    o={"name":name}
+    if tag: o["tag"]=tag
+    if active is not None: o["active"]=active
+    t={}
+    if pos: t["position"]=pos
+    if rot: t["rotation"]=rot
+    if scale: t["scale"]=scale
+    if t: o["transform"]=t
+    if comps: o["components"]=comps
+    if children: o["children"]=children
+    return o
+def c(type_, **fields):
+    e={"type":type_}
+    if fields: e["fields"]=fields
+    return e
+def shape(kind, size, color, layer=0, **kw):
+    f={"shape":kind,"size":size,"color":color,"layer":layer}; f.update(kw)
+    return c("ShapeRenderer", **f)
+
+ASPHALT=[0.23,0.24,0.26,1]; LINE=[0.95,0.95,0.9,1]; WALL=[0.55,0.55,0.58,1]; CONE=[1.0,0.45,0.05,1]
+def wall(name,pos,size,rot=None):
+    return obj(name,pos,rot,comps=[c("BoxCollider",Size=size), c("CollisionDetector"), shape("box",size,WALL,2)])
+def cone(name,pos):
+    return obj(name,pos,comps=[c("CircleCollider",Radius=0.3), c("CollisionDetector"), shape("circle",[0.6,0.6],CONE,3)])
+def bay(path,pos,rot=None):
+    return obj("Bay",pos,rot,comps=[
+        c("ParkingPlace",_frontBounds=[3.0,3.0],_frontCenter=path+"/Bay/FrontZone",_mesh=path+"/Bay/Marking"),
+        c("BoxCollider",IsTrigger=True,Size=[4.0,14.0])],
+        children=[obj("FrontZone",[0,0,5.5]),
+                  obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[3.6,13.6],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15)])])
+def arrow(name,pos,hide):
+    return obj(name,pos,comps=[c("DirectionHelper",_distanceFromTargetToHide=hide)],
+               children=[obj("Mesh",[0,0.2,0],comps=[shape("arrow",[1.2,2.0],[0.2,0.8,1.0,0.9],4)])])
+def car(name,pos,rot,color,alarm=False,path=""):
+    comps=[c("BoxCollider",Size=[1.9,4.6]), c("CollisionDetector"), shape("box",[1.9,4.6],color,2)]
+    children=[]
+    if alarm:
+        comps.append(c("AudioSource",clip="sounds/alarm",loop=True,volume=0.8,outputGroup="Effects"))
+        comps.append(c("CarAlarmListener",_lightsDelay=0.5,_detectorToListen=path,_audioSource=path,
+                       _lights=[path+"/LightLeft",path+"/LightRight"]))
+        children=[obj("LightLeft",[-0.7,0.5,2.2],comps=[{"type":"Light","fields":{"color":[1,0.6,0.1,1],"range":3}}]),
+                  obj("LightRight",[0.7,0.5,2.2],comps=[{"type":"Light","enabled":False,"fields":{"color":[1,0.6,0.1,1],"range":3}}])]
+    return obj(name,pos,rot,comps=comps,children=children)
+def camera(mode="SmoothFollow"):
+    return obj("Camera",[0,30,0],comps=[c("VehicleCameraRig",mode=mode)])
+def write(path,data):
+    with open(os.path.join(ROOT,path),"w") as f: json.dump(data,f,indent=1); f.write("\n")
+
+# Level01: the straight drive (s1-01) and the turn between parked cars (s1-02).
+S="Level/Straight"
+straight=obj("Straight",comps=[c("LevelObject",_levelData="catalogue/levels/s1-01",_spawnPosition=S+"/Spawn")],children=[
+    obj("Ground",[0,0,24],comps=[shape("box",[12,54],ASPHALT,0)]),
+    obj("Spawn",[0,0,5]),
+    bay(S,[0,0,40]),
+    wall("WallLeft",[-6.25,0,24],[0.5,54]), wall("WallRight",[6.25,0,24],[0.5,54]),
+    wall("WallEnd",[0,0,51.25],[13,0.5]), wall("WallStart",[0,0,-3.25],[13,0.5]),
+    arrow("Arrow",[0,0,18],10)])
+T="Level/Turn"
+turn=obj("Turn",[80,0,0],comps=[c("LevelObject",_levelData="catalogue/levels/s1-02",_spawnPosition=T+"/Spawn")],children=[
+    obj("Ground",[9,0,20],comps=[shape("box",[33,52],ASPHALT,0)]),
+    obj("Spawn",[0,0,2]),
+    bay(T,[16,0,32],[0,90,0]),
+    car("CarNorth",[16,0,36.6],[0,90,0],[0.7,0.1,0.12,1]),
+    car("CarSouth",[16,0,27.4],[0,90,0],[0.15,0.35,0.7,1],alarm=True,path=T+"/CarSouth"),
+    cone("Cone1",[-3.2,0,10]), cone("Cone2",[3.2,0,10]), cone("Cone3",[-3.2,0,16]), cone("Cone4",[3.2,0,16]),
+    wall("WallWest",[-7.25,0,20],[0.5,52]), wall("WallNorth",[8,0,46.25],[34,0.5]),
+    wall("WallEast",[25.25,0,32],[0.5,28]), wall("WallSouth",[0,0,-6.25],[15,0.5]),
+    arrow("Arrow",[0,0,20],8)])
+write("assets/scenes/Level01.json",{"objects":[
+    obj("Level",comps=[c("LevelRoot",_cameraController="Camera")],children=[straight,turn]),
+    camera()]})
+
+# Level02: reverse into a bay behind a gate (s1-03).
+R="Level/Reverse"
+gate=obj("Gate",[0,0,46],comps=[
+    c("BoxCollider",IsTrigger=True,Size=[11.5,6]),
+    {"type":"Animator","fields":{"defaultState":"Closed","states":[
+        {"name":"Closed","length":1,"loop":True,"progress":[0,0]},
+        {"name":"Opening","length":1.2,"progress":[0,1]},
+        {"name":"Open","length":1,"loop":True,"progress":[1,1]},
+        {"name":"Closing","length":1.2,"progress":[1,0]}],
+      "transitions":[
+        {"from":"Closed","to":"Opening","when":"IsOpen","equals":True},
+        {"from":"Opening","to":"Open"},
+        {"from":"Opening","to":"Closing","when":"IsOpen","equals":False},
+        {"from":"Open","to":"Closing","when":"IsOpen","equals":False},
+        {"from":"Closing","to":"Closed"},
+        {"from":"Closing","to":"Opening","when":"IsOpen","equals":True}]}},
+    c("Gate")],
+    children=[obj("Post",[-5.6,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
+              obj("Arm",[0,0.9,0],comps=[shape("box",[11,0.25],[0.9,0.15,0.15,1],4)])])
+rev=obj("Reverse",comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_spawnPosition=R+"/Spawn")],children=[
+    obj("Ground",[0,0,45],comps=[shape("box",[12,52],ASPHALT,0)]),
+    obj("Spawn",[0,0,62]),
+    bay(R,[0,0,30]),
+    gate,
+    wall("WallLeft",[-6.25,0,45],[0.5,52]), wall("WallRight",[6.25,0,45],[0.5,52]),
+    wall("WallEnd",[0,0,20.75],[13,0.5]), wall("WallStart",[0,0,71.25],[13,0.5]),
+    arrow("Arrow",[0,0,55],10)])
+write("assets/scenes/Level02.json",{"objects":[
+    obj("Level",comps=[c("LevelRoot",_cameraController="Camera")],children=[rev]),
+    camera()]})
+
+def bus(name,length,width,mass,tuning,color):
+    half=length/2
+    return {"object":obj(name,tag="Player",comps=[
+        c("Rigidbody",Type="Dynamic",Mass=mass,LinearDamping=0.0,AngularDamping=0.5),
+        c("BoxCollider",Size=[width,length],Friction=0.5),
+        c("VehicleBody",**tuning),
+        c("VehicleParkingHolder",_carFront="Front"),
+        shape("box",[width,length],color,5)],
+      children=[obj("Front",[0,0,half]),
+                obj("Windscreen",[0,0.1,half-0.6],comps=[shape("box",[width-0.3,0.8],[0.6,0.8,0.95,1],6)])])}
+write("assets/templates/buses/CityBus.json",
+      bus("CityBus",12.0,2.55,12000,{},[0.95,0.75,0.1,1]))
+write("assets/templates/buses/Coach.json",
+      bus("Coach",15.0,2.55,18000,{"FrontAxle":4.8,"RearAxle":-2.6,"SteerSpeed":40.0,"MaxLateralAcceleration":3.5,
+          "EngineForce":23000.0,"EnginePower":260000.0,"ReverseForce":14000.0,"BrakeForce":80000.0,
+          "HandbrakeForce":55000.0,"EngineBrakeForce":7000.0,"MaxReverseSpeed":3.5,"DragArea":6.5},[0.2,0.45,0.8,1]))
