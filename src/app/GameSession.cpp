@@ -1,0 +1,214 @@
+#include "app/GameSession.hpp"
+
+#include "app/HeadlessGame.hpp"
+#include "core/EventManager.hpp"
+#include "core/FloatVariable.hpp"
+#include "core/GameManager.hpp"
+#include "core/IntVariable.hpp"
+#include "core/ServiceInitializer.hpp"
+#include "core/VariableInstallId.hpp"
+#include "core/installers/CollectionInstaller.hpp"
+#include "core/installers/InstallerList.hpp"
+#include "platform/assets/AssetDatabase.hpp"
+#include "platform/assets/Localization.hpp"
+#include "platform/assets/ObjectBuilder.hpp"
+#include "platform/di/DiContainer.hpp"
+#include "platform/engine/SceneManager.hpp"
+#include "platform/engine/World.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/input/InputState.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+#include "platform/prefs/PreferenceStore.hpp"
+#include "progress/BusData.hpp"
+#include "progress/LevelData.hpp"
+#include "progress/LevelsSeasonData.hpp"
+#include "progress/saving/SaveEncryptionSettings.hpp"
+
+#include <iostream>
+#include <sys/stat.h>
+
+namespace App {
+namespace {
+
+/// Watches a level run for the summary.
+class LevelWatch {
+public:
+    LevelWatch() {
+        Core::EventManager::Gameplay::PlayerWon.SubscribeCallable(this, 0, [this] { Result = "won"; });
+        Core::EventManager::Gameplay::PlayerLost.SubscribeCallable(this, 1, [this] { Result = "lost"; });
+    }
+    ~LevelWatch() {
+        Core::EventManager::Gameplay::PlayerWon.UnsubscribeCallable(this, 0);
+        Core::EventManager::Gameplay::PlayerLost.UnsubscribeCallable(this, 1);
+    }
+    LevelWatch(const LevelWatch&) = delete;
+    LevelWatch& operator=(const LevelWatch&) = delete;
+
+    std::optional<std::string> Result;
+};
+
+/// Sets a "current" pointer for the session's life.
+template <class T>
+struct CurrentScope {
+    explicit CurrentScope(T* value) { T::SetCurrent(value); }
+    ~CurrentScope() { T::SetCurrent(nullptr); }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+};
+
+} // namespace
+
+bool MakeDataDir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        std::cerr << "busbay: can't create the data folder " << dir.string() << ": " << ec.message() << "\n";
+        return false;
+    }
+    ::chmod(dir.c_str(), 0700);
+    return true;
+}
+
+// Members in the order they are built; they are torn down in reverse.
+struct GameSession::Parts {
+    Parts(const Options& options, Engine::IClock& clock)
+        : PrefsStore(options.DataDir / "prefs.json")
+        , PrefsScope(&PrefsStore)
+        , AssetStore(options.Assets)
+        , AssetScope(&AssetStore)
+        , Language(options.Assets, Engine::Localization::LanguageFromEnvironment(options.Assets))
+        , LanguageScope(&Language)
+        , GameWorld(clock) {}
+
+    Engine::PreferenceStore PrefsStore;
+    CurrentScope<Engine::PreferenceStore> PrefsScope;
+    Engine::AssetDatabase AssetStore;
+    CurrentScope<Engine::AssetDatabase> AssetScope;
+    Engine::Localization Language;
+    CurrentScope<Engine::Localization> LanguageScope;
+    Engine::World GameWorld;
+    std::unique_ptr<Engine::PhysicsWorld> Physics;
+    Engine::InputState InputNow;
+    Engine::DiContainer Services;
+    LevelWatch Watch;
+    std::optional<LevelChoice> Choice;
+};
+
+GameSession::GameSession(const Options& options, Engine::IClock& clock, std::function<void()> beforePhysics,
+                         std::function<void()> afterPhysics)
+    : _parts(std::make_unique<Parts>(options, clock)) {
+    Parts& p = *_parts;
+    // A save that cannot be encrypted must stop start-up before anything is written.
+    Services::DataSaving::SaveEncryptionSettings::Load(p.AssetStore);
+
+    Engine::World& world = p.GameWorld;
+    // Hooks of one phase run in the order they were added: these two bracket the physics.
+    if (beforePhysics) {
+        world.AddFrameHook(Engine::FramePhase::FixedStep, std::move(beforePhysics));
+    }
+    p.Physics = std::make_unique<Engine::PhysicsWorld>(world);
+    if (afterPhysics) {
+        world.AddFrameHook(Engine::FramePhase::FixedStep, std::move(afterPhysics));
+    }
+    Engine::Input::SetState(&p.InputNow);
+    world.SetInjector([&p](Engine::Component& c) { c.Inject(p.Services); });
+    world.Scenes().SetBuildList(p.AssetStore.BuildList());
+    world.Scenes().SetSceneBuilder(
+        [&p](Engine::World& w, Engine::Scene& s) { Engine::ObjectBuilder::BuildScene(w, s, p.AssetStore); });
+    world.AddFrameHook(Engine::FramePhase::Input, [&p] { p.InputNow.BeginFrame(); });
+    world.AddFrameHook(Engine::FramePhase::AfterUpdate, [&p] { p.Services.Tick(); });
+
+    p.AssetStore.Get<Installers::InstallerList>("installers/Installers").InstallAll(p.AssetStore, p.Services);
+    p.Services.Start();
+}
+
+GameSession::~GameSession() {
+    Parts& p = *_parts;
+    p.Services.Dispose();
+    p.GameWorld.Shutdown();
+    Core::GameManager::ResetStaticState();
+    Engine::Input::SetState(nullptr);
+    p.PrefsStore.Flush();
+}
+
+std::optional<LevelChoice> GameSession::ChooseLevel(const Options& options, std::string& problem) {
+    LevelChoice choice;
+    if (!options.Level) {
+        return choice;
+    }
+    auto& catalogue =
+        _parts->AssetStore.Get<Installers::CollectionInstaller>("installers/CollectionInstaller");
+    std::string known;
+    for (Data::LevelsSeasonData* season : catalogue.LevelSeasons()) {
+        for (Data::LevelData* level : season->Levels()) {
+            known += (known.empty() ? "" : ", ") + level->SaveId();
+            if (level->SaveId() == *options.Level && !choice.Level) {
+                choice.Level = level;
+            }
+        }
+    }
+    if (!choice.Level) {
+        problem = "no level '" + *options.Level + "'; the levels are " + known;
+        return std::nullopt;
+    }
+    const auto& buses = catalogue.Buses();
+    if (options.Bus < 0 || static_cast<size_t>(options.Bus) >= buses.size()) {
+        problem = buses.empty() ? "no bus " + std::to_string(options.Bus) + "; the catalogue has no buses"
+                                : "no bus " + std::to_string(options.Bus) + "; choose 0 to " +
+                                      std::to_string(buses.size() - 1);
+        return std::nullopt;
+    }
+    choice.Bus = buses[static_cast<size_t>(options.Bus)];
+    return choice;
+}
+
+void GameSession::Start(const std::optional<LevelChoice>& choice) {
+    Engine::World& world = _parts->GameWorld;
+    world.Scenes().LoadScene(0);
+    world.Scenes().CompletePending();
+    if (choice && choice->Level) {
+        // Until the menus exist, a level run goes straight from the start-up scene into the
+        // level, as the level start will.
+        _parts->Choice = choice;
+        Core::GameManager::SetSelectedLevel(choice->Level);
+        Core::GameManager::SelectedBus = choice->Bus;
+        world.Scenes().LoadScene(choice->Level->SceneName());
+    }
+}
+
+RunSummary GameSession::Summary() const {
+    const Parts& p = *_parts;
+    const Engine::World& world = p.GameWorld;
+    RunSummary summary;
+    summary.Scene = const_cast<Engine::World&>(world).Scenes().ActiveBuildIndex();
+    summary.Frames = world.GetTime().FrameCount;
+    summary.Seconds = world.GetTime().RealTime;
+    summary.ServicesReady = Core::ServiceInitializer::AreServicesInitialized();
+    if (p.Choice) {
+        using Variables::VariableInstallId;
+        summary.Level = p.Choice->Level->SaveId();
+        summary.Result = p.Watch.Result;
+        summary.Stars =
+            p.Services.Resolve<Variables::IntVariable>(VariableInstallId::LevelStarsAmount).Value();
+        summary.Time = p.Services.Resolve<Variables::FloatVariable>(VariableInstallId::LevelPlayTime).Value();
+    }
+    return summary;
+}
+
+Engine::World& GameSession::World() {
+    return _parts->GameWorld;
+}
+Engine::InputState& GameSession::Input() {
+    return _parts->InputNow;
+}
+Engine::PreferenceStore& GameSession::Prefs() {
+    return _parts->PrefsStore;
+}
+Engine::AssetDatabase& GameSession::Assets() {
+    return _parts->AssetStore;
+}
+Engine::DiContainer& GameSession::Container() {
+    return _parts->Services;
+}
+
+} // namespace App

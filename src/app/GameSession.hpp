@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/Options.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Data {
+class BusData;
+class LevelData;
+} // namespace Data
+namespace Engine {
+class AssetDatabase;
+class DiContainer;
+class IClock;
+class InputState;
+class PreferenceStore;
+class World;
+} // namespace Engine
+
+namespace App {
+
+struct RunSummary;
+
+/// The level and the bus a `--level` run asked for, from the catalogue.
+struct LevelChoice {
+    Data::LevelData* Level = nullptr;
+    Data::BusData* Bus = nullptr;
+};
+
+/// Makes the data folder (mode 0700); false, with a message on stderr, when it can't.
+bool MakeDataDir(const std::filesystem::path& dir);
+
+/// The game booted on a clock, the same for the window and for headless runs: the preference
+/// store in the data folder, the assets, the language, the save settings, the container built
+/// from the installers, the world with its physics and input. The start-up scene is loaded by
+/// Start. Destroying the session ends the run in order: services disposed, the world shut
+/// down, the preferences flushed. One session at a time; main thread only.
+class GameSession {
+public:
+    /// Throws Engine::AssetError for a broken asset and std::runtime_error for unusable save
+    /// settings. `beforePhysics` and `afterPhysics`, when given, run in each fixed step around
+    /// the physics (for profiling).
+    GameSession(const Options& options, Engine::IClock& clock, std::function<void()> beforePhysics = {},
+                std::function<void()> afterPhysics = {});
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    /// The level and bus `options` ask for; nullopt with the reason in `problem` when either is
+    /// unknown. Without `--level`, an empty choice.
+    std::optional<LevelChoice> ChooseLevel(const Options& options, std::string& problem);
+
+    /// Loads the start-up scene and, for a level choice, goes on into the level's scene.
+    void Start(const std::optional<LevelChoice>& choice);
+
+    /// What the run did so far.
+    RunSummary Summary() const;
+
+    Engine::World& World();
+    Engine::InputState& Input();
+    Engine::PreferenceStore& Prefs();
+    Engine::AssetDatabase& Assets();
+    Engine::DiContainer& Container();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> _parts;
+};
+
+} // namespace App
