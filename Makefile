@@ -23,7 +23,9 @@ run: build
 	@$(BUILD)/busbay --headless --level s1-01 --script examples/park-s1-01.txt
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	@# Tests that draw need an X display: without one, they run on a virtual one (Xvfb).
+	@cd $(BUILD) && if [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null; then xvfb="xvfb-run -a"; fi; \
+	  $$xvfb ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 bench: build
 	@$(BUILD)/busbay_bench
