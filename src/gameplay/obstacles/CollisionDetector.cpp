@@ -25,7 +25,7 @@ void CollisionDetector::OnEnable() {
 }
 
 void CollisionDetector::OnCollisionEnter(const Engine::CollisionContact& contact) {
-    if (false) {
+    if (_hasBeenCollidedWith) {
         return;
     }
     if (contact.OtherObject == nullptr || !contact.OtherObject->CompareTag(_playerTag.Name())) {
