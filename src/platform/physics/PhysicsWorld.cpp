@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.hpp"
 
+#include "platform/engine/Log.hpp"
+
 #include "platform/engine/Behaviour.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Scene.hpp"
@@ -302,7 +304,13 @@ void CallBehaviours(GameObject& object, std::vector<Ref<Behaviour>>& scratch, F&
     for (const Ref<Behaviour>& ref : scratch) {
         Behaviour* behaviour = ref.Get();
         if (behaviour && behaviour->IsActiveAndEnabled()) {
-            call(*behaviour);
+            // A failing contact call is that component's fault: logged, and the others still hear.
+            try {
+                call(*behaviour);
+            } catch (const std::exception& e) {
+                Log::Error(std::string(behaviour->TypeName()) + " contact call failed on " +
+                           behaviour->GetGameObject().Path() + ": " + e.what());
+            }
         }
     }
 }

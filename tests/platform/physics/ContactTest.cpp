@@ -51,6 +51,21 @@ TEST_F(ContactTest, ABodyOfTwoCollidersCrossingATriggerEntersAndLeavesOncePerCol
                                              "Bay:Exit:Rear", "Rear:Exit:Bay", "Bus:Exit:Bay"));
 }
 
+TEST_F(ContactTest, AFailingContactCallIsLoggedOnceAndTheOthersStillHear) {
+    auto& bay = Make("Bay", {6.0f, 0.0f, 0.0f});
+    AddBox(bay, {1.0f, 4.0f}, true);
+    AddProbe(bay).AfterCall = [] { throw std::logic_error("no animator"); };
+    AddProbe(bay, "BayListener");
+    MakeBus(0.0f, 5.0f);
+
+    RunFor(0.8);
+    EXPECT_THAT(Take(), UnorderedElementsAre("Bay:Enter:Front", "BayListener:Enter:Front", "Front:Enter:Bay",
+                                             "Bus:Enter:Bay"));
+    EXPECT_THAT(log.Errors(), ElementsAre("ContactProbe contact call failed on Bay: no animator"));
+    RunFor(0.1);
+    EXPECT_THAT(Take(), IsEmpty()) << "the failed entry is not delivered again";
+}
+
 TEST_F(ContactTest, ATriggerMeetingAColliderWithoutABodyReportsNoBodyForIt) {
     // A moving (dynamic) trigger sweeps over a cone that has no rigid body.
     auto& sweep = Make("Sweep", {-3.0f, 0.0f, 0.0f});
