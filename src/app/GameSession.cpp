@@ -12,6 +12,7 @@
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/Localization.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
+#include "platform/audio/AudioClip.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
@@ -24,6 +25,7 @@
 #include "progress/LevelsSeasonData.hpp"
 #include "progress/saving/SaveEncryptionSettings.hpp"
 
+#include <cstdlib>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -57,6 +59,18 @@ struct CurrentScope {
 };
 
 } // namespace
+
+std::filesystem::path DefaultGeneratedDir() {
+    if (const char* env = std::getenv("BUSBAY_GENERATED"); env && *env) {
+        return env;
+    }
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && std::filesystem::is_directory(exe.parent_path() / "generated", ec)) {
+        return exe.parent_path() / "generated";
+    }
+    return BUSBAY_GENERATED_ASSETS;
+}
 
 bool MakeDataDir(const std::filesystem::path& dir) {
     std::error_code ec;
@@ -98,6 +112,8 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
                          std::function<void()> afterPhysics)
     : _parts(std::make_unique<Parts>(options, clock)) {
     Parts& p = *_parts;
+    // The sounds the build synthesises live next to the program, not among the assets.
+    Engine::AudioClip::SetGeneratedFolder(DefaultGeneratedDir());
     // A save that cannot be encrypted must stop start-up before anything is written.
     Services::DataSaving::SaveEncryptionSettings::Load(p.AssetStore);
 

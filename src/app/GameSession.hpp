@@ -31,6 +31,10 @@ struct LevelChoice {
     Data::BusData* Bus = nullptr;
 };
 
+/// Where the sounds made at build time are: $BUSBAY_GENERATED, else `generated/` next to the
+/// program, else the build tree's.
+std::filesystem::path DefaultGeneratedDir();
+
 /// Makes the data folder (mode 0700); false, with a message on stderr, when it can't.
 bool MakeDataDir(const std::filesystem::path& dir);
 

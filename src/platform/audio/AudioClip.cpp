@@ -20,7 +20,20 @@ bool IsSoundFileName(const std::string& file) {
            file.find("..") == std::string::npos;
 }
 
+std::filesystem::path& GeneratedFolderStorage() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 } // namespace
+
+void AudioClip::SetGeneratedFolder(std::filesystem::path folder) {
+    GeneratedFolderStorage() = std::move(folder);
+}
+
+const std::filesystem::path& AudioClip::GeneratedFolder() {
+    return GeneratedFolderStorage();
+}
 
 AudioClip::AudioClip(std::string id, double lengthSeconds)
     : _length(lengthSeconds) {
@@ -43,6 +56,11 @@ void AudioClip::LoadFields(const JsonFields& fields) {
     if (!_file.empty() && assets) {
         std::filesystem::path path = assets->Root() / _file;
         found = SoundFileLength::Read(path);
+        // An authored file wins over a generated one of the same name.
+        if (found.Result == SoundFileLength::Status::Unreadable && !GeneratedFolder().empty()) {
+            path = GeneratedFolder() / _file;
+            found = SoundFileLength::Read(path);
+        }
         if (found.Result == SoundFileLength::Status::Malformed) {
             fields.Fail("file", _file + " to be a sound file with " + found.Problem);
         }

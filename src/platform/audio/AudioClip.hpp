@@ -12,7 +12,9 @@ namespace Engine {
 /// `file` is a WAV or Ogg Vorbis file below the assets folder and may be left out (or not exist
 /// yet): a clip without a readable file keeps its authored `length` and plays silence for it.
 /// When the file is there, its header gives the length; an authored `length` must then agree
-/// with it to the millisecond. Loaded once and shared for the run, like every asset.
+/// with it to the millisecond. Sounds made at build time are not in the assets folder: a `file`
+/// not found there is looked for below the generated folder (`SetGeneratedFolder`), which has
+/// the same layout. Loaded once and shared for the run, like every asset.
 class AudioClip final : public Asset {
     BUSBAY_ASSET(AudioClip)
 public:
@@ -29,6 +31,12 @@ public:
     const std::string& File() const { return _file; }
     /// Where the sound file was found (absolute); empty when there is none to play.
     const std::filesystem::path& FilePath() const { return _filePath; }
+
+    /// The folder of sound files made at build time, laid out like the assets folder (the file
+    /// `sounds/alarm.wav` is `<folder>/sounds/alarm.wav`); empty, the default, for none. Set by
+    /// the program before clips load: clips loaded earlier keep what they found.
+    static void SetGeneratedFolder(std::filesystem::path folder);
+    static const std::filesystem::path& GeneratedFolder();
 
     void LoadFields(const JsonFields& fields) override;
 

@@ -1,0 +1,291 @@
+#include "platform/backends/sfml/SfmlAudioBackend.hpp"
+
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/HeadlessAudioBackend.hpp"
+#include "platform/engine/Log.hpp"
+
+#include <SFML/Audio/Sound.hpp>
+#include <SFML/Audio/SoundBuffer.hpp>
+#include <SFML/System/Err.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace Engine::Sfml {
+namespace {
+
+/// Collects what SFML writes to its error stream while it lives, so a failure becomes one log
+/// line of ours instead of loose text on stderr.
+class SfmlErrors {
+public:
+    SfmlErrors()
+        : _previous(sf::err().rdbuf(_text.rdbuf())) {}
+    ~SfmlErrors() { sf::err().rdbuf(_previous); }
+    SfmlErrors(const SfmlErrors&) = delete;
+    SfmlErrors& operator=(const SfmlErrors&) = delete;
+
+    /// The first line written, the one that says what failed (OpenAL's follow-ups only repeat it).
+    std::string Text() const {
+        std::istringstream lines(_text.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty()) {
+                return line;
+            }
+        }
+        return {};
+    }
+
+private:
+    std::ostringstream _text;
+    std::streambuf* _previous;
+};
+
+/// SFML's volume is a percentage; the device can't play louder than full scale.
+float ToVolume(float gain) {
+    return std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f) * 100.0f;
+}
+
+} // namespace
+
+bool PrepareQuietAudioDevice() {
+    std::error_code error;
+    if (std::filesystem::exists("/dev/snd", error) || std::getenv("ALSOFT_DRIVERS")) {
+        return false;
+    }
+    // PulseAudio first: a sound server reached over a socket still plays where there is no card.
+    return setenv("ALSOFT_DRIVERS", "pulse,null", 0) == 0;
+}
+
+struct SfmlAudioBackend::State {
+    struct Voice {
+        VoiceId Id;
+        /// The device's voice; null for one that keeps time on the clock.
+        std::unique_ptr<sf::Sound> Sound;
+        /// The clock's voice when `Sound` is null.
+        VoiceId Clock = NO_VOICE;
+        /// False while a device voice waits, unstarted, in the pause it was created in.
+        bool Started = false;
+    };
+
+    // Declared first so it goes last: while any SFML audio object lives, SFML keeps the device
+    // open, and this one lives as long as the backend.
+    sf::SoundBuffer KeepDeviceOpen;
+    bool HasDevice = false;
+    /// Decoded files by path; null for a file that wouldn't decode (tried once, logged once).
+    std::map<std::filesystem::path, std::unique_ptr<sf::SoundBuffer>> Buffers;
+    /// Silent voices keep exact time here, the same way as in a headless run.
+    HeadlessAudioBackend Clock;
+    /// Sorted by id: ids only grow.
+    std::vector<Voice> Voices;
+    VoiceId NextId = 1;
+    bool Paused = false;
+
+    const Voice* Find(VoiceId id) const {
+        auto it = std::lower_bound(Voices.begin(), Voices.end(), id,
+                                   [](const Voice& v, VoiceId voiceId) { return v.Id < voiceId; });
+        return it != Voices.end() && it->Id == id ? &*it : nullptr;
+    }
+    Voice* Find(VoiceId id) { return const_cast<Voice*>(std::as_const(*this).Find(id)); }
+
+    const sf::SoundBuffer* BufferFor(const AudioClip& clip) {
+        if (!HasDevice || clip.FilePath().empty()) {
+            return nullptr;
+        }
+        auto [it, added] = Buffers.try_emplace(clip.FilePath());
+        if (added) {
+            auto buffer = std::make_unique<sf::SoundBuffer>();
+            SfmlErrors errors;
+            if (buffer->loadFromFile(clip.FilePath().string()) && buffer->getSampleCount() > 0) {
+                it->second = std::move(buffer);
+            } else {
+                Log::Error("Can't decode the sound " + clip.FilePath().string() + " (" + errors.Text() +
+                           "): clip " + clip.Id() + " plays as silence");
+            }
+        }
+        return it->second.get();
+    }
+};
+
+SfmlAudioBackend::SfmlAudioBackend() {
+    PrepareQuietAudioDevice();
+    SfmlErrors errors;
+    _state = std::make_unique<State>(); // opens the device
+    // A silent probe: SFML doesn't say whether the device opened, but a sound plays only if it did.
+    std::array<sf::Int16, 64> silence{};
+    if (_state->KeepDeviceOpen.loadFromSamples(silence.data(), silence.size(), 1, 44100)) {
+        sf::Sound probe(_state->KeepDeviceOpen);
+        probe.setVolume(0.0f);
+        probe.play();
+        _state->HasDevice = probe.getStatus() == sf::Sound::Playing;
+        probe.stop();
+    }
+    if (!_state->HasDevice) {
+        std::string why = errors.Text();
+        Log::Info("No sound device" + (why.empty() ? std::string() : " (" + why + ")") +
+                  ": the game plays without sound");
+    }
+}
+
+SfmlAudioBackend::~SfmlAudioBackend() {
+    // Without a device, SFML complains about every object it lets go; there is nothing to tell.
+    SfmlErrors errors;
+    _state.reset();
+}
+
+VoiceId SfmlAudioBackend::Play(const AudioClip& clip, bool loop, float gain) {
+    State& s = *_state;
+    State::Voice voice{s.NextId++, nullptr};
+    if (const sf::SoundBuffer* buffer = s.BufferFor(clip)) {
+        SfmlErrors errors;
+        voice.Sound = std::make_unique<sf::Sound>(*buffer);
+        // Sound in this game is not placed in the world: every voice sounds at the listener.
+        voice.Sound->setRelativeToListener(true);
+        voice.Sound->setLoop(loop);
+        voice.Sound->setVolume(ToVolume(gain));
+        if (!s.Paused) {
+            voice.Sound->play();
+            voice.Started = true;
+            if (voice.Sound->getStatus() != sf::Sound::Playing) {
+                // Out of device voices, most likely: the clip still runs its length, silently.
+                Log::Error("The sound device refused clip " + clip.Id() + " (" + errors.Text() +
+                           "): it plays as silence");
+                voice.Sound.reset();
+                voice.Started = false;
+            }
+        }
+    }
+    if (!voice.Sound) {
+        voice.Clock = s.Clock.Play(clip, loop, gain);
+    }
+    s.Voices.push_back(std::move(voice));
+    return s.Voices.back().Id;
+}
+
+void SfmlAudioBackend::Stop(VoiceId voice) {
+    State& s = *_state;
+    State::Voice* v = s.Find(voice);
+    if (!v) {
+        return;
+    }
+    if (v->Sound) {
+        v->Sound->stop();
+    } else {
+        s.Clock.Stop(v->Clock);
+    }
+    s.Voices.erase(s.Voices.begin() + (v - s.Voices.data()));
+}
+
+bool SfmlAudioBackend::IsPlaying(VoiceId voice) const {
+    return _state->Find(voice) != nullptr;
+}
+
+double SfmlAudioBackend::Position(VoiceId voice) const {
+    const State::Voice* v = _state->Find(voice);
+    if (!v) {
+        return 0.0;
+    }
+    if (!v->Sound) {
+        return _state->Clock.Position(v->Clock);
+    }
+    return v->Started ? double(v->Sound->getPlayingOffset().asSeconds()) : 0.0;
+}
+
+void SfmlAudioBackend::SetGain(VoiceId voice, float gain) {
+    State::Voice* v = _state->Find(voice);
+    if (!v) {
+        return;
+    }
+    if (v->Sound) {
+        v->Sound->setVolume(ToVolume(gain));
+    } else {
+        _state->Clock.SetGain(v->Clock, gain);
+    }
+}
+
+void SfmlAudioBackend::SetLoop(VoiceId voice, bool loop) {
+    State::Voice* v = _state->Find(voice);
+    if (!v) {
+        return;
+    }
+    if (v->Sound) {
+        v->Sound->setLoop(loop);
+    } else {
+        _state->Clock.SetLoop(v->Clock, loop);
+    }
+}
+
+void SfmlAudioBackend::SetPaused(bool paused) {
+    State& s = *_state;
+    if (s.Paused == paused) {
+        return;
+    }
+    s.Paused = paused;
+    s.Clock.SetPaused(paused);
+    for (State::Voice& v : s.Voices) {
+        if (!v.Sound) {
+            continue;
+        }
+        if (paused && v.Sound->getStatus() == sf::Sound::Playing) {
+            v.Sound->pause();
+        } else if (!paused && (!v.Started || v.Sound->getStatus() == sf::Sound::Paused)) {
+            v.Sound->play();
+            v.Started = true;
+        }
+    }
+}
+
+bool SfmlAudioBackend::IsPaused() const {
+    return _state->Paused;
+}
+
+void SfmlAudioBackend::Update(double unscaledSeconds) {
+    State& s = *_state;
+    s.Clock.Update(unscaledSeconds);
+    // A device voice that has stopped by itself has run out, pause or not: a paused one would
+    // read Paused, an unstarted one is not Started.
+    std::erase_if(s.Voices, [&s](const State::Voice& v) {
+        return v.Sound ? v.Started && v.Sound->getStatus() == sf::Sound::Stopped
+                       : !s.Clock.IsPlaying(v.Clock);
+    });
+}
+
+size_t SfmlAudioBackend::VoiceCount() const {
+    return _state->Voices.size();
+}
+
+bool SfmlAudioBackend::HasDevice() const {
+    return _state->HasDevice;
+}
+
+bool SfmlAudioBackend::IsOnDevice(VoiceId voice) const {
+    const State::Voice* v = _state->Find(voice);
+    return v && v->Sound;
+}
+
+std::optional<float> SfmlAudioBackend::Gain(VoiceId voice) const {
+    const State::Voice* v = _state->Find(voice);
+    if (!v) {
+        return std::nullopt;
+    }
+    if (v->Sound) {
+        return v->Sound->getVolume() / 100.0f;
+    }
+    const HeadlessAudioBackend::Voice* clock = _state->Clock.Find(v->Clock);
+    return clock ? std::optional<float>(clock->Gain) : std::nullopt;
+}
+
+std::vector<VoiceId> SfmlAudioBackend::Voices() const {
+    std::vector<VoiceId> ids;
+    for (const State::Voice& v : _state->Voices) {
+        ids.push_back(v.Id);
+    }
+    return ids;
+}
+
+} // namespace Engine::Sfml

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Tools::Synth {
+
+/// Every sound is 16-bit mono PCM at this rate.
+inline constexpr int SAMPLE_RATE = 44100;
+
+/// One sound the game plays, as made by the synthesiser.
+struct Sound {
+    /// Its file name, e.g. `alarm.wav`; the clip asset names it as `sounds/<name>`.
+    std::string Name;
+    std::vector<int16_t> Samples;
+
+    double Seconds() const { return double(Samples.size()) / SAMPLE_RATE; }
+};
+
+/// A low, slowly wavering engine note, 2 s; every partial and every modulation completes a whole
+/// number of cycles, so the end runs on into the start with no seam.
+Sound EngineHum();
+/// A two-tone siren (750 Hz and 1000 Hz, half a second each, gliding between), 4 s, loopable.
+Sound CarAlarm();
+/// Three short high beeps, 0.6 s.
+Sound CollisionWarning();
+/// A short tick for buttons, 0.08 s.
+Sound UiClick();
+
+/// Every sound above, in that order. The same bytes on every run: no clock, no global random
+/// state.
+std::vector<Sound> GameSounds();
+
+/// A complete RIFF/WAVE file (44-byte header, "fmt " PCM mono 16-bit, "data"), little-endian.
+std::string WavBytes(const std::vector<int16_t>& samples);
+
+/// Writes every sound into `folder` (making it as needed), each through a temporary file
+/// renamed into place, so a failed run never leaves half a file. False, with `error` saying
+/// which file and why, on the first failure.
+bool WriteGameSounds(const std::filesystem::path& folder, std::string& error);
+
+} // namespace Tools::Synth
