@@ -53,7 +53,10 @@ def car(name,pos,rot,color,alarm=False,path=""):
                   obj("LightRight",[0.7,0.5,2.2],comps=[{"type":"Light","enabled":False,"fields":{"color":[1,0.6,0.1,1],"range":3}}])]
     return obj(name,pos,rot,comps=comps,children=children)
 def camera(mode="SmoothFollow"):
-    return obj("Camera",[0,30,0],comps=[c("VehicleCameraRig",mode=mode)])
+    # The level blurs behind the pause and result screens.
+    return obj("Camera",[0,30,0],comps=[c("VehicleCameraRig",mode=mode), c("Camera"),
+        c("CameraImageRenderModifier",_condition=["GamePaused","PlayerWon","PlayerLost"],
+          _renderTexture="textures/LevelImage",_blurMaterial="materials/Blur",_blurIterations=3)])
 def write(path,data):
     with open(os.path.join(ROOT,path),"w") as f: json.dump(data,f,indent=1); f.write("\n")
 

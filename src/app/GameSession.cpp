@@ -144,6 +144,7 @@ GameSession::~GameSession() {
     p.GameWorld.Shutdown();
     Core::GameManager::ResetStaticState();
     Engine::Input::SetState(nullptr);
+    Engine::AudioClip::SetGeneratedFolder({});
     p.PrefsStore.Flush();
 }
 

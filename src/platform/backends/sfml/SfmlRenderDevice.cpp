@@ -1,0 +1,291 @@
+#include "platform/backends/sfml/SfmlRenderDevice.hpp"
+
+#include "platform/engine/Log.hpp"
+#include "platform/render/Material.hpp"
+#include "platform/render/Shader.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Shader.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Err.hpp>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+namespace Engine::Sfml {
+namespace {
+
+static_assert(sizeof(Pixel) == 4, "pixels are handed to SFML as packed RGBA bytes");
+
+sf::Color ToSfml(Color color) {
+    const Pixel p = Pixel::FromColor(color);
+    return {p.r, p.g, p.b, p.a};
+}
+
+/// The uniform names a GLSL source declares (`uniform vec2 a, b;` gives a and b).
+std::set<std::string> DeclaredUniforms(const std::string& source) {
+    static const std::regex declaration(R"(uniform\s+\w+\s+([^;]+);)");
+    static const std::regex name(R"([A-Za-z_]\w*)");
+    std::set<std::string> names;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), declaration);
+         it != std::sregex_iterator(); ++it) {
+        std::stringstream list((*it)[1].str());
+        for (std::string item; std::getline(list, item, ',');) {
+            std::smatch found;
+            if (std::regex_search(item, found, name)) {
+                names.insert(found.str());
+            }
+        }
+    }
+    return names;
+}
+
+/// Captures what SFML writes to its error stream while alive (a compiler log), then restores it.
+class SfmlErrorCapture {
+public:
+    SfmlErrorCapture()
+        : _previous(sf::err().rdbuf(_text.rdbuf())) {}
+    SfmlErrorCapture(const SfmlErrorCapture&) = delete;
+    SfmlErrorCapture& operator=(const SfmlErrorCapture&) = delete;
+    ~SfmlErrorCapture() { sf::err().rdbuf(_previous); }
+    std::string Text() const { return _text.str(); }
+
+private:
+    std::ostringstream _text;
+    std::streambuf* _previous;
+};
+
+struct Program {
+    std::unique_ptr<sf::Shader> Compiled;
+    std::set<std::string> Uniforms;
+};
+
+} // namespace
+
+struct SfmlRenderDevice::Impl {
+    std::map<DeviceImageId, std::unique_ptr<sf::RenderTexture>> Images;
+    /// By shader id and pass index; a null program is a pass that failed (drawn as a copy).
+    std::map<std::pair<uint64_t, int>, std::unique_ptr<Program>> Programs;
+    DeviceImageId NextId = 1;
+    bool ShadersAvailable = false;
+    bool NoShadersLogged = false;
+
+    sf::RenderTexture* Find(DeviceImageId image) const {
+        auto it = Images.find(image);
+        return it == Images.end() ? nullptr : it->second.get();
+    }
+
+    const Program* ProgramFor(const Shader& shader, int pass) {
+        const auto key = std::make_pair(shader.Id(), pass);
+        if (auto it = Programs.find(key); it != Programs.end()) {
+            return it->second.get();
+        }
+        const ShaderPass& source = shader.Pass(pass);
+        const std::string where = "pass \"" + source.Name + "\" of shader \"" + shader.Name() + "\"" +
+                                  (source.File.empty() ? "" : " (" + source.File + ")");
+        auto program = std::make_unique<Program>();
+        program->Compiled = std::make_unique<sf::Shader>();
+        bool compiled = false;
+        std::string log;
+        {
+            SfmlErrorCapture capture;
+            compiled = program->Compiled->loadFromMemory(source.FragmentSource, sf::Shader::Fragment);
+            log = capture.Text();
+        }
+        if (!compiled) {
+            Log::Error("SfmlRenderDevice: " + where + " does not compile; it is drawn as a plain copy. " +
+                       log);
+            program.reset();
+        } else {
+            program->Uniforms = DeclaredUniforms(source.FragmentSource);
+        }
+        return (Programs[key] = std::move(program)).get();
+    }
+};
+
+bool SfmlRenderDevice::IsDisplayAvailable(std::string* reason) {
+    auto fail = [reason](std::string why) {
+        if (reason) {
+            *reason = std::move(why);
+        }
+        return false;
+    };
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        return fail("DISPLAY is not set");
+    }
+    // Asked of Xlib itself, loaded by name, so the engine needs no link to it: SFML would abort
+    // the process on the same failure.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (!xlib) {
+        return fail("libX11.so.6 can't be loaded");
+    }
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
+    auto close = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
+    if (!open || !close) {
+        return fail("libX11.so.6 has no XOpenDisplay");
+    }
+    void* connection = open(display);
+    if (!connection) {
+        return fail(std::string("the X display \"") + display + "\" can't be opened");
+    }
+    // The first connection that works is kept for the run. An X server resets when its last
+    // client leaves (Xvfb under xvfb-run does), and SFML drops its own connection whenever its
+    // last GPU object goes; a connection opened during the reset fails, and SFML then ends the
+    // process. One client that never leaves keeps the server from resetting.
+    static void* kept = nullptr;
+    if (!kept) {
+        kept = connection;
+    } else {
+        close(connection);
+    }
+    // Xlib stays loaded too: SFML links it anyway, and unloading it could drop handlers it set.
+    return true;
+}
+
+SfmlRenderDevice::SfmlRenderDevice() {
+    std::string reason;
+    if (!IsDisplayAvailable(&reason)) {
+        throw std::runtime_error("no display found: " + reason);
+    }
+    _impl = std::make_unique<Impl>();
+    _impl->ShadersAvailable = sf::Shader::isAvailable();
+}
+
+SfmlRenderDevice::~SfmlRenderDevice() = default;
+
+DeviceImageId SfmlRenderDevice::CreateImage(int width, int height, int depthBits) {
+    if (width < 1 || height < 1) {
+        return NO_DEVICE_IMAGE;
+    }
+    auto target = std::make_unique<sf::RenderTexture>();
+    sf::ContextSettings settings;
+    settings.depthBits = static_cast<unsigned int>(depthBits > 0 ? depthBits : 0);
+    if (!target->create(static_cast<unsigned int>(width), static_cast<unsigned int>(height), settings)) {
+        return NO_DEVICE_IMAGE;
+    }
+    target->setSmooth(true);
+    target->clear(sf::Color::Transparent);
+    target->display();
+    const DeviceImageId id = _impl->NextId++;
+    _impl->Images.emplace(id, std::move(target));
+    return id;
+}
+
+void SfmlRenderDevice::ReleaseImage(DeviceImageId image) {
+    _impl->Images.erase(image);
+}
+
+void SfmlRenderDevice::Clear(DeviceImageId image, Color color) {
+    if (sf::RenderTexture* target = _impl->Find(image)) {
+        target->clear(ToSfml(color));
+        target->display();
+    }
+}
+
+void SfmlRenderDevice::Blit(DeviceImageId source, DeviceImageId destination, const Material* material,
+                            int pass) {
+    sf::RenderTexture* from = _impl->Find(source);
+    sf::RenderTexture* to = _impl->Find(destination);
+    if (!from || !to || from == to) {
+        return;
+    }
+    const sf::Vector2u fromSize = from->getSize();
+    const sf::Vector2u toSize = to->getSize();
+    sf::Sprite quad(from->getTexture());
+    quad.setScale(static_cast<float>(toSize.x) / static_cast<float>(fromSize.x),
+                  static_cast<float>(toSize.y) / static_cast<float>(fromSize.y));
+    sf::RenderStates states(sf::BlendNone);
+
+    const Shader* shader = material ? material->GetShader() : nullptr;
+    if (shader && pass >= 0 && pass < shader->PassCount()) {
+        if (!_impl->ShadersAvailable) {
+            if (!_impl->NoShadersLogged) {
+                _impl->NoShadersLogged = true;
+                Log::Error(
+                    "SfmlRenderDevice: this GPU runs no shaders; shader passes are drawn as plain copies");
+            }
+        } else if (const Program* program = _impl->ProgramFor(*shader, pass)) {
+            sf::Shader& compiled = *program->Compiled;
+            const auto& uniforms = program->Uniforms;
+            if (uniforms.count("texture")) {
+                compiled.setUniform("texture", sf::Shader::CurrentTexture);
+            }
+            if (uniforms.count("texelSize")) {
+                compiled.setUniform("texelSize", sf::Glsl::Vec2(1.0f / static_cast<float>(fromSize.x),
+                                                                1.0f / static_cast<float>(fromSize.y)));
+            }
+            for (const auto& [name, value] : material->Floats()) {
+                if (uniforms.count(name)) {
+                    compiled.setUniform(name, value);
+                }
+            }
+            for (const auto& [name, color] : material->Colors()) {
+                if (uniforms.count(name)) {
+                    compiled.setUniform(name, sf::Glsl::Vec4(color.r, color.g, color.b, color.a));
+                }
+            }
+            states.shader = &compiled;
+        }
+    }
+    to->setView(to->getDefaultView());
+    to->draw(quad, states);
+    to->display();
+}
+
+void SfmlRenderDevice::Upload(DeviceImageId image, const PixelBuffer& pixels) {
+    sf::RenderTexture* target = _impl->Find(image);
+    if (!target || pixels.Width < 1 || pixels.Height < 1 ||
+        target->getSize() !=
+            sf::Vector2u(static_cast<unsigned int>(pixels.Width), static_cast<unsigned int>(pixels.Height))) {
+        return;
+    }
+    sf::Texture texture;
+    if (!texture.create(target->getSize().x, target->getSize().y)) {
+        return;
+    }
+    texture.update(reinterpret_cast<const sf::Uint8*>(pixels.Pixels.data()));
+    target->setView(target->getDefaultView());
+    target->draw(sf::Sprite(texture), sf::RenderStates(sf::BlendNone));
+    target->display();
+}
+
+PixelBuffer SfmlRenderDevice::ReadPixels(DeviceImageId image) const {
+    const sf::RenderTexture* target = _impl->Find(image);
+    if (!target) {
+        return {};
+    }
+    const sf::Image copy = target->getTexture().copyToImage();
+    const sf::Vector2u size = copy.getSize();
+    PixelBuffer out(static_cast<int>(size.x), static_cast<int>(size.y));
+    const sf::Uint8* bytes = copy.getPixelsPtr();
+    for (size_t i = 0; i < out.Pixels.size(); ++i) {
+        out.Pixels[i] = {bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]};
+    }
+    return out;
+}
+
+size_t SfmlRenderDevice::ImageCount() const {
+    return _impl->Images.size();
+}
+
+sf::RenderTexture* SfmlRenderDevice::Target(DeviceImageId image) const {
+    return _impl->Find(image);
+}
+
+bool SfmlRenderDevice::ShadersAvailable() const {
+    return _impl->ShadersAvailable;
+}
+
+} // namespace Engine::Sfml

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/render/IRenderDevice.hpp"
+
+#include <memory>
+#include <string>
+
+namespace sf {
+class RenderTexture;
+}
+
+namespace Engine::Sfml {
+
+/// The desktop's render device: every image is an SFML render texture on the GPU (linear
+/// filtering, so shader passes can sample between texels), every blit draws the source as one
+/// textured quad over the whole destination with blending off (the destination's pixels are
+/// replaced, alpha included), through the material's pass as a GLSL fragment shader (see
+/// `ShaderPass` for the uniforms a pass can read).
+///
+/// Each pass is compiled on its first use and kept for the device's life. A pass that does not
+/// compile, or a GPU without shaders, is logged once and drawn as a plain copy, so the picture
+/// still arrives.
+///
+/// SFML ends the process when it has no X display, so the constructor checks for one before
+/// touching SFML and throws std::runtime_error without it. Make the device after the window
+/// (or without one: SFML then uses a hidden context) and give it back
+/// (`Graphics::SetDevice(nullptr)`) before the display goes. Main thread only.
+class SfmlRenderDevice final : public IRenderDevice {
+public:
+    /// Whether an X display can be opened now (DISPLAY is set and a connection is accepted),
+    /// without touching SFML. When not, `reason` (if given) says why. The first connection that
+    /// works stays open for the run, so the X server never resets under SFML between uses.
+    static bool IsDisplayAvailable(std::string* reason = nullptr);
+
+    SfmlRenderDevice();
+    ~SfmlRenderDevice() override;
+    SfmlRenderDevice(const SfmlRenderDevice&) = delete;
+    SfmlRenderDevice& operator=(const SfmlRenderDevice&) = delete;
+
+    DeviceImageId CreateImage(int width, int height, int depthBits) override;
+    void ReleaseImage(DeviceImageId image) override;
+    void Clear(DeviceImageId image, Color color) override;
+    void Blit(DeviceImageId source, DeviceImageId destination, const Material* material, int pass) override;
+    void Upload(DeviceImageId image, const PixelBuffer& pixels) override;
+    PixelBuffer ReadPixels(DeviceImageId image) const override;
+    size_t ImageCount() const override;
+
+    /// The SFML target behind a device image, for the backend's drawing of the world and for
+    /// presenting the screen image; null for an unknown id. Owned by the device, alive until
+    /// the image is released. Whoever draws into it calls `display()` when done.
+    sf::RenderTexture* Target(DeviceImageId image) const;
+    /// Whether the GPU runs shader passes (else every pass is a plain copy).
+    bool ShadersAvailable() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace Engine::Sfml

@@ -1,0 +1,112 @@
+#include "platform/render/Camera.hpp"
+
+#include "platform/assets/ComponentRegistry.hpp"
+#include "platform/assets/JsonFields.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Log.hpp"
+#include "platform/engine/World.hpp"
+#include "platform/render/Graphics.hpp"
+#include "platform/render/IRenderImageListener.hpp"
+#include "platform/render/RenderPipeline.hpp"
+#include "platform/render/RenderTexture.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace Engine {
+namespace {
+
+/// Active-and-enabled cameras, in the order they became so.
+std::vector<Camera*>& EnabledCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+/// Gives the temporaries back however the chain ends.
+class Temporaries {
+public:
+    Temporaries() = default;
+    Temporaries(const Temporaries&) = delete;
+    Temporaries& operator=(const Temporaries&) = delete;
+    ~Temporaries() {
+        for (RenderTexture* texture : _taken) {
+            try {
+                RenderTexture::ReleaseTemporary(*texture);
+            } catch (const std::exception& e) {
+                // A listener gave back a texture it was lent; the pool has it already.
+                Log::Error(std::string("Camera: ") + e.what());
+            }
+        }
+    }
+    RenderTexture& Take(int width, int height) {
+        RenderTexture& texture = RenderTexture::GetTemporary(width, height);
+        _taken.push_back(&texture);
+        return texture;
+    }
+
+private:
+    std::vector<RenderTexture*> _taken;
+};
+
+} // namespace
+
+void Camera::LoadFields(const JsonFields& fields) {
+    fields.Read("background", _background);
+}
+
+Camera* Camera::Main() {
+    const auto& cameras = EnabledCameras();
+    return cameras.empty() ? nullptr : cameras.front();
+}
+
+void Camera::OnEnable() {
+    EnabledCameras().push_back(this);
+    if (World* world = World::TryCurrent(); world && RenderPipeline::AttachedWorld() != world) {
+        RenderPipeline::AttachTo(*world);
+    }
+}
+
+void Camera::OnDisable() {
+    std::erase(EnabledCameras(), this);
+}
+
+void Camera::RenderImage(RenderTexture& worldImage, RenderTexture& screenImage) {
+    std::vector<Component*> components;
+    GetGameObject().GetComponents(components);
+    std::vector<std::pair<Component*, IRenderImageListener*>> listeners;
+    for (Component* component : components) {
+        if (auto* listener = dynamic_cast<IRenderImageListener*>(component);
+            listener && component->IsActiveAndEnabled()) {
+            listeners.emplace_back(component, listener);
+        }
+    }
+    if (listeners.empty()) {
+        Graphics::Blit(worldImage, screenImage);
+        return;
+    }
+
+    Temporaries temporaries;
+    RenderTexture* source = &worldImage;
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        RenderTexture& destination = i + 1 == listeners.size()
+                                         ? screenImage
+                                         : temporaries.Take(worldImage.Width(), worldImage.Height());
+        auto [component, listener] = listeners[i];
+        try {
+            listener->OnRenderImage(*source, destination);
+        } catch (const std::exception& e) {
+            const uint64_t id = component->InstanceId();
+            if (std::find(_failedListeners.begin(), _failedListeners.end(), id) == _failedListeners.end()) {
+                _failedListeners.push_back(id);
+                Log::Error(std::string(component->TypeName()) + ".OnRenderImage failed on " +
+                           GetGameObject().Path() + ": " + e.what() + "; the image is shown unchanged");
+            }
+            Graphics::Blit(*source, destination);
+        }
+        source = &destination;
+    }
+}
+
+REGISTER_COMPONENT(Camera)
+
+} // namespace Engine

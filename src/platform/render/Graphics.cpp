@@ -1,0 +1,88 @@
+#include "platform/render/Graphics.hpp"
+
+#include "platform/render/HeadlessRenderDevice.hpp"
+#include "platform/render/Material.hpp"
+#include "platform/render/RenderTexture.hpp"
+
+#include <stdexcept>
+#include <string>
+
+namespace Engine {
+namespace {
+
+// Set once the device below has been destroyed at exit; a plain bool, so it is still readable
+// by textures that static destruction reaches later.
+bool g_deviceGone = false;
+
+struct DeviceState {
+    std::unique_ptr<IRenderDevice> Device = std::make_unique<HeadlessRenderDevice>();
+    DeviceState() = default;
+    DeviceState(const DeviceState&) = delete;
+    DeviceState& operator=(const DeviceState&) = delete;
+    ~DeviceState() { g_deviceGone = true; }
+};
+
+DeviceState& State() {
+    static DeviceState state;
+    return state;
+}
+
+} // namespace
+
+IRenderDevice& Graphics::Device() {
+    return *State().Device;
+}
+
+IRenderDevice* Graphics::TryDevice() {
+    return g_deviceGone ? nullptr : State().Device.get();
+}
+
+void Graphics::SetDevice(std::unique_ptr<IRenderDevice> device) {
+    RenderTexture::ReleaseAllDeviceImages();
+    if (!device) {
+        device = std::make_unique<HeadlessRenderDevice>();
+    }
+    State().Device = std::move(device);
+}
+
+void Graphics::Blit(RenderTexture& source, RenderTexture& destination, const Material* material, int pass) {
+    if (&source == &destination) {
+        throw std::invalid_argument("Graphics::Blit: the source and the destination are the same texture");
+    }
+    const int passes = material ? material->PassCount() : 0;
+    if (passes > 0 && (pass < -1 || pass >= passes)) {
+        throw std::out_of_range("Graphics::Blit: pass " + std::to_string(pass) + " of a material with " +
+                                std::to_string(passes) + " passes");
+    }
+    if (!source.Create() || !destination.Create()) {
+        return;
+    }
+    IRenderDevice& device = Device();
+    if (passes == 0) {
+        device.Blit(source.DeviceImage(), destination.DeviceImage(), nullptr, -1);
+    } else if (pass >= 0) {
+        device.Blit(source.DeviceImage(), destination.DeviceImage(), material, pass);
+    } else {
+        for (int p = 0; p < passes; ++p) {
+            device.Blit(source.DeviceImage(), destination.DeviceImage(), material, p);
+        }
+    }
+}
+
+void Graphics::Clear(RenderTexture& target, Color color) {
+    if (target.Create()) {
+        Device().Clear(target.DeviceImage(), color);
+    }
+}
+
+void Graphics::Upload(RenderTexture& target, const PixelBuffer& pixels) {
+    if (target.Create()) {
+        Device().Upload(target.DeviceImage(), pixels);
+    }
+}
+
+PixelBuffer Graphics::ReadPixels(const RenderTexture& target) {
+    return target.IsCreated() ? Device().ReadPixels(target.DeviceImage()) : PixelBuffer{};
+}
+
+} // namespace Engine

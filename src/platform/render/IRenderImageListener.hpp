@@ -1,0 +1,23 @@
+#pragma once
+
+namespace Engine {
+
+class RenderTexture;
+
+/// The after-render hook: a component on a camera's object that implements this is called each
+/// time the camera has rendered the world, to turn that picture into the one shown (a post
+/// effect). It must write the whole of `destination`, typically with `Graphics::Blit`; leaving
+/// it untouched shows whatever it held before.
+///
+/// Order: the camera's active-and-enabled listeners are called in component order, each one's
+/// destination being the next one's source; the first gets the world image, the last writes
+/// the screen image. Both textures are created and live only during the call; don't keep them.
+class IRenderImageListener {
+public:
+    virtual void OnRenderImage(RenderTexture& source, RenderTexture& destination) = 0;
+
+protected:
+    ~IRenderImageListener() = default;
+};
+
+} // namespace Engine

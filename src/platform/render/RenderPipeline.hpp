@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace Engine {
+
+class Camera;
+class RenderTexture;
+class World;
+
+/// How each frame's picture is made, in the frame's Render phase (step 8: world, after-render
+/// hooks, UI). Attached to one world at a time; each frame it:
+/// 1. sizes its world image and screen image to the screen (`Screen`), releasing and resizing
+///    them when the screen changed;
+/// 2. with a main camera (`Camera::Main()`): clears the world image to the camera's background,
+///    lets the world drawer draw the world into it, and runs the camera's after-render step
+///    (`Camera::RenderImage(worldImage, screenImage)`); with none, clears the screen image to
+///    black and draws no world;
+/// 3. hands the screen image to the presenter, which shows it and draws the UI over it.
+///
+/// Headless runs set neither drawer nor presenter: the images stay flat colours and only the
+/// blits are recorded. The desktop sets both and attaches the pipeline to its world before the
+/// first frame; the first enabled camera attaches it otherwise. Main thread only.
+class RenderPipeline {
+public:
+    /// Draws the world as `camera` sees it into `worldImage` (already cleared).
+    using WorldDrawer = std::function<void(Camera& camera, RenderTexture& worldImage)>;
+    /// Shows the frame's finished picture, then the UI over it.
+    using Presenter = std::function<void(RenderTexture& screenImage)>;
+
+    RenderPipeline() = delete;
+
+    /// Makes `world`'s frames render (cameras do this themselves); nothing happens if it
+    /// already does. A world attached before stops rendering. The attachment ends with the
+    /// world, and the two images are released then.
+    static void AttachTo(World& world);
+    /// The world whose frames render, or null.
+    static World* AttachedWorld();
+
+    /// Null for none. Kept across worlds, for the run.
+    static void SetWorldDrawer(WorldDrawer drawer);
+    static void SetPresenter(Presenter presenter);
+
+    /// One frame's picture, as the Render phase makes it (callable directly, e.g. for a
+    /// screenshot outside the frame).
+    static void RenderFrame();
+
+    /// The images of the last rendered frame (created by the first frame).
+    static RenderTexture& WorldImage();
+    static RenderTexture& ScreenImage();
+    /// Frames rendered since the run began.
+    static uint64_t FramesRendered();
+};
+
+} // namespace Engine

@@ -1,0 +1,133 @@
+#include "platform/backends/sfml/SfmlRenderDevice.hpp"
+
+#include "core/EventManager.hpp"
+#include "gameplay/CameraImageRenderModifier.hpp"
+#include "harness/WorldFixture.hpp"
+#include "platform/assets/AssetDatabase.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/Graphics.hpp"
+#include "platform/render/MaterialAsset.hpp"
+#include "platform/render/RenderTexture.hpp"
+#include "platform/render/Screen.hpp"
+#include "platform/render/Shader.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Engine::Graphics;
+using Engine::Pixel;
+using Engine::PixelBuffer;
+using Engine::RenderTexture;
+using Engine::Sfml::SfmlRenderDevice;
+
+constexpr int WIDTH = 64;
+constexpr int HEIGHT = 48;
+
+/// One-pixel black and white columns, with a red top row so a picture upside down shows.
+PixelBuffer SharpPattern() {
+    PixelBuffer pattern(WIDTH, HEIGHT);
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+            const uint8_t v = x % 2 == 0 ? 255 : 0;
+            pattern.At(x, y) = y == 0 ? Pixel{255, 0, 0, 255} : Pixel{v, v, v, 255};
+        }
+    }
+    return pattern;
+}
+
+/// Runs on the GPU under an X display (`xvfb-run -a`); skipped where there is none, since SFML
+/// would end the process.
+class SfmlRenderDeviceTest : public Testing::WorldFixture {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!SfmlRenderDevice::IsDisplayAvailable(&reason)) {
+            GTEST_SKIP() << "no X display: " << reason;
+        }
+        auto owned = std::make_unique<SfmlRenderDevice>();
+        device = owned.get();
+        Graphics::SetDevice(std::move(owned));
+        Engine::AssetDatabase::SetCurrent(&assets);
+    }
+    void TearDown() override {
+        Engine::AssetDatabase::SetCurrent(nullptr);
+        Engine::Screen::SetSize(Engine::Screen::DEFAULT_WIDTH, Engine::Screen::DEFAULT_HEIGHT);
+        Graphics::SetDevice(nullptr);
+    }
+
+    const Engine::Material& Blur() {
+        return assets.Get<Engine::MaterialAsset>("materials/Blur").GetMaterial();
+    }
+
+    SfmlRenderDevice* device = nullptr;
+    Engine::AssetDatabase assets{BUSBAY_SOURCE_ASSETS};
+    RenderTexture sharp{WIDTH, HEIGHT};
+    RenderTexture out{WIDTH, HEIGHT};
+};
+
+TEST_F(SfmlRenderDeviceTest, APlainCopyIsIdentical) {
+    Graphics::Upload(sharp, SharpPattern());
+    ASSERT_EQ(Graphics::ReadPixels(sharp), SharpPattern());
+    Graphics::Blit(sharp, out);
+    EXPECT_EQ(Graphics::ReadPixels(out), SharpPattern());
+}
+
+TEST_F(SfmlRenderDeviceTest, TheBlurPassesSoftenASharpPattern) {
+    ASSERT_TRUE(device->ShadersAvailable());
+    Graphics::Upload(sharp, SharpPattern());
+    RenderTexture between(WIDTH, HEIGHT);
+    Graphics::Blit(sharp, between, Blur(), 0);
+    Graphics::Blit(between, out, Blur(), 1);
+    const PixelBuffer blurred = Graphics::ReadPixels(out);
+
+    ASSERT_NE(blurred, SharpPattern());
+    // Away from the edges, neighbouring black and white columns meet in the middle.
+    const Pixel middle = blurred.At(WIDTH / 2, HEIGHT / 2);
+    EXPECT_GT(middle.r, 64);
+    EXPECT_LT(middle.r, 192);
+    EXPECT_EQ(middle.a, 255);
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(SfmlRenderDeviceTest, TheLevelBlurChangesThePictureOnlyWhileItApplies) {
+    Engine::Screen::SetSize(WIDTH, HEIGHT);
+    Engine::GameObject& camera = world.CreateGameObject("Camera");
+    camera.AddComponent<Engine::Camera>();
+    RenderTexture working(WIDTH, HEIGHT);
+    auto& modifier = camera.AddComponent<Gameplay::CameraImageRenderModifier>();
+    modifier.SetCondition(Gameplay::RenderCondition::GamePaused);
+    modifier.SetRenderTexture(&working);
+    modifier.SetBlurMaterial(&Blur());
+    Step();
+    Graphics::Upload(sharp, SharpPattern());
+
+    modifier.OnRenderImage(sharp, out);
+    EXPECT_EQ(Graphics::ReadPixels(out), SharpPattern());
+
+    Core::EventManager::Gameplay::OnPauseChanged(true);
+    modifier.OnRenderImage(sharp, out);
+    Core::EventManager::Gameplay::OnPauseChanged(false);
+    EXPECT_NE(Graphics::ReadPixels(out), SharpPattern());
+}
+
+TEST_F(SfmlRenderDeviceTest, APassThatDoesNotCompileIsLoggedAndDrawnAsACopy) {
+    Engine::Material broken;
+    broken.SetShader(std::make_shared<const Engine::Shader>(
+        "Broken",
+        std::vector<Engine::ShaderPass>{{"Only", "shaders/broken.frag", "void main() { nonsense }"}}));
+    Graphics::Upload(sharp, SharpPattern());
+    Graphics::Blit(sharp, out, broken, 0);
+    Graphics::Blit(sharp, out, broken, 0);
+    EXPECT_EQ(Graphics::ReadPixels(out), SharpPattern());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_THAT(log.Errors()[0],
+                ::testing::HasSubstr("pass \"Only\" of shader \"Broken\" (shaders/broken.frag)"));
+}
+
+} // namespace
