@@ -18,9 +18,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Until the window exists, `make run` plays the first level headless from its example script.
+# The window on the first level; on a machine without a display, the same level headless,
+# driven by its example script.
 run: build
-	@$(BUILD)/busbay --headless --level s1-01 --script examples/park-s1-01.txt
+	@if [ -n "$$DISPLAY" ]; then $(BUILD)/busbay; else \
+	  echo "make run: no display; playing the first level headless (examples/park-s1-01.txt)"; \
+	  $(BUILD)/busbay --headless --level s1-01 --script examples/park-s1-01.txt; fi
 
 test: build
 	@# Tests that draw need an X display: without one, they run on a virtual one (Xvfb).

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 #include <unistd.h>
 
 #ifndef BUSBAY_SOURCE_ASSETS
@@ -44,6 +45,33 @@ std::filesystem::path DefaultAssetsDir(const char* argv0) {
     return BUSBAY_SOURCE_ASSETS;
 }
 
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 == text.size()) {
+        return false;
+    }
+    auto side = [](std::string_view digits, int& out) {
+        if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            return false;
+        }
+        int value = std::stoi(std::string(digits));
+        if (value < Options::MIN_WINDOW_SIDE || value > Options::MAX_WINDOW_SIDE) {
+            return false;
+        }
+        out = value;
+        return true;
+    };
+    std::string_view all(text);
+    int w = 0;
+    int h = 0;
+    if (!side(all.substr(0, x), w) || !side(all.substr(x + 1), h)) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
 ParseResult ParseCommandLine(int argc, char** argv) {
     CLI::App cli{"Busbay: park the bus in the marked bay before the countdown runs out.", "busbay"};
     Options options;
@@ -54,20 +82,33 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     std::string assets;
 
     cli.add_flag("--headless", options.Headless, "Run the game with no window, on a virtual clock");
+    auto* fullscreen = cli.add_flag("--fullscreen", options.Fullscreen,
+                                    "Start in borderless fullscreen (F11 or Alt+Enter switches)");
+    bool windowed = false;
+    auto* windowedFlag = cli.add_flag("--windowed", windowed, "Start in a window (the default)");
+    fullscreen->excludes(windowedFlag);
+    std::string size;
+    auto* sizeOption =
+        cli.add_option("--size", size, "The window's size in pixels, WIDTHxHEIGHT (default 1280x720)");
+    std::string screenshot;
+    auto* screenshotOption =
+        cli.add_option("--screenshot", screenshot, "Write the run's last frame to FILE as PNG when it ends");
+    auto* fixedFrames =
+        cli.add_flag("--fixed-frames", options.FixedFrames,
+                     "Step the window's game on a virtual clock of 1/60 s frames, as fast as they are drawn");
     cli.add_option("--data-dir", dataDir, "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
-    cli.add_option("--script", script, "Input script driving a headless run")->check(CLI::ExistingFile);
-    auto* secondsOption =
-        cli.add_option("--seconds", seconds, "End a headless run after S seconds of game time")
-            ->check(CLI::Range(0.0, 1.0e6));
+    cli.add_option("--script", script, "Input script driving the run")->check(CLI::ExistingFile);
+    auto* secondsOption = cli.add_option("--seconds", seconds, "End the run after S seconds of game time")
+                              ->check(CLI::Range(0.0, 1.0e6));
     cli.add_option("--assets", assets, "The assets folder (default: found next to the program)")
         ->check(CLI::ExistingDirectory);
     std::string level;
-    cli.add_option("--level", level, "Go straight into the level with this id, e.g. s1-01");
+    cli.add_option("--level", level,
+                   "Go straight into the level with this id, e.g. s1-01 (the window opens on s1-01)");
     auto* busOption =
-        cli.add_option("--bus", options.Bus, "The bus for --level: 0 for the first of the catalogue")
+        cli.add_option("--bus", options.Bus, "The bus for the level: 0 for the first of the catalogue")
             ->check(CLI::NonNegativeNumber);
-    cli.add_flag("--profile", options.Profile,
-                 "At the end of a headless run, print where the frames' time went");
+    cli.add_flag("--profile", options.Profile, "At the end of the run, print where the frames' time went");
     cli.add_flag("--version", version, "Print the version and exit");
 
     auto* save = cli.add_subcommand("save", "Look at or reset the player's saved progress");
@@ -105,9 +146,22 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     } else if (reset->parsed()) {
         options.Run = Options::Command::SaveReset;
     }
-    if (options.Run == Options::Command::Play && !options.Headless) {
-        std::cerr << "busbay: the window is not available yet; run with --headless\n";
+    if (options.Run == Options::Command::Play && options.Headless) {
+        for (const auto* windowOnly : {fullscreen, windowedFlag, sizeOption, screenshotOption, fixedFrames}) {
+            if (windowOnly->count() > 0) {
+                std::cerr << "busbay: " << windowOnly->get_name()
+                          << " is for the window; leave out --headless\n";
+                return {std::nullopt, 2};
+            }
+        }
+    }
+    if (sizeOption->count() > 0 && !ParseWindowSize(size, options.WindowWidth, options.WindowHeight)) {
+        std::cerr << "busbay: --size needs WIDTHxHEIGHT in pixels, each from " << Options::MIN_WINDOW_SIDE
+                  << " to " << Options::MAX_WINDOW_SIDE << " (e.g. 1280x720), not '" << size << "'\n";
         return {std::nullopt, 2};
+    }
+    if (!screenshot.empty()) {
+        options.Screenshot = screenshot;
     }
     options.DataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     if (!script.empty()) {
@@ -118,6 +172,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     if (!level.empty()) {
         options.Level = level;
+    } else if (options.Run == Options::Command::Play && !options.Headless) {
+        // Until the menus exist, the window opens on the first level.
+        options.Level = Options::DEFAULT_WINDOW_LEVEL;
     } else if (busOption->count() > 0) {
         std::cerr << "busbay: --bus chooses the bus for --level; give --level too\n";
         return {std::nullopt, 2};

@@ -1,6 +1,7 @@
 #include "app/HeadlessGame.hpp"
 
 #include "app/GameSession.hpp"
+#include "app/ScriptHost.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/Log.hpp"
@@ -23,55 +24,6 @@ namespace {
 constexpr double FRAME_TIME = 1.0 / 60.0;
 /// A headless run with neither a script nor --seconds plays this long.
 constexpr double DEFAULT_SECONDS = 10.0;
-
-/// Feeds the script's actions into the engine.
-class ScriptHost final : public Engine::IScriptHost {
-public:
-    ScriptHost(Engine::World& world, Engine::InputState& input, Engine::PreferenceStore& prefs)
-        : _world(world)
-        , _input(input)
-        , _prefs(prefs) {
-        _logSink = Engine::Log::AddSink(
-            [this](Engine::LogLevel, std::string_view text) { _log.emplace_back(text); });
-    }
-    ~ScriptHost() override { Engine::Log::RemoveSink(_logSink); }
-
-    void KeyDown(Engine::Key key) override { _input.KeyDown(key); }
-    void KeyUp(Engine::Key key) override { _input.KeyUp(key); }
-    void PointerPress(const std::string& path) override { Pointer(path, "press"); }
-    void PointerRelease(const std::string& path) override { Pointer(path, "release"); }
-    void Click(const std::string& path) override { Pointer(path, "click"); }
-    void Focus(bool focused) override {
-        _world.SetFocus(focused);
-        if (!focused) {
-            _prefs.Flush();
-        }
-    }
-    void Quit() override { _world.RequestQuit(); }
-    bool HasSceneLoaded(int buildIndex) const override {
-        return !_world.Scenes().IsLoading() && _world.Scenes().ActiveBuildIndex() == buildIndex;
-    }
-    bool HasLogged(std::string_view text) const override {
-        for (const auto& line : _log) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    void Pointer(const std::string& path, const char* what) {
-        // Screens arrive later; until then a pointer action finds nothing to act on.
-        Engine::Log::Error(std::string("script: can't ") + what + " '" + path + "': no such UI object");
-    }
-
-    Engine::World& _world;
-    Engine::InputState& _input;
-    Engine::PreferenceStore& _prefs;
-    std::vector<std::string> _log;
-    int _logSink;
-};
 
 } // namespace
 

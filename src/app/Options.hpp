@@ -15,15 +15,35 @@ struct Options {
     bool Headless = false;
     std::filesystem::path DataDir;
     std::optional<std::filesystem::path> Script;
-    /// End a headless run after this many seconds of real game time.
+    /// End the run after this many seconds of real game time.
     std::optional<double> Seconds;
     std::filesystem::path Assets;
     /// Go straight into this level (its save id, e.g. "s1-01").
     std::optional<std::string> Level;
     /// The bus for `Level`: an index into the catalogue's bus list.
     int Bus = 0;
-    /// Print where the frames' time went at the end of a headless run.
+    /// Print where the frames' time went at the end of the run.
     bool Profile = false;
+
+    // The window (runs without --headless) ------------------------------------------------
+    /// Start in borderless fullscreen instead of a window.
+    bool Fullscreen = false;
+    /// The window's inner size in pixels while windowed.
+    int WindowWidth = DEFAULT_WINDOW_WIDTH;
+    int WindowHeight = DEFAULT_WINDOW_HEIGHT;
+    /// Write the last frame here as PNG when the run ends.
+    std::optional<std::filesystem::path> Screenshot;
+    /// Step the game on a virtual clock of 1/60 s a frame, as fast as frames can be drawn, so a
+    /// windowed run plays exactly like a headless one (tests, recorded demos).
+    bool FixedFrames = false;
+
+    static constexpr int DEFAULT_WINDOW_WIDTH = 1280;
+    static constexpr int DEFAULT_WINDOW_HEIGHT = 720;
+    /// Smallest and largest window side accepted by --size, pixels.
+    static constexpr int MIN_WINDOW_SIDE = 160;
+    static constexpr int MAX_WINDOW_SIDE = 16384;
+    /// The level a window opens on without --level, until the menus exist.
+    static constexpr const char* DEFAULT_WINDOW_LEVEL = "s1-01";
 };
 
 /// The outcome of reading the command line: run with options, or stop with an exit code
@@ -34,6 +54,10 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(int argc, char** argv);
+
+/// Reads a window size written `WIDTHxHEIGHT` (e.g. "1280x720"; the x may be upper case), each
+/// side a whole number from MIN_WINDOW_SIDE to MAX_WINDOW_SIDE. False for anything else.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
 
 /// `$XDG_DATA_HOME/busbay`, else `~/.local/share/busbay`.
 std::filesystem::path DefaultDataDir();

@@ -1,3 +1,4 @@
+#include "app/DesktopGame.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/Options.hpp"
 #include "app/SaveCommand.hpp"
@@ -10,5 +11,5 @@ int main(int argc, char** argv) {
     if (parsed.Run->Run != App::Options::Command::Play) {
         return App::RunSaveCommand(*parsed.Run);
     }
-    return App::RunHeadless(*parsed.Run);
+    return parsed.Run->Headless ? App::RunHeadless(*parsed.Run) : App::RunDesktop(*parsed.Run);
 }

@@ -63,6 +63,26 @@ bool Input::GetMouseButtonUp(int button) {
     return Current().IsMouseButtonReleased(ToButton(button, "GetMouseButtonUp"));
 }
 
+float Input::MouseScrollDelta() {
+    return Current().MouseWheelDelta();
+}
+
+bool Input::IsGamepadConnected() {
+    return Current().IsGamepadConnected();
+}
+
+float Input::GetGamepadAxis(GamepadAxis axis) {
+    return Current().GamepadAxisValue(axis);
+}
+
+bool Input::GetGamepadButton(GamepadButton button) {
+    return Current().IsGamepadButtonHeld(button);
+}
+
+bool Input::GetGamepadButtonDown(GamepadButton button) {
+    return Current().IsGamepadButtonPressed(button);
+}
+
 int Input::TouchCount() {
     return Current().TouchCount();
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/input/InputState.hpp"
 #include "platform/input/Key.hpp"
 
 #include <glm/vec2.hpp>
 
 namespace Engine {
-
-class InputState;
 
 /// What the game reads of the player's input this frame. Backed by the one InputState the
 /// engine has set; with none set, nothing is pressed, the mouse is at (0, 0) and there are no
@@ -32,6 +31,16 @@ public:
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
+
+    /// Notches the mouse wheel turned this frame (positive away from the player).
+    static float MouseScrollDelta();
+
+    /// A gamepad is plugged in; without one every axis reads 0 and no button is held.
+    static bool IsGamepadConnected();
+    /// Sticks −1 .. 1 (x right, y down), triggers 0 .. 1.
+    static float GetGamepadAxis(GamepadAxis axis);
+    static bool GetGamepadButton(GamepadButton button);
+    static bool GetGamepadButtonDown(GamepadButton button);
 
     /// Fingers on the touch screen now. The editor preview has none: there the game counts
     /// the primary mouse button as one touch itself.

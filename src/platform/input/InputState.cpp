@@ -1,5 +1,8 @@
 #include "platform/input/InputState.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +28,28 @@ std::size_t ButtonBit(MouseButton button, const char* caller) {
     return index;
 }
 
+std::size_t PadButtonBit(GamepadButton button, const char* caller) {
+    const auto index = static_cast<std::size_t>(button);
+    if (index >= GAMEPAD_BUTTON_COUNT) {
+        throw std::invalid_argument(std::string("InputState::") + caller + ": " + std::to_string(index) +
+                                    " is not a GamepadButton");
+    }
+    return index;
+}
+
+std::size_t PadAxisIndex(GamepadAxis axis, const char* caller) {
+    const auto index = static_cast<std::size_t>(axis);
+    if (index >= GAMEPAD_AXIS_COUNT) {
+        throw std::invalid_argument(std::string("InputState::") + caller + ": " + std::to_string(index) +
+                                    " is not a GamepadAxis");
+    }
+    return index;
+}
+
+bool IsTrigger(GamepadAxis axis) {
+    return axis == GamepadAxis::LeftTrigger || axis == GamepadAxis::RightTrigger;
+}
+
 } // namespace
 
 void InputState::BeginFrame() {
@@ -32,6 +57,9 @@ void InputState::BeginFrame() {
     _keysReleased.reset();
     _buttonsPressed.reset();
     _buttonsReleased.reset();
+    _padPressed.reset();
+    _padReleased.reset();
+    _mouseWheel = 0.0f;
 }
 
 void InputState::KeyDown(Key key) {
@@ -95,6 +123,61 @@ bool InputState::IsMouseButtonReleased(MouseButton button) const {
     return _buttonsReleased[ButtonBit(button, "IsMouseButtonReleased")];
 }
 
+void InputState::AddMouseWheel(float notches) {
+    if (std::isfinite(notches)) {
+        _mouseWheel += notches;
+    }
+}
+
+void InputState::SetGamepadConnected(bool connected) {
+    if (!connected) {
+        _padReleased |= _padHeld;
+        _padHeld.reset();
+        std::fill(std::begin(_gamepadAxes), std::end(_gamepadAxes), 0.0f);
+    }
+    _gamepadConnected = connected;
+}
+
+void InputState::SetGamepadAxis(GamepadAxis axis, float value) {
+    const std::size_t index = PadAxisIndex(axis, "SetGamepadAxis");
+    if (std::isnan(value)) {
+        value = 0.0f;
+    }
+    _gamepadAxes[index] = std::clamp(value, IsTrigger(axis) ? 0.0f : -1.0f, 1.0f);
+}
+
+float InputState::GamepadAxisValue(GamepadAxis axis) const {
+    return _gamepadAxes[PadAxisIndex(axis, "GamepadAxisValue")];
+}
+
+void InputState::GamepadButtonDown(GamepadButton button) {
+    const std::size_t bit = PadButtonBit(button, "GamepadButtonDown");
+    if (!_padHeld[bit]) {
+        _padHeld.set(bit);
+        _padPressed.set(bit);
+    }
+}
+
+void InputState::GamepadButtonUp(GamepadButton button) {
+    const std::size_t bit = PadButtonBit(button, "GamepadButtonUp");
+    if (_padHeld[bit]) {
+        _padHeld.reset(bit);
+        _padReleased.set(bit);
+    }
+}
+
+bool InputState::IsGamepadButtonHeld(GamepadButton button) const {
+    return _padHeld[PadButtonBit(button, "IsGamepadButtonHeld")];
+}
+
+bool InputState::IsGamepadButtonPressed(GamepadButton button) const {
+    return _padPressed[PadButtonBit(button, "IsGamepadButtonPressed")];
+}
+
+bool InputState::IsGamepadButtonReleased(GamepadButton button) const {
+    return _padReleased[PadButtonBit(button, "IsGamepadButtonReleased")];
+}
+
 void InputState::SetTouchCount(int count) {
     if (count < 0) {
         throw std::invalid_argument("InputState::SetTouchCount: count " + std::to_string(count) +
@@ -108,6 +191,9 @@ void InputState::ReleaseAll() {
     _keysHeld.reset();
     _buttonsReleased |= _buttonsHeld;
     _buttonsHeld.reset();
+    _padReleased |= _padHeld;
+    _padHeld.reset();
+    std::fill(std::begin(_gamepadAxes), std::end(_gamepadAxes), 0.0f);
     _touchCount = 0;
 }
 

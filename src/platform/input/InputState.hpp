@@ -14,7 +14,17 @@ enum class MouseButton { Left, Right, Middle };
 /// The number of mouse buttons tracked; MouseButton values are 0 .. MOUSE_BUTTON_COUNT - 1.
 constexpr std::size_t MOUSE_BUTTON_COUNT = 3;
 
-/// What the player is doing with keyboard, mouse and touch screen during one frame. A backend
+/// A gamepad's analogue inputs, in a layout independent of the pad: sticks −1 .. 1 (x to the
+/// right, y downwards, as the pad reports them), triggers 0 (released) .. 1 (pulled fully).
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+constexpr std::size_t GAMEPAD_AXIS_COUNT = 6;
+
+/// A gamepad's buttons by place: the four face buttons by compass point (South is the lower
+/// one, "A" on many pads), the shoulders, and the two small buttons in the middle.
+enum class GamepadButton { South, East, West, North, LeftShoulder, RightShoulder, Back, Start };
+constexpr std::size_t GAMEPAD_BUTTON_COUNT = 8;
+
+/// What the player is doing with keyboard, mouse, gamepad and touch screen during one frame. A backend
 /// (the window, the input script, a test) feeds events into it; the game reads it through
 /// Input. Fixed-size: nothing is allocated per frame.
 ///
@@ -22,8 +32,9 @@ constexpr std::size_t MOUSE_BUTTON_COUNT = 3;
 /// "Held" is the level and survives BeginFrame.
 class InputState {
 public:
-    /// Starts a new frame: forgets this frame's presses and releases, keeps what is held, the
-    /// mouse position and the touch count. Called once per frame before the events arrive.
+    /// Starts a new frame: forgets this frame's presses and releases and the wheel's turn, keeps
+    /// what is held, the mouse position, the gamepad's axes and the touch count. Called once per
+    /// frame before the events arrive.
     void BeginFrame();
 
     /// A key went down. A key that is already held (a backend's auto-repeat) is no new press.
@@ -49,12 +60,33 @@ public:
     void SetMousePosition(glm::vec2 position) { _mousePosition = position; }
     glm::vec2 MousePosition() const { return _mousePosition; }
 
+    /// The mouse wheel turned by `notches` (positive away from the player, fractions from
+    /// touchpads); turns within one frame add up. Not finite: ignored.
+    void AddMouseWheel(float notches);
+    /// Notches turned since the last BeginFrame.
+    float MouseWheelDelta() const { return _mouseWheel; }
+
+    /// Whether a gamepad is plugged in. Unplugging centres its axes and lets go of its buttons
+    /// (with release edges).
+    void SetGamepadConnected(bool connected);
+    bool IsGamepadConnected() const { return _gamepadConnected; }
+    /// Sets an axis, clamped to its range (−1 .. 1 for sticks, 0 .. 1 for triggers); NaN reads
+    /// as 0. An axis outside the enum throws std::invalid_argument, as below for buttons.
+    void SetGamepadAxis(GamepadAxis axis, float value);
+    float GamepadAxisValue(GamepadAxis axis) const;
+    void GamepadButtonDown(GamepadButton button);
+    void GamepadButtonUp(GamepadButton button);
+    bool IsGamepadButtonHeld(GamepadButton button) const;
+    bool IsGamepadButtonPressed(GamepadButton button) const;
+    bool IsGamepadButtonReleased(GamepadButton button) const;
+
     /// Fingers on the touch screen now; a negative count throws std::invalid_argument.
     void SetTouchCount(int count);
     int TouchCount() const { return _touchCount; }
 
-    /// Lets go of every held key and button, with a release edge for each, and lifts every
-    /// touch; for when the window loses focus and the matching up events will never come.
+    /// Lets go of every held key and button (gamepad buttons too), with a release edge for each,
+    /// centres the gamepad's axes and lifts every touch; for when the window loses focus and the
+    /// matching up events will never come.
     void ReleaseAll();
 
 private:
@@ -65,6 +97,12 @@ private:
     std::bitset<MOUSE_BUTTON_COUNT> _buttonsPressed;
     std::bitset<MOUSE_BUTTON_COUNT> _buttonsReleased;
     glm::vec2 _mousePosition{0.0f, 0.0f};
+    float _mouseWheel = 0.0f;
+    bool _gamepadConnected = false;
+    float _gamepadAxes[GAMEPAD_AXIS_COUNT] = {};
+    std::bitset<GAMEPAD_BUTTON_COUNT> _padHeld;
+    std::bitset<GAMEPAD_BUTTON_COUNT> _padPressed;
+    std::bitset<GAMEPAD_BUTTON_COUNT> _padReleased;
     int _touchCount = 0;
 };
 

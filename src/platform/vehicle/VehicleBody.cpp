@@ -164,6 +164,11 @@ void VehicleBody::ReadInput() {
     float throttle = Held(Key::W, Key::Up);
     float brake = Held(Key::S, Key::Down);
     float steer = Held(Key::D, Key::Right) - Held(Key::A, Key::Left);
+    // A gamepad adds its own pedals and wheel: the right trigger drives, the left one brakes
+    // (and reverses), the left stick steers, the east face button is the handbrake.
+    throttle = std::max(throttle, Input::GetGamepadAxis(GamepadAxis::RightTrigger));
+    brake = std::max(brake, Input::GetGamepadAxis(GamepadAxis::LeftTrigger));
+    steer += Input::GetGamepadAxis(GamepadAxis::LeftX);
     if (const MobileDriveInput* touch = MobileDriveInput::VehicleSlot) {
         throttle = std::max(throttle, std::clamp(touch->Forward, 0.0f, 1.0f));
         brake = std::max(brake, std::clamp(touch->Backward, 0.0f, 1.0f));
@@ -172,7 +177,7 @@ void VehicleBody::ReadInput() {
     _throttle = throttle;
     _brake = brake;
     _steerInput = std::clamp(steer, -1.0f, 1.0f);
-    _handbrake = Input::GetKey(Key::Space);
+    _handbrake = Input::GetKey(Key::Space) || Input::GetGamepadButton(GamepadButton::East);
 }
 
 void VehicleBody::UpdateSteering(float dt, float speed) {

@@ -61,12 +61,13 @@ struct VehicleTuning {
 ///
 /// Every fixed step, before the physics advances (as a `Rigidbody::BeforeStep` listener), it
 /// reads the driver — keyboard W/Up throttle, S/Down brake then reverse, A/Left and D/Right
-/// steering, Space handbrake, combined with `MobileDriveInput::VehicleSlot` when one is
-/// published — turns the front wheels towards the asked angle at `SteerSpeed`, and applies:
-/// the engine's pull (forward or in reverse, governed at the top speeds), brakes, engine drag,
-/// rolling resistance and air drag along the bus, and each axle's sideways tyre force (slip
-/// angle × cornering stiffness, never more than the grip, and never more than cancels the
-/// axle's sideways speed within the step, so at parking speeds the tyres roll without sliding).
+/// steering, Space handbrake; a gamepad's right trigger, left trigger, left stick and east
+/// button for the same; combined with `MobileDriveInput::VehicleSlot` when one is published — turns the front
+/// wheels towards the asked angle at `SteerSpeed`, and applies: the engine's pull (forward or in reverse,
+/// governed at the top speeds), brakes, engine drag, rolling resistance and air drag along the bus, and each
+/// axle's sideways tyre force (slip angle × cornering stiffness, never more than the grip, and never more
+/// than cancels the axle's sideways speed within the step, so at parking speeds the tyres roll without
+/// sliding).
 ///
 /// Gears: holding brake at (near) rest engages reverse, where that pedal drives backwards and
 /// throttle brakes; throttle at (near) rest goes back to forward. With neither pedal held, the

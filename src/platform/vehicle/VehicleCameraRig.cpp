@@ -21,6 +21,8 @@ namespace {
 constexpr std::array<const char*, CAMERA_MODE_COUNT> MODE_NAMES{"AttachTo", "SmoothFollow", "MouseOrbit",
                                                                 "LookAt", "Free"};
 constexpr glm::vec3 WORLD_UP{0.0f, 1.0f, 0.0f};
+/// Seconds of full zoom axis one notch of the mouse wheel stands for.
+constexpr float WHEEL_NOTCH_SECONDS = 0.1f;
 /// Closer than this the smoothed view counts as arrived (metres, degrees).
 constexpr float ARRIVED_DISTANCE = 1e-4f;
 constexpr float ARRIVED_DEGREES = 1e-3f;
@@ -247,8 +249,13 @@ void VehicleCameraRig::Step() {
     glm::vec2 drag = looking && _wasLooking ? pointer - _lastPointer : glm::vec2(0.0f);
     _wasLooking = looking;
     _lastPointer = pointer;
-    float zoom = touch ? touch->ZoomAxis : 0.0f;
     float dt = Time::DeltaTime();
+    // The zoom axis runs for the frame's time; a wheel notch counts as the full axis held for
+    // WHEEL_NOTCH_SECONDS, so it zooms the same step at any frame rate (and not while paused).
+    float zoom = touch ? touch->ZoomAxis : 0.0f;
+    if (dt > 0.0f) {
+        zoom += Input::MouseScrollDelta() * WHEEL_NOTCH_SECONDS / dt;
+    }
     Transform* target = _target.Get();
 
     switch (_mode) {

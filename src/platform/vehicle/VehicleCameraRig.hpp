@@ -102,7 +102,9 @@ struct VehicleCameraRigTuning {
 /// Look input (orbit and free modes): while `MobileDriveInput::CameraSlot` holds a record,
 /// exactly while its `ReadLookInput` is true; otherwise while the primary mouse button is held.
 /// The drag is the pointer's movement (`Input::MousePosition`) between two steps with look
-/// input; the first step of a drag moves nothing. The zoom axis is the camera slot's `ZoomAxis`.
+/// input; the first step of a drag moves nothing. The zoom axis is the camera slot's `ZoomAxis`,
+/// plus the mouse wheel: one notch away from the player comes as much closer as the full axis
+/// does in 0.1 s (3 m with the default zoom speeds), towards the player goes as far away.
 ///
 /// Without a target (never set, or destroyed) the following modes hold the camera where it is;
 /// the free mode needs none.

@@ -1,0 +1,395 @@
+#include "app/DesktopGame.hpp"
+
+#include "app/GameSession.hpp"
+#include "app/HeadlessGame.hpp"
+#include "app/ScriptHost.hpp"
+#include "app/WorldPainter.hpp"
+#include "core/GameManager.hpp"
+#include "platform/assets/AssetError.hpp"
+#include "platform/audio/AudioListener.hpp"
+#include "platform/backends/sfml/SfmlAudioBackend.hpp"
+#include "platform/backends/sfml/SfmlInput.hpp"
+#include "platform/backends/sfml/SfmlRenderDevice.hpp"
+#include "platform/backends/sfml/SfmlScreenshot.hpp"
+#include "platform/backends/sfml/SfmlWindow.hpp"
+#include "platform/engine/Clock.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Log.hpp"
+#include "platform/engine/Scene.hpp"
+#include "platform/engine/SceneManager.hpp"
+#include "platform/engine/World.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/input/InputScript.hpp"
+#include "platform/input/InputState.hpp"
+#include "platform/input/ScriptPlayer.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/Graphics.hpp"
+#include "platform/render/PixelBuffer.hpp"
+#include "platform/render/RenderPipeline.hpp"
+#include "platform/render/RenderTexture.hpp"
+#include "platform/vehicle/VehicleCameraRig.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <vector>
+
+namespace App {
+namespace {
+
+constexpr double FIXED_FRAME_TIME = 1.0 / 60.0;
+constexpr std::array<const char*, Engine::CAMERA_MODE_COUNT> MODE_NAMES{"attached", "smooth follow", "orbit",
+                                                                        "look-at", "free"};
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    auto rank = static_cast<size_t>(std::ceil(share * static_cast<double>(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+std::unique_ptr<Engine::IClock> MakeClock(bool fixedFrames) {
+    if (fixedFrames) {
+        return std::make_unique<Engine::VirtualClock>();
+    }
+    return std::make_unique<Engine::SystemClock>();
+}
+
+Engine::Sfml::WindowSettings WindowSettingsFor(const Options& options) {
+    Engine::Sfml::WindowSettings settings;
+    settings.Width = options.WindowWidth;
+    settings.Height = options.WindowHeight;
+    settings.Fullscreen = options.Fullscreen;
+    // A run on the virtual clock goes as fast as frames can be drawn.
+    settings.VerticalSync = !options.FixedFrames;
+    return settings;
+}
+
+/// Chooses a device for the run and gives it back when the run ends, so the GPU images go
+/// while the window (and its display) still exist.
+struct DeviceScope {
+    DeviceScope() {
+        auto device = std::make_unique<Engine::Sfml::SfmlRenderDevice>();
+        Device = device.get();
+        Engine::Graphics::SetDevice(std::move(device));
+    }
+    ~DeviceScope() { Engine::Graphics::SetDevice(nullptr); }
+    DeviceScope(const DeviceScope&) = delete;
+    DeviceScope& operator=(const DeviceScope&) = delete;
+
+    Engine::Sfml::SfmlRenderDevice* Device = nullptr;
+};
+
+struct AudioScope {
+    AudioScope() { Engine::AudioListener::SetBackend(std::make_unique<Engine::Sfml::SfmlAudioBackend>()); }
+    ~AudioScope() {
+        try {
+            Engine::AudioListener::SetBackend(nullptr);
+        } catch (const std::exception& e) {
+            Engine::Log::Error(std::string("The sound device could not be given back: ") + e.what());
+        }
+    }
+    AudioScope(const AudioScope&) = delete;
+    AudioScope& operator=(const AudioScope&) = delete;
+};
+
+/// The desktop's view of the frame pipeline for the session's life.
+struct PipelineScope {
+    PipelineScope(Engine::RenderPipeline::WorldDrawer drawer, Engine::RenderPipeline::Presenter presenter) {
+        Engine::RenderPipeline::SetWorldDrawer(std::move(drawer));
+        Engine::RenderPipeline::SetPresenter(std::move(presenter));
+    }
+    ~PipelineScope() {
+        Engine::RenderPipeline::SetWorldDrawer(nullptr);
+        Engine::RenderPipeline::SetPresenter(nullptr);
+    }
+    PipelineScope(const PipelineScope&) = delete;
+    PipelineScope& operator=(const PipelineScope&) = delete;
+};
+
+struct EditorPreviewScope {
+    EditorPreviewScope() { Engine::Input::SetEditorPreview(true); }
+    ~EditorPreviewScope() { Engine::Input::SetEditorPreview(false); }
+    EditorPreviewScope(const EditorPreviewScope&) = delete;
+    EditorPreviewScope& operator=(const EditorPreviewScope&) = delete;
+};
+
+} // namespace
+
+std::string DesktopProfile::Describe() const {
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "profile: %llu frames, frame time median %.2f ms, p99 %.2f ms; update+draw CPU median "
+                  "%.3f ms, mean %.3f ms per frame; peak memory %.1f MB",
+                  static_cast<unsigned long long>(Frames), FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs,
+                  UpdateDrawMeanMs, PeakMemoryMb);
+    return line;
+}
+
+// Members in the order they are built; they are torn down in reverse, so the session ends
+// before the devices, and the devices before the window.
+struct DesktopGame::Parts {
+    Parts(const Options& opts, const Engine::InputScript& input)
+        : Opts(opts)
+        , Script(input)
+        , Clock(MakeClock(opts.FixedFrames))
+        , Window(WindowSettingsFor(opts)) {}
+
+    Options Opts;
+    const Engine::InputScript& Script;
+    std::unique_ptr<Engine::IClock> Clock;
+    Engine::Sfml::Window Window;
+    DeviceScope Device;
+    AudioScope Audio;
+    EditorPreviewScope Preview;
+    Engine::Sfml::GamepadReader Gamepad;
+    WorldPainter Painter;
+    Engine::Sfml::Canvas Canvas;
+    Engine::Sfml::ViewPose Pose;
+    glm::ivec2 PictureSize{0, 0};
+    std::unique_ptr<PipelineScope> Pipeline;
+    std::unique_ptr<GameSession> Session;
+    std::unique_ptr<ScriptHost> Host;
+    std::unique_ptr<Engine::ScriptPlayer> Player;
+
+    // The profile.
+    std::vector<double> FrameSeconds;
+    std::vector<double> UpdateDrawSeconds;
+    std::chrono::steady_clock::time_point LastFrameStart;
+    bool HasFrameStart = false;
+    double CpuAtFrameStart = 0.0;
+
+    void DrawWorld(Engine::Camera& camera, Engine::RenderTexture& image) {
+        Pose = WorldPainter::PoseOf(camera);
+        PictureSize = {image.Width(), image.Height()};
+        Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+        Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, Pose);
+    }
+
+    void Present(Engine::RenderTexture& screen) {
+        UpdateDrawSeconds.push_back(ThreadCpuSeconds() - CpuAtFrameStart);
+        if (Window.IsOverlayShown()) {
+            Window.SetOverlayLines(OverlayLines());
+        }
+        Window.Present(*Device.Device, screen.DeviceImage());
+    }
+
+    /// Polls the window and the pad, plays the script, and turns the desktop's own buttons
+    /// into requests, in the frame's input phase (after the input state began the frame).
+    void PollInput() {
+        Engine::World& world = Session->World();
+        Engine::InputState& input = Session->Input();
+        Engine::Sfml::WindowEvents events;
+        events.FocusChanged = [this](bool focused) { Host->Focus(focused); };
+        events.CloseRequested = [&world] { world.RequestQuit(); };
+        Window.PollEvents(input, events);
+        if (Window.HasFocus()) {
+            Gamepad.Poll(input);
+        }
+        Player->Step(world.GetTime().RealTime);
+        if (input.IsKeyPressed(Engine::Key::C) ||
+            input.IsGamepadButtonPressed(Engine::GamepadButton::South)) {
+            Engine::VehicleCameraRig::CameraChangeRequested = true;
+        }
+        if (input.IsGamepadButtonPressed(Engine::GamepadButton::Start)) {
+            Core::GameManager* manager = Core::GameManager::Instance();
+            if (manager && manager->IsPlaying() && !Core::GameManager::IsPaused()) {
+                manager->Pause();
+            }
+        }
+    }
+
+    /// Level scenes made before the render camera existed carry only the camera rig: the
+    /// picture is then drawn through a camera added to the rig's object.
+    void EnsureCamera() {
+        if (Engine::Camera::Main()) {
+            return;
+        }
+        Engine::World& world = Session->World();
+        if (auto* rig = Engine::FindObjectOfType<Engine::VehicleCameraRig>(world.ActiveScene())) {
+            rig->GetGameObject().AddComponent<Engine::Camera>();
+        }
+    }
+
+    std::vector<std::string> OverlayLines() const {
+        std::vector<std::string> lines;
+        RunSummary summary = Session->Summary();
+        if (summary.Level) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s  stars %d  %.1f s%s%s", summary.Level->c_str(),
+                          summary.Stars.value_or(0), summary.Time.value_or(0.0), summary.Result ? "  " : "",
+                          summary.Result ? summary.Result->c_str() : "");
+            lines.emplace_back(text);
+        }
+        if (auto* rig = Engine::FindObjectOfType<Engine::VehicleCameraRig>(Session->World().ActiveScene())) {
+            lines.push_back(std::string("camera: ") + MODE_NAMES[static_cast<size_t>(rig->CurrentMode())] +
+                            " (C)");
+        }
+        if (Engine::Input::IsGamepadConnected()) {
+            lines.emplace_back("gamepad connected");
+        }
+        return lines;
+    }
+};
+
+DesktopGame::DesktopGame(const Options& options, const Engine::InputScript& script)
+    : _parts(std::make_unique<Parts>(options, script)) {
+    Parts& p = *_parts;
+    p.Pipeline = std::make_unique<PipelineScope>(
+        [&p](Engine::Camera& camera, Engine::RenderTexture& image) { p.DrawWorld(camera, image); },
+        [&p](Engine::RenderTexture& screen) { p.Present(screen); });
+    p.Session = std::make_unique<GameSession>(options, *p.Clock);
+    std::string problem;
+    std::optional<LevelChoice> choice = p.Session->ChooseLevel(options, problem);
+    if (!choice) {
+        throw ChoiceError(problem);
+    }
+    Engine::World& world = p.Session->World();
+    p.Host = std::make_unique<ScriptHost>(world, p.Session->Input(), p.Session->Prefs());
+    p.Player = std::make_unique<Engine::ScriptPlayer>(p.Script, *p.Host);
+    world.AddFrameHook(Engine::FramePhase::Input, [&p] { p.PollInput(); });
+    world.Scenes().SceneLoaded.Add([&p](int) { p.EnsureCamera(); });
+    Engine::RenderPipeline::AttachTo(world);
+    p.Session->Start(choice);
+}
+
+DesktopGame::~DesktopGame() {
+    Parts& p = *_parts;
+    // The session goes first: the hooks that reach into these parts go with its world.
+    p.Player.reset();
+    p.Host.reset();
+    p.Session.reset();
+}
+
+bool DesktopGame::DisplayAvailable() {
+    return Engine::Sfml::SfmlRenderDevice::IsDisplayAvailable();
+}
+
+bool DesktopGame::Step() {
+    Parts& p = *_parts;
+    Engine::World& world = p.Session->World();
+    if (p.Opts.Seconds && world.GetTime().RealTime + 1e-9 >= *p.Opts.Seconds) {
+        return false;
+    }
+    if (p.Opts.FixedFrames) {
+        static_cast<Engine::VirtualClock&>(*p.Clock).Advance(FIXED_FRAME_TIME);
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (p.HasFrameStart) {
+        p.FrameSeconds.push_back(std::chrono::duration<double>(now - p.LastFrameStart).count());
+    }
+    p.LastFrameStart = now;
+    p.HasFrameStart = true;
+    p.CpuAtFrameStart = ThreadCpuSeconds();
+    world.Step();
+    bool scriptOver = !p.Script.Empty() && p.Player->Finished();
+    return !world.IsQuitRequested() && !scriptOver;
+}
+
+GameSession& DesktopGame::Session() {
+    return *_parts->Session;
+}
+
+Engine::Sfml::ViewPose DesktopGame::LastPose() const {
+    return _parts->Pose;
+}
+
+glm::ivec2 DesktopGame::PictureSize() const {
+    return _parts->PictureSize;
+}
+
+Engine::PixelBuffer DesktopGame::LastFrame() const {
+    return Engine::Graphics::ReadPixels(Engine::RenderPipeline::ScreenImage());
+}
+
+bool DesktopGame::SaveScreenshot(const std::filesystem::path& file, std::string& problem) const {
+    return Engine::Sfml::SaveImage(LastFrame(), file, problem);
+}
+
+DesktopProfile DesktopGame::Profile() const {
+    const Parts& p = *_parts;
+    DesktopProfile profile;
+    profile.Frames = p.UpdateDrawSeconds.size();
+    profile.FrameMedianMs = Percentile(p.FrameSeconds, 0.5) * 1000.0;
+    profile.FrameP99Ms = Percentile(p.FrameSeconds, 0.99) * 1000.0;
+    profile.UpdateDrawMedianMs = Percentile(p.UpdateDrawSeconds, 0.5) * 1000.0;
+    double total = 0.0;
+    for (double s : p.UpdateDrawSeconds) {
+        total += s;
+    }
+    profile.UpdateDrawMeanMs =
+        p.UpdateDrawSeconds.empty() ? 0.0 : total / static_cast<double>(p.UpdateDrawSeconds.size()) * 1000.0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    profile.PeakMemoryMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return profile;
+}
+
+int RunDesktop(const Options& options) {
+    if (!DesktopGame::DisplayAvailable()) {
+        std::cerr << "busbay: no display found: set DISPLAY, or run with --headless\n";
+        return 2;
+    }
+    Engine::InputScript script;
+    if (options.Script) {
+        try {
+            script = Engine::InputScript::Load(*options.Script);
+        } catch (const Engine::ScriptError& e) {
+            std::cerr << e.what() << "\n";
+            return 2;
+        }
+    }
+    if (!MakeDataDir(options.DataDir)) {
+        return 1;
+    }
+    Engine::Log::OpenFile(options.DataDir / "busbay.log");
+    int code = 0;
+    try {
+        RunSummary summary;
+        DesktopProfile profile;
+        {
+            DesktopGame game(options, script);
+            while (game.Step()) {
+            }
+            if (options.Screenshot) {
+                std::string problem;
+                if (!game.SaveScreenshot(*options.Screenshot, problem)) {
+                    Engine::Log::Error("The screenshot was not written: " + problem);
+                }
+            }
+            summary = game.Session().Summary();
+            profile = game.Profile();
+        }
+        if (options.Profile) {
+            std::cerr << profile.Describe() << std::endl;
+        }
+        std::cout << summary.ToJson().dump() << std::endl;
+    } catch (const ChoiceError& e) {
+        std::cerr << "busbay: " << e.what() << "\n";
+        code = 2;
+    } catch (const Engine::AssetError& e) {
+        Engine::Log::Error(std::string("The game can't start: ") + e.what());
+        code = 1;
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("The game stopped: ") + e.what());
+        code = 1;
+    }
+    Engine::Log::CloseFile();
+    return code;
+}
+
+} // namespace App

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/input/ScriptPlayer.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+class InputState;
+class PreferenceStore;
+class World;
+} // namespace Engine
+
+namespace App {
+
+/// What an input script acts on in a running game, headless or in the window: keys go into the
+/// input state, focus changes reach the world (and a loss flushes the preferences, as the
+/// window's own focus loss does), quit asks the world to end the run. It listens to the log from
+/// its creation on, for `wait-log`. Keeps references to all three; they must outlive it.
+class ScriptHost final : public Engine::IScriptHost {
+public:
+    ScriptHost(Engine::World& world, Engine::InputState& input, Engine::PreferenceStore& prefs);
+    ~ScriptHost() override;
+    ScriptHost(const ScriptHost&) = delete;
+    ScriptHost& operator=(const ScriptHost&) = delete;
+
+    void KeyDown(Engine::Key key) override;
+    void KeyUp(Engine::Key key) override;
+    void PointerPress(const std::string& path) override { Pointer(path, "press"); }
+    void PointerRelease(const std::string& path) override { Pointer(path, "release"); }
+    void Click(const std::string& path) override { Pointer(path, "click"); }
+    void Focus(bool focused) override;
+    void Quit() override;
+    bool HasSceneLoaded(int buildIndex) const override;
+    bool HasLogged(std::string_view text) const override;
+
+private:
+    void Pointer(const std::string& path, const char* what);
+
+    Engine::World& _world;
+    Engine::InputState& _input;
+    Engine::PreferenceStore& _prefs;
+    std::vector<std::string> _log;
+    int _logSink;
+};
+
+} // namespace App

@@ -1,0 +1,18 @@
+#pragma once
+
+// For the backend's own .cpp files only: the SFML view behind a ViewPose.
+
+#include "platform/backends/sfml/SfmlDraw.hpp"
+
+#include <glm/vec2.hpp>
+
+namespace sf {
+class View;
+}
+
+namespace Engine::Sfml {
+
+/// The SFML view that shows `pose` in a picture of `size` pixels, in the picture plane (x, −z).
+sf::View MakeView(const ViewPose& pose, glm::ivec2 size);
+
+} // namespace Engine::Sfml

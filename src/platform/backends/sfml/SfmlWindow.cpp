@@ -1,0 +1,205 @@
+#include "platform/backends/sfml/SfmlWindow.hpp"
+
+#include "platform/backends/sfml/SfmlInput.hpp"
+#include "platform/backends/sfml/SfmlOverlay.hpp"
+#include "platform/backends/sfml/SfmlRenderDevice.hpp"
+#include "platform/input/InputState.hpp"
+#include "platform/render/Screen.hpp"
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/System/Clock.hpp>
+#include <SFML/Window/Event.hpp>
+
+#include <stdexcept>
+
+namespace Engine::Sfml {
+
+struct Window::Impl {
+    WindowSettings Settings;
+    sf::RenderWindow Native;
+    bool Fullscreen = false;
+    bool Focused = true;
+    bool OverlayShown = false;
+    std::unique_ptr<Overlay> Text;
+    std::vector<std::string> ExtraLines;
+    FrameRateMeter Meter;
+    sf::Clock FrameClock;
+
+    void Open(bool fullscreen) {
+        if (fullscreen) {
+            // Borderless over the whole desktop: no change of video mode, quick to switch.
+            Native.create(sf::VideoMode::getDesktopMode(), Settings.Title, sf::Style::None);
+            Native.setPosition({0, 0});
+        } else {
+            Native.create(
+                sf::VideoMode(static_cast<unsigned>(Settings.Width), static_cast<unsigned>(Settings.Height)),
+                Settings.Title, sf::Style::Default);
+        }
+        if (!Native.isOpen()) {
+            throw std::runtime_error("can't open the window");
+        }
+        Fullscreen = fullscreen;
+        Native.setVerticalSyncEnabled(Settings.VerticalSync);
+        // The game sees presses and releases, never the keyboard's auto-repeat.
+        Native.setKeyRepeatEnabled(false);
+        UpdateScreen();
+    }
+
+    void UpdateScreen() {
+        sf::Vector2u size = Native.getSize();
+        Screen::SetSize(static_cast<int>(std::max(size.x, 1u)), static_cast<int>(std::max(size.y, 1u)));
+    }
+};
+
+Window::Window(const WindowSettings& settings)
+    : _impl(std::make_unique<Impl>()) {
+    _impl->Settings = settings;
+    _impl->Open(settings.Fullscreen);
+    _impl->Text = std::make_unique<Overlay>();
+}
+
+Window::~Window() = default;
+
+void Window::PollEvents(InputState& input, const WindowEvents& events) {
+    Impl& w = *_impl;
+    sf::Event event;
+    while (w.Native.pollEvent(event)) {
+        switch (event.type) {
+        case sf::Event::Closed:
+            if (events.CloseRequested) {
+                events.CloseRequested();
+            }
+            break;
+        case sf::Event::Resized:
+            if (!w.Fullscreen) {
+                w.Settings.Width = static_cast<int>(std::max(event.size.width, 1u));
+                w.Settings.Height = static_cast<int>(std::max(event.size.height, 1u));
+            }
+            w.UpdateScreen();
+            break;
+        case sf::Event::LostFocus:
+            w.Focused = false;
+            // The releases of what is held now will go to another window.
+            input.ReleaseAll();
+            if (events.FocusChanged) {
+                events.FocusChanged(false);
+            }
+            break;
+        case sf::Event::GainedFocus:
+            w.Focused = true;
+            if (events.FocusChanged) {
+                events.FocusChanged(true);
+            }
+            break;
+        case sf::Event::KeyPressed:
+            if (event.key.code == sf::Keyboard::F11 ||
+                (event.key.code == sf::Keyboard::Enter && event.key.alt)) {
+                SetFullscreen(!w.Fullscreen);
+                break;
+            }
+            if (event.key.code == sf::Keyboard::F3) {
+                w.OverlayShown = !w.OverlayShown;
+            }
+            input.KeyDown(KeyFromSfml(event.key.code));
+            break;
+        case sf::Event::KeyReleased:
+            input.KeyUp(KeyFromSfml(event.key.code));
+            break;
+        case sf::Event::MouseMoved:
+            input.SetMousePosition(
+                {static_cast<float>(event.mouseMove.x), static_cast<float>(event.mouseMove.y)});
+            break;
+        case sf::Event::MouseButtonPressed:
+        case sf::Event::MouseButtonReleased: {
+            MouseButton button;
+            switch (event.mouseButton.button) {
+            case sf::Mouse::Left:
+                button = MouseButton::Left;
+                break;
+            case sf::Mouse::Right:
+                button = MouseButton::Right;
+                break;
+            case sf::Mouse::Middle:
+                button = MouseButton::Middle;
+                break;
+            default:
+                continue;
+            }
+            input.SetMousePosition(
+                {static_cast<float>(event.mouseButton.x), static_cast<float>(event.mouseButton.y)});
+            if (event.type == sf::Event::MouseButtonPressed) {
+                input.MouseButtonDown(button);
+            } else {
+                input.MouseButtonUp(button);
+            }
+            break;
+        }
+        case sf::Event::MouseWheelScrolled:
+            if (event.mouseWheelScroll.wheel == sf::Mouse::VerticalWheel) {
+                input.AddMouseWheel(event.mouseWheelScroll.delta);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+glm::ivec2 Window::Size() const {
+    sf::Vector2u size = _impl->Native.getSize();
+    return {static_cast<int>(size.x), static_cast<int>(size.y)};
+}
+
+bool Window::IsFullscreen() const {
+    return _impl->Fullscreen;
+}
+
+void Window::SetFullscreen(bool fullscreen) {
+    if (fullscreen != _impl->Fullscreen) {
+        _impl->Open(fullscreen);
+    }
+}
+
+bool Window::HasFocus() const {
+    return _impl->Focused;
+}
+
+bool Window::IsOverlayShown() const {
+    return _impl->OverlayShown;
+}
+
+void Window::SetOverlayShown(bool shown) {
+    _impl->OverlayShown = shown;
+}
+
+void Window::SetOverlayLines(std::vector<std::string> lines) {
+    _impl->ExtraLines = std::move(lines);
+}
+
+void Window::Present(SfmlRenderDevice& device, DeviceImageId image) {
+    Impl& w = *_impl;
+    w.Meter.AddFrame(w.FrameClock.restart().asSeconds());
+    sf::Vector2u size = w.Native.getSize();
+    w.Native.setView(
+        sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
+    w.Native.clear(sf::Color::Black);
+    if (sf::RenderTexture* picture = device.Target(image)) {
+        sf::Sprite sprite(picture->getTexture());
+        sf::Vector2u pictureSize = picture->getSize();
+        if (pictureSize.x > 0 && pictureSize.y > 0) {
+            sprite.setScale(static_cast<float>(size.x) / static_cast<float>(pictureSize.x),
+                            static_cast<float>(size.y) / static_cast<float>(pictureSize.y));
+        }
+        w.Native.draw(sprite, sf::RenderStates(sf::BlendNone));
+    }
+    if (w.OverlayShown) {
+        std::vector<std::string> lines{w.Meter.Describe()};
+        lines.insert(lines.end(), w.ExtraLines.begin(), w.ExtraLines.end());
+        w.Text->Draw(w.Native, lines);
+    }
+    w.Native.display();
+}
+
+} // namespace Engine::Sfml

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/render/IRenderDevice.hpp"
+
+#include <glm/vec2.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class InputState;
+}
+
+namespace Engine::Sfml {
+
+class SfmlRenderDevice;
+
+/// How the window opens.
+struct WindowSettings {
+    /// Inner size while windowed, pixels.
+    int Width = 1280;
+    int Height = 720;
+    /// Borderless, covering the desktop.
+    bool Fullscreen = false;
+    /// Wait for the display's refresh when showing a frame.
+    bool VerticalSync = true;
+    std::string Title = "Busbay";
+};
+
+/// What the window tells its owner while it takes its events.
+struct WindowEvents {
+    /// The window gained (true) or lost (false) the keyboard focus.
+    std::function<void(bool)> FocusChanged;
+    /// The player asked to close the window.
+    std::function<void()> CloseRequested;
+};
+
+/// The desktop window: opens resizable (or borderless fullscreen), turns its events into the
+/// game's input, shows the frame's picture, and toggles fullscreen on F11 and Alt+Enter (that
+/// Enter never reaches the game) and the F3 overlay. It keeps `Screen` at its drawable size.
+///
+/// SFML ends the process when there is no X display: check
+/// `SfmlRenderDevice::IsDisplayAvailable()` before making one. Main thread only.
+class Window {
+public:
+    /// Throws std::runtime_error when the window can't be opened.
+    explicit Window(const WindowSettings& settings);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Takes every event that arrived since the last call: keys, mouse buttons, position and
+    /// wheel go into `input`; losing the focus lets go of everything held first.
+    void PollEvents(InputState& input, const WindowEvents& events);
+
+    /// Drawable size, pixels.
+    glm::ivec2 Size() const;
+    bool IsFullscreen() const;
+    /// Switches between the window (at its last windowed size) and borderless fullscreen.
+    void SetFullscreen(bool fullscreen);
+    bool HasFocus() const;
+
+    bool IsOverlayShown() const;
+    void SetOverlayShown(bool shown);
+    /// Extra lines the overlay shows under frames per second and frame time.
+    void SetOverlayLines(std::vector<std::string> lines);
+
+    /// Shows an image of `device` stretched over the window, then the overlay, and swaps
+    /// buffers (waiting for the refresh with vertical sync). A missing image shows black.
+    void Present(SfmlRenderDevice& device, DeviceImageId image);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace Engine::Sfml

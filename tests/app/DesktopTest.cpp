@@ -1,0 +1,209 @@
+#include "app/DesktopGame.hpp"
+
+#include "app/GameSession.hpp"
+#include "gameplay/LevelRoot.hpp"
+#include "gameplay/ParkingPlace.hpp"
+#include "harness/RunProgram.hpp"
+#include "harness/TempDir.hpp"
+#include "platform/backends/sfml/SfmlDraw.hpp"
+#include "platform/backends/sfml/SfmlScreenshot.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Scene.hpp"
+#include "platform/engine/Transform.hpp"
+#include "platform/engine/World.hpp"
+#include "platform/input/InputScript.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/render/PixelBuffer.hpp"
+#include "platform/vehicle/VehicleBody.hpp"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class DesktopProgramTest : public ::testing::Test {
+protected:
+    Testing::ProgramResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir", DataDir()});
+        return Testing::RunBusbay(args, scratch.Path());
+    }
+    std::string DataDir() const { return (scratch.Path() / "data").string(); }
+
+    Testing::TempDir scratch;
+};
+
+/// DISPLAY unset for the scope (programs started meanwhile inherit that), restored after.
+class NoDisplay {
+public:
+    NoDisplay() {
+        if (const char* display = std::getenv("DISPLAY")) {
+            _saved = display;
+        }
+        unsetenv("DISPLAY");
+    }
+    ~NoDisplay() {
+        if (_saved) {
+            setenv("DISPLAY", _saved->c_str(), 1);
+        }
+    }
+    NoDisplay(const NoDisplay&) = delete;
+    NoDisplay& operator=(const NoDisplay&) = delete;
+
+private:
+    std::optional<std::string> _saved;
+};
+
+TEST_F(DesktopProgramTest, WithoutADisplayTheWindowRefusesWithCode2AndSaysWhatToDo) {
+    NoDisplay none;
+    auto r = Run({"--seconds", "1"});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_THAT(r.Err, HasSubstr("no display found: set DISPLAY, or run with --headless"));
+    EXPECT_TRUE(r.Out.empty()) << r.Out;
+    // Headless runs need none.
+    EXPECT_EQ(Run({"--headless", "--seconds", "0.1"}).ExitCode, 0);
+}
+
+struct BadWindowRun {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Message;
+};
+
+class BadWindowFlagTest : public DesktopProgramTest, public ::testing::WithParamInterface<BadWindowRun> {};
+
+TEST_P(BadWindowFlagTest, ExitsWithCode2AndSaysWhy) {
+    auto r = Run(GetParam().Args);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_THAT(r.Err, HasSubstr(GetParam().Message));
+    EXPECT_TRUE(r.Out.empty()) << r.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadWindowFlagTest,
+    ::testing::Values(
+        BadWindowRun{"SizeNotANumber", {"--size", "big"}, "--size needs WIDTHxHEIGHT"},
+        BadWindowRun{"SizeOneSide", {"--size", "1280"}, "--size needs WIDTHxHEIGHT"},
+        BadWindowRun{"SizeZero", {"--size", "0x720"}, "--size needs WIDTHxHEIGHT"},
+        BadWindowRun{"SizeTooLarge", {"--size", "20000x720"}, "--size needs WIDTHxHEIGHT"},
+        BadWindowRun{"SizeNegative", {"--size", "1280x-720"}, "--size needs WIDTHxHEIGHT"},
+        BadWindowRun{"FullscreenAndWindowed", {"--fullscreen", "--windowed"}, "--windowed"},
+        BadWindowRun{"ScreenshotHeadless", {"--headless", "--screenshot", "x.png"}, "--screenshot"},
+        BadWindowRun{"FixedFramesHeadless", {"--headless", "--fixed-frames"}, "--fixed-frames"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Under a display (CI runs these under xvfb-run) ------------------------------------------------
+
+#define SKIP_WITHOUT_DISPLAY()                                                                               \
+    if (!App::DesktopGame::DisplayAvailable()) {                                                             \
+        GTEST_SKIP() << "no X display (run under xvfb-run -a)";                                              \
+    }
+
+TEST_F(DesktopProgramTest, ALevelRendersAndItsLastFrameIsWrittenAsPng) {
+    SKIP_WITHOUT_DISPLAY();
+    auto shot = scratch.Path() / "frame.png";
+    auto r = Run({"--fixed-frames", "--size", "640x360", "--seconds", "1", "--screenshot", shot.string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_THAT(r.LastLine(), HasSubstr(R"("level":"s1-01")"));
+    Engine::PixelBuffer image;
+    ASSERT_TRUE(Engine::Sfml::LoadImage(shot, image)) << "no PNG at " << shot;
+    EXPECT_EQ(image.Width, 640);
+    EXPECT_EQ(image.Height, 360);
+    std::set<uint32_t> colours;
+    for (const auto& p : image.Pixels) {
+        colours.insert(static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 | p.b);
+    }
+    EXPECT_GT(colours.size(), 10u) << "a level is more than a flat picture";
+}
+
+/// The first level in a window on the virtual clock, stepped in the test's own process.
+class DesktopLevelTest : public ::testing::Test {
+protected:
+    void Open(const Engine::InputScript& script) {
+        App::Options options;
+        options.Assets = BUSBAY_SOURCE_ASSETS;
+        options.DataDir = scratch.Path() / "data";
+        options.Level = "s1-01";
+        options.FixedFrames = true;
+        game.emplace(options, script);
+    }
+    /// Steps until `done` holds; false if the run ends or `frames` pass first.
+    bool StepUntil(const std::function<bool()>& done, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (!game->Step()) {
+                return false;
+            }
+            if (done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    Engine::World& World() { return game->Session().World(); }
+    Gameplay::ParkingPlace& Bay() {
+        auto* place = Engine::FindObjectOfType<Gameplay::ParkingPlace>(World().ActiveScene());
+        EXPECT_NE(place, nullptr);
+        return *place;
+    }
+    Engine::VehicleBody* Bus() {
+        auto* root = Engine::FindObjectOfType<Gameplay::LevelRoot>(World().ActiveScene());
+        return root ? root->SpawnedPlayer() : nullptr;
+    }
+    /// The last frame's pixel on the bay's left painted line, beside the bus, half-way along.
+    Engine::Pixel BayLinePixel() {
+        Engine::Transform* marking = Bay().GetTransform().Find("Marking");
+        EXPECT_NE(marking, nullptr);
+        glm::vec3 world = marking->TransformPoint({-1.725f, 0.0f, 0.0f});
+        glm::vec2 at = Engine::Sfml::WorldToPixel(game->LastPose(), game->PictureSize(), {world.x, world.z});
+        Engine::PixelBuffer frame = game->LastFrame();
+        int x = static_cast<int>(std::floor(at.x));
+        int y = static_cast<int>(std::floor(at.y));
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < frame.Width && y < frame.Height) << x << ", " << y;
+        return frame.At(std::clamp(x, 0, frame.Width - 1), std::clamp(y, 0, frame.Height - 1));
+    }
+    static void ExpectColour(Engine::Pixel p, Engine::Color expected) {
+        Engine::Pixel e = Engine::Pixel::FromColor(expected);
+        EXPECT_NEAR(p.r, e.r, 3);
+        EXPECT_NEAR(p.g, e.g, 3);
+        EXPECT_NEAR(p.b, e.b, 3);
+    }
+
+    Testing::TempDir scratch;
+    std::optional<App::DesktopGame> game;
+};
+
+TEST_F(DesktopLevelTest, TheBayShowsItsVisitedColourWhileTheBusStandsInItTurnedAway) {
+    SKIP_WITHOUT_DISPLAY();
+    Engine::InputScript none;
+    Open(none);
+    ASSERT_TRUE(StepUntil([&] { return Bus() != nullptr; }, 10));
+    auto* body = Bus()->GetGameObject().GetComponent<Engine::Rigidbody>();
+    glm::vec3 bay = Bay().GetTransform().Position();
+    body->MovePosition({bay.x, 0.0f, bay.z});
+    body->MoveRotation(Engine::EulerToQuat({0.0f, 180.0f, 0.0f}));
+    ASSERT_TRUE(StepUntil([&] { return Bay().ParkingHolder() != nullptr; }, 30)) << "the bus is in the bay";
+    StepUntil([] { return false; }, 30);
+    EXPECT_FALSE(Bay().CanBeParked());
+    ExpectColour(BayLinePixel(), {1.0f, 0.92156863f, 0.015686275f, 1.0f});
+}
+
+TEST_F(DesktopLevelTest, TheBayShowsItsReadyColourOnceTheBusIsParked) {
+    SKIP_WITHOUT_DISPLAY();
+    auto script =
+        Engine::InputScript::Load(std::string(BUSBAY_SOURCE_ASSETS) + "/../examples/park-s1-01.txt");
+    Open(script);
+    // The countdown runs while it is ready; the picture is sampled before the level is won.
+    ASSERT_TRUE(StepUntil([&] { return Bay().ParkingHolder() && Bay().CanBeParked(); }, 60 * 20));
+    StepUntil([] { return false; }, 5);
+    ASSERT_TRUE(Bay().CanBeParked());
+    ExpectColour(BayLinePixel(), {0.0f, 1.0f, 0.0f, 1.0f});
+}
+
+} // namespace

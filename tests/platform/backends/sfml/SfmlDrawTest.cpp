@@ -1,0 +1,72 @@
+#include "platform/backends/sfml/SfmlDraw.hpp"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <array>
+
+namespace {
+
+using Engine::Sfml::ViewPose;
+using Engine::Sfml::WorldToPixel;
+
+struct ViewCase {
+    const char* Name;
+    float Heading;
+    /// The ground direction that should point to the top of the picture.
+    glm::vec2 Up;
+};
+
+class WorldToPixelTest : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(WorldToPixelTest, TheHeadingPointsUpTheScreenAndTheViewHeightFillsIt) {
+    const glm::ivec2 size{1280, 720};
+    ViewPose pose{{10.0f, 20.0f}, GetParam().Heading, 24.0f};
+    glm::vec2 centre = WorldToPixel(pose, size, pose.Focus);
+    EXPECT_NEAR(centre.x, 640.0f, 1e-2f);
+    EXPECT_NEAR(centre.y, 360.0f, 1e-2f);
+    // Half the view height along the heading reaches the top edge, straight above the centre.
+    glm::vec2 top = WorldToPixel(pose, size, pose.Focus + GetParam().Up * 12.0f);
+    EXPECT_NEAR(top.x, 640.0f, 1e-2f);
+    EXPECT_NEAR(top.y, 0.0f, 1e-2f);
+    // The right of the heading (seen from above, y up) is to the right of the screen.
+    glm::vec2 right{GetParam().Up.y, -GetParam().Up.x};
+    glm::vec2 side = WorldToPixel(pose, size, pose.Focus + right * 12.0f);
+    EXPECT_NEAR(side.x, 640.0f + 360.0f, 1e-2f);
+    EXPECT_NEAR(side.y, 360.0f, 1e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixelTest,
+                         ::testing::Values(ViewCase{"North", 0.0f, {0.0f, 1.0f}},
+                                           ViewCase{"East", 90.0f, {1.0f, 0.0f}},
+                                           ViewCase{"South", 180.0f, {0.0f, -1.0f}},
+                                           ViewCase{"West", -90.0f, {-1.0f, 0.0f}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CanvasTest, DegenerateShapesDrawNothingAndColoursAreClamped) {
+    Engine::Sfml::Canvas canvas;
+    std::array<glm::vec2, 2> two{glm::vec2(0.0f), glm::vec2(1.0f)};
+    canvas.Polygon(two, Engine::Color::White());
+    canvas.Polyline(std::array<glm::vec2, 1>{glm::vec2(0.0f)}, 1.0f, Engine::Color::White());
+    canvas.Polyline(two, 0.0f, Engine::Color::White());
+    canvas.Glow({0.0f, 0.0f}, -1.0f, Engine::Color::White(), 1.0f);
+    EXPECT_EQ(canvas.TriangleCount(), 0u);
+
+    canvas.Triangle({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {2.0f, -1.0f, 0.5f, 1.0f});
+    ASSERT_EQ(canvas.PictureVertices().size(), 3u);
+    const auto& v = canvas.PictureVertices()[0];
+    EXPECT_EQ(v.R, 255);
+    EXPECT_EQ(v.G, 0);
+    EXPECT_EQ(v.B, 128);
+    // A closed outline of a square is one band per side.
+    std::array<glm::vec2, 4> square{glm::vec2(0.0f, 0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(1.0f, 1.0f),
+                                    glm::vec2(0.0f, 1.0f)};
+    canvas.Clear();
+    canvas.Polyline(square, 0.1f, Engine::Color::White(), true);
+    EXPECT_EQ(canvas.TriangleCount(), 8u);
+    // The corners are mitred, so the bands meet: the first band starts at the inner corner.
+    EXPECT_NEAR(glm::length(canvas.PictureVertices()[0].Position - glm::vec2(0.05f, 0.05f)), 0.0f, 1e-5f);
+}
+
+} // namespace
