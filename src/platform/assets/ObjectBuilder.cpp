@@ -164,7 +164,13 @@ GameObject& ObjectBuilder::Instantiate(World& world, const ObjectTemplate& objec
         world.Destroy(object);
         throw;
     }
-    world.EndConstruction(object, injector);
+    try {
+        world.EndConstruction(object, injector);
+    } catch (...) {
+        // A component that can't be injected or awoken leaves no half-started copy behind.
+        world.Destroy(object);
+        throw;
+    }
     return object;
 }
 

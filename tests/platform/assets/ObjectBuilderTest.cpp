@@ -42,9 +42,18 @@ protected:
     }
 };
 
+/// A component whose Awake fails, as one missing a required neighbour does.
+class FailsToWake final : public Engine::Behaviour {
+    BUSBAY_COMPONENT(FailsToWake)
+
+protected:
+    void Awake() override { throw std::logic_error("needs a Rigidbody on the same object"); }
+};
+
 } // namespace
 
 REGISTER_COMPONENT(Authored)
+REGISTER_COMPONENT(FailsToWake)
 
 namespace {
 
@@ -103,6 +112,15 @@ TEST_F(ObjectBuilderTest, TemplateInstancesAreIndependentCopiesWithPathsFromThei
     EXPECT_EQ(&ca->Target->GetTransform(), a.GetTransform().Find("Wheels/Front"));
     EXPECT_EQ(&cb->Target->GetTransform(), b.GetTransform().Find("Wheels/Front"));
     EXPECT_TRUE(ca->InjectedBeforeAwake);
+}
+
+TEST_F(ObjectBuilderTest, AnInstanceThatFailsToWakeIsDestroyedAndTheFailureReachesTheCaller) {
+    dir.Write("templates/Broken.json", R"({"object":{"name":"Broken",
+      "components":[{"type":"Authored"}],"children":[{"name":"Part","components":[{"type":"FailsToWake"}]}]}})");
+    EXPECT_THROW(Engine::ObjectBuilder::Instantiate(world, assets.Template("templates/Broken"), &assets),
+                 std::logic_error);
+    Step();
+    EXPECT_TRUE(world.ActiveScene().Roots().empty());
 }
 
 struct BadAsset {
