@@ -2,7 +2,7 @@
 
 #include "platform/audio/AudioSource.hpp"
 #include "platform/audio/HeadlessAudioBackend.hpp"
-#include "platform/engine/World.hpp"
+#include "platform/engine/WorldAttachment.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,10 +17,6 @@ struct AudioState {
     bool Paused = false;
     /// Enabled sources, in the order they were enabled.
     std::vector<AudioSource*> Sources;
-    World* AttachedWorld = nullptr;
-    int Hook = 0;
-    /// Counts attachments, so a hook that dies late can tell it is no longer the current one.
-    uint64_t Attachment = 0;
 };
 
 AudioState& State() {
@@ -28,34 +24,13 @@ AudioState& State() {
     return state;
 }
 
-/// Lives inside the world's frame hook: when the world ends, its hooks go, and this tells the
-/// audio that it is no longer driven (and that the run's pause is over).
-struct AttachmentGuard {
-    explicit AttachmentGuard(uint64_t attachment)
-        : Attachment(attachment) {}
-    AttachmentGuard(const AttachmentGuard&) = delete;
-    AttachmentGuard& operator=(const AttachmentGuard&) = delete;
-    ~AttachmentGuard() {
-        AudioState& s = State();
-        if (s.Attachment != Attachment) {
-            return;
-        }
-        s.AttachedWorld = nullptr;
-        s.Hook = 0;
-        s.Paused = false;
-        s.Backend->SetPaused(false);
-    }
-
-    uint64_t Attachment;
-};
-
 } // namespace
 
 void AudioListener::SetPause(bool paused) {
     AudioState& s = State();
     s.Paused = paused;
     s.Backend->SetPaused(paused);
-    if (!s.AttachedWorld) {
+    if (!Attachment().AttachedWorld()) {
         if (World* world = World::TryCurrent()) {
             AttachTo(*world);
         }
@@ -83,23 +58,25 @@ void AudioListener::SetBackend(std::unique_ptr<IAudioBackend> backend) {
     s.Backend = std::move(backend);
 }
 
+WorldAttachment& AudioListener::Attachment() {
+    // Audio advances in the input step of the world it plays in; when that world ends, the
+    // audio is no longer driven and the run's pause is over.
+    static WorldAttachment attachment(
+        FramePhase::Input, [](World& world) { AdvanceFrame(world.GetTime().UnscaledDeltaTime); },
+        [] {
+            AudioState& s = State();
+            s.Paused = false;
+            s.Backend->SetPaused(false);
+        });
+    return attachment;
+}
+
 void AudioListener::AttachTo(World& world) {
-    AudioState& s = State();
-    if (s.AttachedWorld == &world) {
-        return;
-    }
-    uint64_t attachment = ++s.Attachment;
-    if (s.AttachedWorld) {
-        s.AttachedWorld->RemoveFrameHook(s.Hook);
-    }
-    auto guard = std::make_shared<AttachmentGuard>(attachment);
-    s.Hook = world.AddFrameHook(FramePhase::Input,
-                                [guard, &world] { AdvanceFrame(world.GetTime().UnscaledDeltaTime); });
-    s.AttachedWorld = &world;
+    Attachment().AttachTo(world);
 }
 
 World* AudioListener::AttachedWorld() {
-    return State().AttachedWorld;
+    return Attachment().AttachedWorld();
 }
 
 void AudioListener::Register(AudioSource& source) {

@@ -7,6 +7,7 @@ namespace Engine {
 class AudioSource;
 class IAudioBackend;
 class World;
+class WorldAttachment;
 
 /// The run's audio as a whole: the backend every source plays on, the global pause, and how
 /// sound joins the frame. Main thread only.
@@ -43,6 +44,7 @@ private:
     static void Register(AudioSource& source);
     static void Unregister(AudioSource& source);
     static void AdvanceFrame(double unscaledSeconds);
+    static WorldAttachment& Attachment();
 };
 
 } // namespace Engine

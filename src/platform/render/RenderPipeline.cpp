@@ -1,6 +1,6 @@
 #include "platform/render/RenderPipeline.hpp"
 
-#include "platform/engine/World.hpp"
+#include "platform/engine/WorldAttachment.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Graphics.hpp"
 #include "platform/render/RenderTexture.hpp"
@@ -11,15 +11,21 @@
 namespace Engine {
 namespace {
 
+struct PipelineState;
+PipelineState& State();
+
 struct PipelineState {
     RenderTexture WorldImage{Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT};
     RenderTexture ScreenImage{Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT};
     RenderPipeline::WorldDrawer Drawer;
     RenderPipeline::Presenter Presenter;
-    World* AttachedWorld = nullptr;
-    int Hook = 0;
-    /// Counts attachments, so a hook that dies late can tell it is no longer the current one.
-    uint64_t Attachment = 0;
+    /// Renders in the render step of one world; the images go with that world.
+    WorldAttachment Attachment{FramePhase::Render, [](World&) { RenderPipeline::RenderFrame(); },
+                               [] {
+                                   PipelineState& s = State();
+                                   s.WorldImage.Release();
+                                   s.ScreenImage.Release();
+                               }};
     uint64_t Frames = 0;
 };
 
@@ -27,27 +33,6 @@ PipelineState& State() {
     static PipelineState state;
     return state;
 }
-
-/// Lives inside the world's frame hook: when the world ends, its hooks go, and this tells the
-/// pipeline that it is no longer attached.
-struct AttachmentGuard {
-    explicit AttachmentGuard(uint64_t attachment)
-        : Attachment(attachment) {}
-    AttachmentGuard(const AttachmentGuard&) = delete;
-    AttachmentGuard& operator=(const AttachmentGuard&) = delete;
-    ~AttachmentGuard() {
-        PipelineState& s = State();
-        if (s.Attachment != Attachment) {
-            return;
-        }
-        s.AttachedWorld = nullptr;
-        s.Hook = 0;
-        s.WorldImage.Release();
-        s.ScreenImage.Release();
-    }
-
-    uint64_t Attachment;
-};
 
 void FitToScreen(RenderTexture& image) {
     if (image.Width() != Screen::Width() || image.Height() != Screen::Height()) {
@@ -59,20 +44,11 @@ void FitToScreen(RenderTexture& image) {
 } // namespace
 
 void RenderPipeline::AttachTo(World& world) {
-    PipelineState& s = State();
-    if (s.AttachedWorld == &world) {
-        return;
-    }
-    if (s.AttachedWorld) {
-        s.AttachedWorld->RemoveFrameHook(s.Hook);
-    }
-    s.AttachedWorld = &world;
-    auto guard = std::make_shared<AttachmentGuard>(++s.Attachment);
-    s.Hook = world.AddFrameHook(FramePhase::Render, [guard] { RenderFrame(); });
+    State().Attachment.AttachTo(world);
 }
 
 World* RenderPipeline::AttachedWorld() {
-    return State().AttachedWorld;
+    return State().Attachment.AttachedWorld();
 }
 
 void RenderPipeline::SetWorldDrawer(WorldDrawer drawer) {
