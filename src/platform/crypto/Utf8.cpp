@@ -70,26 +70,6 @@ size_t SequenceAt(std::string_view s, size_t i, size_t& badLength) {
     return need + 1;
 }
 
-std::string DecodeUtf8(std::string_view s) {
-    if (IsValidUtf8(s)) {
-        return std::string(s);
-    }
-    std::string out;
-    out.reserve(s.size() + 16);
-    size_t i = 0;
-    while (i < s.size()) {
-        size_t bad = 0;
-        if (const size_t len = SequenceAt(s, i, bad); len > 0) {
-            out.append(s.substr(i, len));
-            i += len;
-        } else {
-            out += REPLACEMENT;
-            i += bad;
-        }
-    }
-    return out;
-}
-
 std::string DecodeUtf16(std::string_view s, bool bigEndian) {
     auto unitAt = [&](size_t i) {
         const auto b0 = static_cast<uint8_t>(s[i]), b1 = static_cast<uint8_t>(s[i + 1]);
@@ -119,9 +99,29 @@ std::string DecodeUtf16(std::string_view s, bool bigEndian) {
 
 } // namespace
 
+std::string ToValidUtf8(std::string_view s) {
+    if (IsValidUtf8(s)) {
+        return std::string(s);
+    }
+    std::string out;
+    out.reserve(s.size() + 16);
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t bad = 0;
+        if (const size_t len = SequenceAt(s, i, bad); len > 0) {
+            out.append(s.substr(i, len));
+            i += len;
+        } else {
+            out += REPLACEMENT;
+            i += bad;
+        }
+    }
+    return out;
+}
+
 std::string DecodeText(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) {
-        return DecodeUtf8(bytes.substr(3));
+        return ToValidUtf8(bytes.substr(3));
     }
     if (bytes.starts_with("\xFF\xFE")) {
         return DecodeUtf16(bytes.substr(2), false);
@@ -129,7 +129,7 @@ std::string DecodeText(std::string_view bytes) {
     if (bytes.starts_with("\xFE\xFF")) {
         return DecodeUtf16(bytes.substr(2), true);
     }
-    return DecodeUtf8(bytes);
+    return ToValidUtf8(bytes);
 }
 
 bool IsValidUtf8(std::string_view text) {

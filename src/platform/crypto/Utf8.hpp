@@ -12,6 +12,10 @@ namespace Engine::Crypto {
 /// is always valid UTF-8.
 std::string DecodeText(std::string_view bytes);
 
+/// `bytes` read as UTF-8 (no byte-order mark handling): well-formed sequences are kept, each
+/// maximal ill-formed part becomes one U+FFFD, so the result is always valid UTF-8.
+std::string ToValidUtf8(std::string_view bytes);
+
 /// True when `text` is well-formed UTF-8 (no overlongs, surrogates or code points past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 

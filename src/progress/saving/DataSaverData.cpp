@@ -1,5 +1,7 @@
 #include "progress/saving/DataSaverData.hpp"
 
+#include "platform/assets/JsonText.hpp"
+#include "platform/crypto/Utf8.hpp"
 #include "progress/saving/SerializedBool.hpp"
 #include "progress/saving/SerializedFloat.hpp"
 #include "progress/saving/SerializedInt.hpp"
@@ -19,8 +21,6 @@ using SerializedValueTypes::SerializedValuePtr;
 
 namespace {
 
-const std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-
 struct ValueKind {
     std::string_view TypeName;
     SerializedValuePtr (*Make)();
@@ -38,108 +38,14 @@ const ValueKind KINDS[] = {
     {SerializedValueTypes::SerializedString::TYPE_NAME, &MakeDefault<SerializedValueTypes::SerializedString>},
 };
 
-bool InRange(unsigned char c, unsigned char low, unsigned char high) {
-    return c >= low && c <= high;
-}
-
 // Appends `text` as a JSON string. Well-formed UTF-8 is kept as it is; each maximal ill-formed
 // part becomes one U+FFFD, so the document is always valid UTF-8 and reads back.
-void AppendJsonString(std::string& out, std::string_view text) {
-    static const char HEX[] = "0123456789abcdef";
-    out += '"';
-    size_t i = 0;
-    while (i < text.size()) {
-        // Printable ASCII other than the quote and the backslash goes out as one run.
-        size_t run = i;
-        while (run < text.size()) {
-            auto c = static_cast<unsigned char>(text[run]);
-            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
-                break;
-            }
-            ++run;
-        }
-        if (run > i) {
-            out.append(text.data() + i, run - i);
-            i = run;
-            continue;
-        }
-        auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            switch (b) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (b < 0x20) {
-                    out += "\\u00";
-                    out += HEX[b >> 4];
-                    out += HEX[b & 0xF];
-                } else {
-                    out += static_cast<char>(b);
-                }
-            }
-            ++i;
-            continue;
-        }
-
-        // The length of the sequence the lead byte announces and the range of its second byte,
-        // which is what rules out overlongs, surrogates and code points past U+10FFFF.
-        size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (InRange(b, 0xC2, 0xDF)) {
-            length = 2;
-        } else if (b == 0xE0) {
-            length = 3;
-            low = 0xA0;
-        } else if (InRange(b, 0xE1, 0xEC) || InRange(b, 0xEE, 0xEF)) {
-            length = 3;
-        } else if (b == 0xED) {
-            length = 3;
-            high = 0x9F;
-        } else if (b == 0xF0) {
-            length = 4;
-            low = 0x90;
-        } else if (InRange(b, 0xF1, 0xF3)) {
-            length = 4;
-        } else if (b == 0xF4) {
-            length = 4;
-            high = 0x8F;
-        }
-        size_t j = i + 1;
-        if (length != 0 && j < text.size() && InRange(static_cast<unsigned char>(text[j]), low, high)) {
-            ++j;
-            while (j < i + length && j < text.size() &&
-                   InRange(static_cast<unsigned char>(text[j]), 0x80, 0xBF)) {
-                ++j;
-            }
-        }
-        if (length != 0 && j == i + length) {
-            out += text.substr(i, length);
-        } else {
-            out += REPLACEMENT;
-        }
-        i = j;
+void AppendText(std::string& out, std::string_view text) {
+    if (Engine::Crypto::IsValidUtf8(text)) {
+        Engine::AppendJsonString(out, text);
+    } else {
+        Engine::AppendJsonString(out, Engine::Crypto::ToValidUtf8(text));
     }
-    out += '"';
 }
 
 // Reads the save document in one pass without building a JSON tree: the whole text must be
@@ -297,13 +203,13 @@ std::string DataSaverData::Serialize(const Culture& culture) const {
         }
         first = false;
         out += "{\"KeyType\":";
-        AppendJsonString(out, record.KeyType);
+        AppendText(out, record.KeyType);
         out += ",\"KeyValue\":";
-        AppendJsonString(out, record.KeyValue);
+        AppendText(out, record.KeyValue);
         out += ",\"Type\":";
-        AppendJsonString(out, record.SerializedObject->TypeName());
+        AppendText(out, record.SerializedObject->TypeName());
         out += ",\"Data\":";
-        AppendJsonString(out, record.SerializedObject->Serialize(culture));
+        AppendText(out, record.SerializedObject->Serialize(culture));
         out += '}';
     }
     out += "]}";
