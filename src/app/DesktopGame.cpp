@@ -345,18 +345,9 @@ int RunDesktop(const Options& options) {
         return 2;
     }
     Engine::InputScript script;
-    if (options.Script) {
-        try {
-            script = Engine::InputScript::Load(*options.Script);
-        } catch (const Engine::ScriptError& e) {
-            std::cerr << e.what() << "\n";
-            return 2;
-        }
+    if (int code = BeginRun(options, script); code != 0) {
+        return code;
     }
-    if (!MakeDataDir(options.DataDir)) {
-        return 1;
-    }
-    Engine::Log::OpenFile(options.DataDir / "busbay.log");
     int code = 0;
     try {
         RunSummary summary;

@@ -14,9 +14,11 @@
 #include "platform/assets/ObjectBuilder.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/di/DiContainer.hpp"
+#include "platform/engine/Log.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/input/InputScript.hpp"
 #include "platform/input/InputState.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
@@ -81,6 +83,22 @@ bool MakeDataDir(const std::filesystem::path& dir) {
     }
     ::chmod(dir.c_str(), 0700);
     return true;
+}
+
+int BeginRun(const Options& options, Engine::InputScript& script) {
+    if (options.Script) {
+        try {
+            script = Engine::InputScript::Load(*options.Script);
+        } catch (const Engine::ScriptError& e) {
+            std::cerr << e.what() << "\n";
+            return 2;
+        }
+    }
+    if (!MakeDataDir(options.DataDir)) {
+        return 1;
+    }
+    Engine::Log::OpenFile(options.DataDir / "busbay.log");
+    return 0;
 }
 
 // Members in the order they are built; they are torn down in reverse.
@@ -195,9 +213,9 @@ void GameSession::Start(const std::optional<LevelChoice>& choice) {
 
 RunSummary GameSession::Summary() const {
     const Parts& p = *_parts;
-    const Engine::World& world = p.GameWorld;
+    Engine::World& world = _parts->GameWorld;
     RunSummary summary;
-    summary.Scene = const_cast<Engine::World&>(world).Scenes().ActiveBuildIndex();
+    summary.Scene = world.Scenes().ActiveBuildIndex();
     summary.Frames = world.GetTime().FrameCount;
     summary.Seconds = world.GetTime().RealTime;
     summary.ServicesReady = Core::ServiceInitializer::AreServicesInitialized();

@@ -16,6 +16,7 @@ namespace Engine {
 class AssetDatabase;
 class DiContainer;
 class IClock;
+class InputScript;
 class InputState;
 class PreferenceStore;
 class World;
@@ -37,6 +38,11 @@ std::filesystem::path DefaultGeneratedDir();
 
 /// Makes the data folder (mode 0700); false, with a message on stderr, when it can't.
 bool MakeDataDir(const std::filesystem::path& dir);
+
+/// What every run does before the game boots: reads the input script into `script` (when one
+/// is given), makes the data folder and opens the log file in it. 0, or the exit code to stop
+/// with after a message on stderr (2 for a malformed script, 1 for an unusable data folder).
+int BeginRun(const Options& options, Engine::InputScript& script);
 
 /// The game booted on a clock, the same for the window and for headless runs: the preference
 /// store in the data folder, the assets, the language, the save settings, the container built

@@ -71,18 +71,9 @@ int RunHeadless(const Options& options) {
 
 int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile) {
     Engine::InputScript script;
-    if (options.Script) {
-        try {
-            script = Engine::InputScript::Load(*options.Script);
-        } catch (const Engine::ScriptError& e) {
-            std::cerr << e.what() << "\n";
-            return 2;
-        }
+    if (int code = BeginRun(options, script); code != 0) {
+        return code;
     }
-    if (!MakeDataDir(options.DataDir)) {
-        return 1;
-    }
-    Engine::Log::OpenFile(options.DataDir / "busbay.log");
 
     try {
         Engine::VirtualClock clock;

@@ -58,11 +58,6 @@ glm::vec3 BehindAndAbove(glm::vec3 focus, float heading, float height, float dis
     return focus - HeadingDirection(heading) * distance + WORLD_UP * height;
 }
 
-float ReadFloat(const JsonFields& at, const char* key, float value) {
-    at.Read(key, value);
-    return value;
-}
-
 void RequireAtLeast(const JsonFields& at, const char* key, float value, float minimum) {
     if (!(value >= minimum)) {
         at.Fail(key, "a value of " + std::to_string(minimum) + " or more");
@@ -96,7 +91,7 @@ CameraMode ReadMode(const JsonFields& fields) {
 }
 
 void ReadTuning(const JsonFields& fields, VehicleCameraRigTuning& tuning) {
-    tuning.FieldOfView = ReadFloat(fields, "fieldOfView", tuning.FieldOfView);
+    fields.Read("fieldOfView", tuning.FieldOfView);
     if (!(tuning.FieldOfView > 0.0f && tuning.FieldOfView < 180.0f)) {
         fields.Fail("fieldOfView", "a field of view between 0 and 180 degrees");
     }
@@ -104,17 +99,17 @@ void ReadTuning(const JsonFields& fields, VehicleCameraRigTuning& tuning) {
         JsonFields at = fields.At("attach");
         at.ExpectObject();
         auto& t = tuning.AttachTo;
-        t.Height = ReadFloat(at, "height", t.Height);
-        t.Distance = ReadFloat(at, "distance", t.Distance);
+        at.Read("height", t.Height);
+        at.Read("distance", t.Distance);
     }
     if (fields.Has("follow")) {
         JsonFields at = fields.At("follow");
         at.ExpectObject();
         auto& t = tuning.SmoothFollow;
-        t.Height = ReadFloat(at, "height", t.Height);
-        t.Distance = ReadFloat(at, "distance", t.Distance);
-        t.PositionSmoothTime = ReadFloat(at, "positionSmoothTime", t.PositionSmoothTime);
-        t.HeadingSmoothTime = ReadFloat(at, "headingSmoothTime", t.HeadingSmoothTime);
+        at.Read("height", t.Height);
+        at.Read("distance", t.Distance);
+        at.Read("positionSmoothTime", t.PositionSmoothTime);
+        at.Read("headingSmoothTime", t.HeadingSmoothTime);
         RequireAtLeast(at, "positionSmoothTime", t.PositionSmoothTime, 0.0f);
         RequireAtLeast(at, "headingSmoothTime", t.HeadingSmoothTime, 0.0f);
     }
@@ -122,15 +117,15 @@ void ReadTuning(const JsonFields& fields, VehicleCameraRigTuning& tuning) {
         JsonFields at = fields.At("orbit");
         at.ExpectObject();
         auto& t = tuning.MouseOrbit;
-        t.Distance = ReadFloat(at, "distance", t.Distance);
-        t.MinDistance = ReadFloat(at, "minDistance", t.MinDistance);
-        t.MaxDistance = ReadFloat(at, "maxDistance", t.MaxDistance);
-        t.Pitch = ReadFloat(at, "pitch", t.Pitch);
-        t.MinPitch = ReadFloat(at, "minPitch", t.MinPitch);
-        t.MaxPitch = ReadFloat(at, "maxPitch", t.MaxPitch);
-        t.YawSpeed = ReadFloat(at, "yawSpeed", t.YawSpeed);
-        t.PitchSpeed = ReadFloat(at, "pitchSpeed", t.PitchSpeed);
-        t.ZoomSpeed = ReadFloat(at, "zoomSpeed", t.ZoomSpeed);
+        at.Read("distance", t.Distance);
+        at.Read("minDistance", t.MinDistance);
+        at.Read("maxDistance", t.MaxDistance);
+        at.Read("pitch", t.Pitch);
+        at.Read("minPitch", t.MinPitch);
+        at.Read("maxPitch", t.MaxPitch);
+        at.Read("yawSpeed", t.YawSpeed);
+        at.Read("pitchSpeed", t.PitchSpeed);
+        at.Read("zoomSpeed", t.ZoomSpeed);
         RequireAtLeast(at, "minDistance", t.MinDistance, 0.0f);
         RequireOrdered(at, "minDistance", t.MinDistance, t.MaxDistance);
         RequireAtLeast(at, "minPitch", t.MinPitch, 0.0f);
@@ -148,11 +143,11 @@ void ReadTuning(const JsonFields& fields, VehicleCameraRigTuning& tuning) {
         JsonFields at = fields.At("free");
         at.ExpectObject();
         auto& t = tuning.FreePan;
-        t.Height = ReadFloat(at, "height", t.Height);
-        t.MinHeight = ReadFloat(at, "minHeight", t.MinHeight);
-        t.MaxHeight = ReadFloat(at, "maxHeight", t.MaxHeight);
-        t.PanSpeed = ReadFloat(at, "panSpeed", t.PanSpeed);
-        t.ZoomSpeed = ReadFloat(at, "zoomSpeed", t.ZoomSpeed);
+        at.Read("height", t.Height);
+        at.Read("minHeight", t.MinHeight);
+        at.Read("maxHeight", t.MaxHeight);
+        at.Read("panSpeed", t.PanSpeed);
+        at.Read("zoomSpeed", t.ZoomSpeed);
         RequireAtLeast(at, "minHeight", t.MinHeight, 0.0f);
         RequireOrdered(at, "minHeight", t.MinHeight, t.MaxHeight);
     }
