@@ -71,15 +71,16 @@ void Camera::OnDisable() {
 }
 
 void Camera::RenderImage(RenderTexture& worldImage, RenderTexture& screenImage) {
-    std::vector<Component*> components;
-    GetGameObject().GetComponents(components);
-    std::vector<std::pair<Component*, IRenderImageListener*>> listeners;
-    for (Component* component : components) {
+    _components.clear();
+    GetGameObject().GetComponents(_components);
+    _listeners.clear();
+    for (Component* component : _components) {
         if (auto* listener = dynamic_cast<IRenderImageListener*>(component);
             listener && component->IsActiveAndEnabled()) {
-            listeners.emplace_back(component, listener);
+            _listeners.emplace_back(component, listener);
         }
     }
+    const auto& listeners = _listeners;
     if (listeners.empty()) {
         Graphics::Blit(worldImage, screenImage);
         return;

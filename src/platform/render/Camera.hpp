@@ -4,10 +4,12 @@
 #include "platform/engine/Color.hpp"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Engine {
 
+class IRenderImageListener;
 class RenderTexture;
 
 /// The camera the world is rendered through, on the object whose transform is the view (the
@@ -48,6 +50,9 @@ private:
     Color _background = Color::Black();
     /// Listeners whose failure has been logged already (instance ids).
     std::vector<uint64_t> _failedListeners;
+    /// Reused by every RenderImage, so a frame allocates nothing here.
+    std::vector<Component*> _components;
+    std::vector<std::pair<Component*, IRenderImageListener*>> _listeners;
 };
 
 } // namespace Engine
