@@ -5,6 +5,7 @@
 #include "platform/engine/Log.hpp"
 #include "platform/engine/World.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
+#include "progress/LevelData.hpp"
 #include "progress/saving/DataSaver.hpp"
 #include "progress/saving/DataSaverData.hpp"
 #include "progress/saving/PrefsEncrypted.hpp"
@@ -24,16 +25,7 @@ using Services::SerializedValueTypes::MakeValue;
 
 constexpr int LEVELS = 300;
 
-class RecordKey final : public IDataSaveKey {
-public:
-    explicit RecordKey(std::string key)
-        : _key(std::move(key)) {}
-    std::string GetDataSaveID() const override { return "LevelData"; }
-    std::string GetDataSaveKey() const override { return _key; }
-
-private:
-    std::string _key;
-};
+using RecordKey = Data::LevelData::LevelSaveKey;
 
 std::string LevelId(int i) {
     return "s" + std::to_string(i / 20 + 1) + "-" + std::to_string(i % 20 + 1);
@@ -67,8 +59,8 @@ public:
 
     /// The three record writes of a first win: best time reset, stars, best time.
     static void Win(int level, int stars, int seconds) {
-        RecordKey time("bt" + LevelId(level) + "st");
-        RecordKey starsKey("st" + LevelId(level) + "bt");
+        RecordKey time("LevelData", "bt" + LevelId(level) + "st");
+        RecordKey starsKey("LevelData", "st" + LevelId(level) + "bt");
         DataSaver::SetValueCustomKey(&time, MakeValue(int32_t{-1}));
         DataSaver::SetValueCustomKey(&starsKey, MakeValue(int32_t{stars}));
         DataSaver::SetValueCustomKey(&time, MakeValue(int32_t{seconds}));

@@ -6,6 +6,7 @@
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
+#include "progress/LevelData.hpp"
 #include "progress/saving/DataSaver.hpp"
 
 namespace Testing {
@@ -42,18 +43,7 @@ protected:
     Engine::AssetDatabase assets{BUSBAY_SOURCE_ASSETS};
 };
 
-/// A save key for tests.
-class TestKey final : public Services::DataSaving::IDataSaveKey {
-public:
-    TestKey(std::string id, std::string key)
-        : _id(std::move(id))
-        , _key(std::move(key)) {}
-    std::string GetDataSaveID() const override { return _id; }
-    std::string GetDataSaveKey() const override { return _key; }
-
-private:
-    std::string _id;
-    std::string _key;
-};
+/// A save key for tests: a key type and a key, as the level records use them.
+using TestKey = Data::LevelData::LevelSaveKey;
 
 } // namespace Testing
