@@ -1,0 +1,25 @@
+#include "platform/ui/CanvasGroup.hpp"
+
+#include "platform/assets/ComponentRegistry.hpp"
+#include "platform/assets/JsonFields.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+void CanvasGroup::LoadFields(const JsonFields& fields) {
+    float alpha = _alpha;
+    fields.Read("alpha", alpha);
+    SetAlpha(alpha);
+    fields.Read("interactable", _interactable);
+    fields.Read("blocksPointerInput", _blocksPointerInput);
+}
+
+void CanvasGroup::SetAlpha(float alpha) {
+    _alpha = std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f);
+}
+
+REGISTER_COMPONENT(CanvasGroup)
+
+} // namespace Engine

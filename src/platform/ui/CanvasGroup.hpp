@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/engine/Behaviour.hpp"
+
+namespace Engine {
+
+/// Fades and gates a subtree of the interface: its alpha multiplies down the tree; a group that is
+/// not interactable disables every selectable below it; one that does not block pointer input lets
+/// pointers through to whatever lies under it.
+class CanvasGroup final : public Behaviour {
+    BUSBAY_COMPONENT(CanvasGroup)
+public:
+    /// Fields: "alpha" (0..1, default 1), "interactable" (default true), "blocksPointerInput"
+    /// (default true).
+    void LoadFields(const JsonFields& fields) override;
+
+    /// 0 (invisible) .. 1 (opaque); values outside are clamped, NaN reads as 0.
+    float Alpha() const { return _alpha; }
+    void SetAlpha(float alpha);
+    bool Interactable() const { return _interactable; }
+    void SetInteractable(bool interactable) { _interactable = interactable; }
+    bool BlocksPointerInput() const { return _blocksPointerInput; }
+    void SetBlocksPointerInput(bool blocks) { _blocksPointerInput = blocks; }
+
+private:
+    float _alpha = 1.0f;
+    bool _interactable = true;
+    bool _blocksPointerInput = true;
+};
+
+} // namespace Engine
