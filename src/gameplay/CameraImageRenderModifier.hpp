@@ -55,6 +55,8 @@ public:
 
     void LoadFields(const Engine::JsonFields& fields) override;
     void OnRenderImage(Engine::RenderTexture& source, Engine::RenderTexture& destination) override;
+    /// Only while the blur applies: a sharp picture is shown as the world image, uncopied.
+    bool ChangesImage() const override { return IsBlurApplied(); }
 
     /// Whether the next rendered image is blurred.
     bool IsBlurApplied() const;

@@ -88,10 +88,10 @@ TEST_P(BlurIterationsTest, BlurGoesInThroughEachIterationsTwoPassesAndOut) {
 // texture unchanged: two copies.
 INSTANTIATE_TEST_SUITE_P(Iterations, BlurIterationsTest, ::testing::Values(0, 1, 3, 10));
 
-TEST_F(CameraImageRenderModifierTest, ASharpImageIsOneCopy) {
+TEST_F(CameraImageRenderModifierTest, ASharpImageIsShownWithoutACopy) {
     modifier.SetCondition(RenderCondition::GamePaused);
-    const std::vector<Record> blits = Frame();
-    EXPECT_THAT(blits, ::testing::ElementsAre(Record{WorldImage(), ScreenImage(), nullptr, -1}));
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_EQ(&RenderPipeline::ShownImage(), &RenderPipeline::WorldImage());
 }
 
 struct ConditionStep {
@@ -126,10 +126,10 @@ protected:
 
 TEST_P(BlurConditionTest, BlurFollowsTheAuthoredConditions) {
     modifier.SetCondition(GetParam().Condition);
-    EXPECT_EQ(Frame().size(), 1u) << "before any event";
+    EXPECT_EQ(Frame().size(), 0u) << "before any event";
     for (const ConditionStep& step : GetParam().Steps) {
         Raise(step.Event);
-        EXPECT_EQ(Frame().size(), step.Blurred ? 11u : 1u) << "after " << step.Event;
+        EXPECT_EQ(Frame().size(), step.Blurred ? 11u : 0u) << "after " << step.Event;
         EXPECT_EQ(modifier.IsBlurApplied(), step.Blurred) << "after " << step.Event;
     }
     EventManager::Gameplay::OnPauseChanged(false);

@@ -70,20 +70,19 @@ void Camera::OnDisable() {
     std::erase(EnabledCameras(), this);
 }
 
-void Camera::RenderImage(RenderTexture& worldImage, RenderTexture& screenImage) {
+RenderTexture& Camera::RenderImage(RenderTexture& worldImage, RenderTexture& screenImage) {
     _components.clear();
     GetGameObject().GetComponents(_components);
     _listeners.clear();
     for (Component* component : _components) {
         if (auto* listener = dynamic_cast<IRenderImageListener*>(component);
-            listener && component->IsActiveAndEnabled()) {
+            listener && component->IsActiveAndEnabled() && listener->ChangesImage()) {
             _listeners.emplace_back(component, listener);
         }
     }
     const auto& listeners = _listeners;
     if (listeners.empty()) {
-        Graphics::Blit(worldImage, screenImage);
-        return;
+        return worldImage;
     }
 
     Temporaries temporaries;
@@ -106,6 +105,7 @@ void Camera::RenderImage(RenderTexture& worldImage, RenderTexture& screenImage) 
         }
         source = &destination;
     }
+    return screenImage;
 }
 
 REGISTER_COMPONENT(Camera)

@@ -37,10 +37,12 @@ public:
     /// The after-render step: `worldImage` holds the world as this camera rendered it;
     /// `screenImage` receives the picture to show. Calls the object's active-and-enabled
     /// listeners in component order, chaining them through temporary textures of the world
-    /// image's size (returned before this returns); with no listener, copies the world image
-    /// to the screen image. A listener that throws is logged (once per listener) and its source
-    /// is copied to its destination unchanged, so the picture still arrives.
-    void RenderImage(RenderTexture& worldImage, RenderTexture& screenImage);
+    /// image's size (returned before this returns); listeners that change nothing this frame
+    /// are skipped, and with none left the world image is shown as it is. A listener that throws is logged
+    /// (once per listener) and its source is copied to its destination unchanged, so the picture still
+    /// arrives. Returns the image to show: `screenImage`, or `worldImage` itself when no listener changes the
+    /// picture this frame (no copy is made then).
+    RenderTexture& RenderImage(RenderTexture& worldImage, RenderTexture& screenImage);
 
 protected:
     void OnEnable() override;

@@ -11,10 +11,15 @@ class RenderTexture;
 ///
 /// Order: the camera's active-and-enabled listeners are called in component order, each one's
 /// destination being the next one's source; the first gets the world image, the last writes
-/// the screen image. Both textures are created and live only during the call; don't keep them.
+/// the screen image. Listeners that say they change nothing this frame are skipped; with none
+/// left, the world image itself is shown. Both textures are created and live only during the call; don't keep
+/// them.
 class IRenderImageListener {
 public:
     virtual void OnRenderImage(RenderTexture& source, RenderTexture& destination) = 0;
+    /// Whether this frame's call would change the picture. A listener that would only copy its
+    /// source answers false and is skipped, so an unchanged picture costs no copy.
+    virtual bool ChangesImage() const { return true; }
 
 protected:
     ~IRenderImageListener() = default;

@@ -27,6 +27,7 @@ struct PipelineState {
                                    s.ScreenImage.Release();
                                }};
     uint64_t Frames = 0;
+    RenderTexture* Shown = &ScreenImage;
 };
 
 PipelineState& State() {
@@ -68,12 +69,13 @@ void RenderPipeline::RenderFrame() {
         if (s.Drawer) {
             s.Drawer(*camera, s.WorldImage);
         }
-        camera->RenderImage(s.WorldImage, s.ScreenImage);
+        s.Shown = &camera->RenderImage(s.WorldImage, s.ScreenImage);
     } else {
         Graphics::Clear(s.ScreenImage, Color::Black());
+        s.Shown = &s.ScreenImage;
     }
     if (s.Presenter) {
-        s.Presenter(s.ScreenImage);
+        s.Presenter(*s.Shown);
     }
     ++s.Frames;
 }
@@ -84,6 +86,10 @@ RenderTexture& RenderPipeline::WorldImage() {
 
 RenderTexture& RenderPipeline::ScreenImage() {
     return State().ScreenImage;
+}
+
+RenderTexture& RenderPipeline::ShownImage() {
+    return *State().Shown;
 }
 
 uint64_t RenderPipeline::FramesRendered() {

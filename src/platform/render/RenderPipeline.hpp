@@ -15,9 +15,10 @@ class World;
 ///    them when the screen changed;
 /// 2. with a main camera (`Camera::Main()`): clears the world image to the camera's background,
 ///    lets the world drawer draw the world into it, and runs the camera's after-render step
-///    (`Camera::RenderImage(worldImage, screenImage)`); with none, clears the screen image to
-///    black and draws no world;
-/// 3. hands the screen image to the presenter, which shows it and draws the UI over it.
+///    (`Camera::RenderImage(worldImage, screenImage)`), which makes the screen image — or, when
+///    no after-render hook changes the picture, leaves the world image to be shown as it is;
+///    with no camera, clears the screen image to black and draws no world;
+/// 3. hands the image to show to the presenter, which shows it and draws the UI over it.
 ///
 /// Headless runs set neither drawer nor presenter: the images stay flat colours and only the
 /// blits are recorded. The desktop sets both and attaches the pipeline to its world before the
@@ -49,6 +50,9 @@ public:
     /// The images of the last rendered frame (created by the first frame).
     static RenderTexture& WorldImage();
     static RenderTexture& ScreenImage();
+    /// The image the last frame showed: the screen image, or the world image when no
+    /// after-render hook changed the picture.
+    static RenderTexture& ShownImage();
     /// Frames rendered since the run began.
     static uint64_t FramesRendered();
 };

@@ -35,8 +35,10 @@ public:
         }
         Graphics::Blit(source, destination);
     }
+    bool ChangesImage() const override { return changes; }
     std::vector<Call> calls;
     bool fails = false;
+    bool changes = true;
 };
 
 class CameraTest : public Testing::WorldFixture, protected Testing::HeadlessRender {
@@ -47,10 +49,19 @@ protected:
     RenderTexture screenImage{32, 16};
 };
 
-TEST_F(CameraTest, WithoutPostEffectsTheWorldImageIsCopiedToTheScreen) {
-    camera.RenderImage(worldImage, screenImage);
-    EXPECT_THAT(device->Blits(),
-                ElementsAre(Record{worldImage.DeviceImage(), screenImage.DeviceImage(), nullptr, -1}));
+TEST_F(CameraTest, WithoutPostEffectsTheWorldImageIsShownUncopied) {
+    EXPECT_EQ(&camera.RenderImage(worldImage, screenImage), &worldImage);
+    EXPECT_TRUE(device->Blits().empty());
+}
+
+TEST_F(CameraTest, AnEffectThatChangesNothingThisFrameIsSkipped) {
+    auto& idle = cameraObject.AddComponent<ProbeEffect>();
+    auto& probe = cameraObject.AddComponent<ProbeEffect>();
+    idle.changes = false;
+    EXPECT_EQ(&camera.RenderImage(worldImage, screenImage), &screenImage);
+    EXPECT_TRUE(idle.calls.empty());
+    ASSERT_EQ(probe.calls.size(), 1u);
+    EXPECT_EQ(probe.calls[0].Source, &worldImage);
 }
 
 TEST_F(CameraTest, PostEffectsRunInComponentOrderChainedThroughTemporaries) {
@@ -145,10 +156,11 @@ TEST(RenderPipelineAttachment, EndsWithTheWorld) {
         clock.Advance(1.0 / 60.0);
         world.Step();
         EXPECT_EQ(RenderPipeline::FramesRendered(), frames + 1);
-        EXPECT_TRUE(RenderPipeline::ScreenImage().IsCreated());
+        EXPECT_EQ(&RenderPipeline::ShownImage(), &RenderPipeline::WorldImage());
+        EXPECT_TRUE(RenderPipeline::WorldImage().IsCreated());
     }
     EXPECT_EQ(RenderPipeline::AttachedWorld(), nullptr);
-    EXPECT_FALSE(RenderPipeline::ScreenImage().IsCreated());
+    EXPECT_FALSE(RenderPipeline::WorldImage().IsCreated());
 }
 
 } // namespace
