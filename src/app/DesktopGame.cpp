@@ -53,6 +53,13 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+/// CPU time of the whole process, every thread (the GL driver's too), seconds.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Percentile(std::vector<double> values, double share) {
     if (values.empty()) {
         return 0.0;
@@ -131,12 +138,15 @@ struct EditorPreviewScope {
 } // namespace
 
 std::string DesktopProfile::Describe() const {
-    char line[320];
-    std::snprintf(line, sizeof line,
-                  "profile: %llu frames, frame time median %.2f ms, p99 %.2f ms; update+draw CPU median "
-                  "%.3f ms, mean %.3f ms per frame; peak memory %.1f MB",
-                  static_cast<unsigned long long>(Frames), FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs,
-                  UpdateDrawMeanMs, PeakMemoryMb);
+    char line[448];
+    std::snprintf(
+        line, sizeof line,
+        "profile: %llu frames, frame time median %.2f ms, p99 %.2f ms; update+draw CPU median "
+        "%.3f ms, mean %.3f ms per frame; all threads %.2f ms CPU per shown frame; peak memory %.1f "
+        "MB%s",
+        static_cast<unsigned long long>(Frames), FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs,
+        UpdateDrawMeanMs, ProcessCpuPerFrameMs, PeakMemoryMb,
+        PacedFrames ? "; vertical sync not in effect, frames limited to the refresh rate" : "");
     return line;
 }
 
@@ -172,6 +182,10 @@ struct DesktopGame::Parts {
     std::chrono::steady_clock::time_point LastFrameStart;
     bool HasFrameStart = false;
     double CpuAtFrameStart = 0.0;
+    /// Process CPU when the first frame was shown, and frames shown since.
+    double ProcessCpuAtFirstShown = 0.0;
+    uint64_t FramesShown = 0;
+    double ProcessCpuAtLastShown = 0.0;
 
     void DrawWorld(Engine::Camera& camera, Engine::RenderTexture& image) {
         Pose = WorldPainter::PoseOf(camera);
@@ -186,6 +200,10 @@ struct DesktopGame::Parts {
             Window.SetOverlayLines(OverlayLines());
         }
         Window.Present(*Device.Device, screen.DeviceImage());
+        ProcessCpuAtLastShown = ProcessCpuSeconds();
+        if (FramesShown++ == 0) {
+            ProcessCpuAtFirstShown = ProcessCpuAtLastShown;
+        }
     }
 
     /// Polls the window and the pad, plays the script, and turns the desktop's own buttons
@@ -313,7 +331,7 @@ glm::ivec2 DesktopGame::PictureSize() const {
 }
 
 Engine::PixelBuffer DesktopGame::LastFrame() const {
-    return Engine::Graphics::ReadPixels(Engine::RenderPipeline::ScreenImage());
+    return Engine::Graphics::ReadPixels(Engine::RenderPipeline::ShownImage());
 }
 
 bool DesktopGame::SaveScreenshot(const std::filesystem::path& file, std::string& problem) const {
@@ -333,6 +351,12 @@ DesktopProfile DesktopGame::Profile() const {
     }
     profile.UpdateDrawMeanMs =
         p.UpdateDrawSeconds.empty() ? 0.0 : total / static_cast<double>(p.UpdateDrawSeconds.size()) * 1000.0;
+    if (p.FramesShown > 1) {
+        // From the first frame shown to the last: start-up is not a frame's cost.
+        profile.ProcessCpuPerFrameMs = (p.ProcessCpuAtLastShown - p.ProcessCpuAtFirstShown) /
+                                       static_cast<double>(p.FramesShown - 1) * 1000.0;
+    }
+    profile.PacedFrames = p.Window.IsPacingFrames();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     profile.PeakMemoryMb = static_cast<double>(usage.ru_maxrss) / 1024.0;

@@ -38,6 +38,11 @@ struct DesktopProfile {
     double UpdateDrawMeanMs = 0.0;
     /// The process's peak resident memory, megabytes (getrusage's ru_maxrss).
     double PeakMemoryMb = 0.0;
+    /// CPU time of every thread of the process (the GL driver's threads too) per frame shown,
+    /// milliseconds, from the first frame shown to the last.
+    double ProcessCpuPerFrameMs = 0.0;
+    /// Vertical sync was not in effect and the window limited its frames itself.
+    bool PacedFrames = false;
 
     /// One line for stderr.
     std::string Describe() const;

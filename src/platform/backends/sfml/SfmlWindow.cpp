@@ -12,9 +12,23 @@
 #include <SFML/System/Clock.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace Engine::Sfml {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+/// Frames that arrive, on average over this many, faster than this share of the refresh period
+/// mean the driver ignores vertical sync (software GL, some virtual displays): the window then
+/// paces itself.
+constexpr int VSYNC_CHECK_FRAMES = 60;
+constexpr double VSYNC_MISSING_SHARE = 0.9;
+
+} // namespace
 
 struct Window::Impl {
     WindowSettings Settings;
@@ -27,6 +41,52 @@ struct Window::Impl {
     FrameRateMeter Meter;
     sf::Clock FrameClock;
 
+    // Frame pacing: with vertical sync asked for, frames arrive at the refresh rate; where the
+    // driver does not honour it, the window sleeps to the next refresh deadline instead.
+    SteadyClock::time_point LastShown{};
+    SteadyClock::time_point NextDeadline{};
+    double CheckedSeconds = 0.0;
+    int CheckedFrames = 0;
+    bool Pacing = false;
+
+    std::chrono::duration<double> RefreshPeriod() const {
+        return std::chrono::duration<double>(1.0 / std::max(1, Settings.RefreshRate));
+    }
+
+    /// After a frame has been shown: notices a vertical sync that is not in effect, and waits
+    /// for the next refresh when the window paces itself.
+    void PaceFrame() {
+        if (!Settings.VerticalSync) {
+            return;
+        }
+        SteadyClock::time_point now = SteadyClock::now();
+        auto period = std::chrono::duration_cast<SteadyClock::duration>(RefreshPeriod());
+        if (!Pacing) {
+            if (LastShown != SteadyClock::time_point{}) {
+                CheckedSeconds += std::chrono::duration<double>(now - LastShown).count();
+                ++CheckedFrames;
+            }
+            LastShown = now;
+            if (CheckedFrames < VSYNC_CHECK_FRAMES) {
+                return;
+            }
+            double mean = CheckedSeconds / CheckedFrames;
+            CheckedSeconds = 0.0;
+            CheckedFrames = 0;
+            if (mean >= RefreshPeriod().count() * VSYNC_MISSING_SHARE) {
+                return;
+            }
+            Pacing = true;
+            NextDeadline = now;
+        }
+        NextDeadline += period;
+        if (NextDeadline <= now) {
+            // A slow frame: start counting again from now rather than rushing to catch up.
+            NextDeadline = now + period;
+        }
+        std::this_thread::sleep_until(NextDeadline);
+    }
+
     void Open(bool fullscreen) {
         if (fullscreen) {
             // Borderless over the whole desktop: no change of video mode, quick to switch.
@@ -36,6 +96,11 @@ struct Window::Impl {
             Native.create(
                 sf::VideoMode(static_cast<unsigned>(Settings.Width), static_cast<unsigned>(Settings.Height)),
                 Settings.Title, sf::Style::Default);
+            // Placed explicitly: without a window manager to place it, it would open at the
+            // desktop's corner, partly off-screen for large sizes.
+            sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+            Native.setPosition({(static_cast<int>(desktop.width) - Settings.Width) / 2,
+                                (static_cast<int>(desktop.height) - Settings.Height) / 2});
         }
         if (!Native.isOpen()) {
             throw std::runtime_error("can't open the window");
@@ -200,6 +265,11 @@ void Window::Present(SfmlRenderDevice& device, DeviceImageId image) {
         w.Text->Draw(w.Native, lines);
     }
     w.Native.display();
+    w.PaceFrame();
+}
+
+bool Window::IsPacingFrames() const {
+    return _impl->Pacing;
 }
 
 } // namespace Engine::Sfml

@@ -24,8 +24,11 @@ struct WindowSettings {
     int Height = 720;
     /// Borderless, covering the desktop.
     bool Fullscreen = false;
-    /// Wait for the display's refresh when showing a frame.
+    /// Wait for the display's refresh when showing a frame. Where the driver ignores it, the
+    /// window notices (frames much faster than the refresh) and limits itself to the refresh rate.
     bool VerticalSync = true;
+    /// The display's refresh rate, frames per second (60 when the system does not tell).
+    int RefreshRate = 60;
     std::string Title = "Busbay";
 };
 
@@ -70,6 +73,9 @@ public:
     /// Shows an image of `device` stretched over the window, then the overlay, and swaps
     /// buffers (waiting for the refresh with vertical sync). A missing image shows black.
     void Present(SfmlRenderDevice& device, DeviceImageId image);
+    /// Vertical sync was asked for but is not in effect, and the window limits its frames to the
+    /// refresh rate itself.
+    bool IsPacingFrames() const;
 
 private:
     struct Impl;
