@@ -24,26 +24,28 @@ def c(type_, **fields):
     e={"type":type_}
     if fields: e["fields"]=fields
     return e
-def shape(kind, size, color, layer=0, **kw):
+def shape(kind, size, color, layer=0, visual=None, **kw):
+    # `visual` is what the shape stands for, so the window draws it as such (a car, a cone...).
     f={"shape":kind,"size":size,"color":color,"layer":layer}; f.update(kw)
+    if visual: f["visual"]=visual
     return c("ShapeRenderer", **f)
 
 ASPHALT=[0.23,0.24,0.26,1]; LINE=[0.95,0.95,0.9,1]; WALL=[0.55,0.55,0.58,1]; CONE=[1.0,0.45,0.05,1]
 def wall(name,pos,size,rot=None):
-    return obj(name,pos,rot,comps=[c("BoxCollider",Size=size), c("CollisionDetector"), shape("box",size,WALL,2)])
+    return obj(name,pos,rot,comps=[c("BoxCollider",Size=size), c("CollisionDetector"), shape("box",size,WALL,2,"wall")])
 def cone(name,pos):
-    return obj(name,pos,comps=[c("CircleCollider",Radius=0.3), c("CollisionDetector"), shape("circle",[0.6,0.6],CONE,3)])
+    return obj(name,pos,comps=[c("CircleCollider",Radius=0.3), c("CollisionDetector"), shape("circle",[0.6,0.6],CONE,3,"cone")])
 def bay(path,pos,rot=None):
     return obj("Bay",pos,rot,comps=[
         c("ParkingPlace",_frontBounds=[3.0,3.0],_frontCenter=path+"/Bay/FrontZone",_mesh=path+"/Bay/Marking"),
         c("BoxCollider",IsTrigger=True,Size=[4.0,14.0])],
         children=[obj("FrontZone",[0,0,5.5]),
-                  obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[3.6,13.6],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15)])])
+                  obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[3.6,13.6],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])])
 def arrow(name,pos,hide):
     return obj(name,pos,comps=[c("DirectionHelper",_distanceFromTargetToHide=hide)],
-               children=[obj("Mesh",[0,0.2,0],comps=[shape("arrow",[1.2,2.0],[0.2,0.8,1.0,0.9],4)])])
+               children=[obj("Mesh",[0,0.2,0],comps=[shape("arrow",[1.2,2.0],[0.2,0.8,1.0,0.9],4,"guide")])])
 def car(name,pos,rot,color,alarm=False,path=""):
-    comps=[c("BoxCollider",Size=[1.9,4.6]), c("CollisionDetector"), shape("box",[1.9,4.6],color,2)]
+    comps=[c("BoxCollider",Size=[1.9,4.6]), c("CollisionDetector"), shape("box",[1.9,4.6],color,2,"car")]
     children=[]
     if alarm:
         comps.append(c("AudioSource",clip="sounds/alarm",loop=True,volume=0.8,outputGroup="Effects"))
@@ -63,7 +65,7 @@ def write(path,data):
 # Level01: the straight drive (s1-01) and the turn between parked cars (s1-02).
 S="Level/Straight"
 straight=obj("Straight",comps=[c("LevelObject",_levelData="catalogue/levels/s1-01",_spawnPosition=S+"/Spawn")],children=[
-    obj("Ground",[0,0,24],comps=[shape("box",[12,54],ASPHALT,0)]),
+    obj("Ground",[0,0,24],comps=[shape("box",[12,54],ASPHALT,0,"ground")]),
     obj("Spawn",[0,0,5]),
     bay(S,[0,0,40]),
     wall("WallLeft",[-6.25,0,24],[0.5,54]), wall("WallRight",[6.25,0,24],[0.5,54]),
@@ -71,7 +73,7 @@ straight=obj("Straight",comps=[c("LevelObject",_levelData="catalogue/levels/s1-0
     arrow("Arrow",[0,0,18],10)])
 T="Level/Turn"
 turn=obj("Turn",[80,0,0],comps=[c("LevelObject",_levelData="catalogue/levels/s1-02",_spawnPosition=T+"/Spawn")],children=[
-    obj("Ground",[9,0,20],comps=[shape("box",[33,52],ASPHALT,0)]),
+    obj("Ground",[9,0,20],comps=[shape("box",[33,52],ASPHALT,0,"ground")]),
     obj("Spawn",[0,0,2]),
     bay(T,[16,0,32],[0,90,0]),
     car("CarNorth",[16,0,36.6],[0,90,0],[0.7,0.1,0.12,1]),
@@ -81,7 +83,7 @@ turn=obj("Turn",[80,0,0],comps=[c("LevelObject",_levelData="catalogue/levels/s1-
     wall("WallEast",[25.25,0,32],[0.5,28]), wall("WallSouth",[0,0,-6.25],[15,0.5]),
     arrow("Arrow",[0,0,20],8)])
 write("assets/scenes/Level01.json",{"objects":[
-    obj("Level",comps=[c("LevelRoot",_cameraController="Camera")],children=[straight,turn]),
+    obj("Level",comps=[c("LevelRoot",_cameraController="Camera"), c("LevelInput")],children=[straight,turn]),
     camera()]})
 
 # Level02: reverse into a bay behind a gate (s1-03).
@@ -102,9 +104,9 @@ gate=obj("Gate",[0,0,46],comps=[
         {"from":"Closing","to":"Opening","when":"IsOpen","equals":True}]}},
     c("Gate")],
     children=[obj("Post",[-5.6,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
-              obj("Arm",[0,0.9,0],comps=[shape("box",[11,0.25],[0.9,0.15,0.15,1],4)])])
+              obj("Arm",[0,0.9,0],comps=[shape("box",[11,0.25],[0.9,0.15,0.15,1],4,"gateBar")])])
 rev=obj("Reverse",comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_spawnPosition=R+"/Spawn")],children=[
-    obj("Ground",[0,0,45],comps=[shape("box",[12,52],ASPHALT,0)]),
+    obj("Ground",[0,0,45],comps=[shape("box",[12,52],ASPHALT,0,"ground")]),
     obj("Spawn",[0,0,62]),
     bay(R,[0,0,30]),
     gate,
@@ -112,7 +114,7 @@ rev=obj("Reverse",comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_sp
     wall("WallEnd",[0,0,20.75],[13,0.5]), wall("WallStart",[0,0,71.25],[13,0.5]),
     arrow("Arrow",[0,0,55],10)])
 write("assets/scenes/Level02.json",{"objects":[
-    obj("Level",comps=[c("LevelRoot",_cameraController="Camera")],children=[rev]),
+    obj("Level",comps=[c("LevelRoot",_cameraController="Camera"), c("LevelInput")],children=[rev]),
     camera()]})
 
 def bus(name,length,width,mass,tuning,color):
@@ -122,7 +124,7 @@ def bus(name,length,width,mass,tuning,color):
         c("BoxCollider",Size=[width,length],Friction=0.5),
         c("VehicleBody",**tuning),
         c("VehicleParkingHolder",_carFront="Front"),
-        shape("box",[width,length],color,5)],
+        shape("box",[width,length],color,5,"bus")],
       children=[obj("Front",[0,0,half]),
                 obj("Windscreen",[0,0.1,half-0.6],comps=[shape("box",[width-0.3,0.8],[0.6,0.8,0.95,1],6)])])}
 write("assets/templates/buses/CityBus.json",

@@ -4,7 +4,6 @@
 #include "app/HeadlessGame.hpp"
 #include "app/ScriptHost.hpp"
 #include "app/WorldPainter.hpp"
-#include "core/GameManager.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/audio/AudioListener.hpp"
 #include "platform/backends/sfml/SfmlAudioBackend.hpp"
@@ -206,8 +205,8 @@ struct DesktopGame::Parts {
         }
     }
 
-    /// Polls the window and the pad, plays the script, and turns the desktop's own buttons
-    /// into requests, in the frame's input phase (after the input state began the frame).
+    /// Polls the window and the pad and plays the script, in the frame's input phase (after the
+    /// input state began the frame). What the buttons mean is the level's own business.
     void PollInput() {
         Engine::World& world = Session->World();
         Engine::InputState& input = Session->Input();
@@ -219,16 +218,6 @@ struct DesktopGame::Parts {
             Gamepad.Poll(input);
         }
         Player->Step(world.GetTime().RealTime);
-        if (input.IsKeyPressed(Engine::Key::C) ||
-            input.IsGamepadButtonPressed(Engine::GamepadButton::South)) {
-            Engine::VehicleCameraRig::CameraChangeRequested = true;
-        }
-        if (input.IsGamepadButtonPressed(Engine::GamepadButton::Start)) {
-            Core::GameManager* manager = Core::GameManager::Instance();
-            if (manager && manager->IsPlaying() && !Core::GameManager::IsPaused()) {
-                manager->Pause();
-            }
-        }
     }
 
     /// Level scenes made before the render camera existed carry only the camera rig: the

@@ -54,8 +54,8 @@ struct DesktopProfile {
 /// exactly as a headless one. The world is drawn top-down through the level's camera each frame
 /// by the render pipeline (world image, the camera's after-render hooks, then the window).
 ///
-/// On the desktop: C and the gamepad's south button ask the camera rig for its next mode, the
-/// gamepad's Start button pauses in a level; focus changes reach the world and a focus loss
+/// On the desktop: the gamepad is read into the input state (what its buttons do in a level is
+/// the level's own input, as for the keyboard); focus changes reach the world and a focus loss
 /// flushes the preferences; closing the window ends the run in order.
 ///
 /// Needs a display (check `DisplayAvailable()` first). One at a time; main thread only.

@@ -1,14 +1,11 @@
 #include "app/WorldPainter.hpp"
 
 #include "gameplay/ParkingPlace.hpp"
-#include "gameplay/obstacles/CollisionDetector.hpp"
-#include "gameplay/obstacles/Gate.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/engine/World.hpp"
-#include "platform/physics/Collider.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/ShapeRenderer.hpp"
@@ -28,6 +25,7 @@ namespace {
 
 using Engine::Color;
 using Engine::ShapeKind;
+using Engine::ShapeVisual;
 using Engine::Sfml::Canvas;
 
 constexpr Color GRASS{0.30f, 0.42f, 0.26f, 1.0f};
@@ -40,11 +38,6 @@ constexpr Color SHADOW{0.0f, 0.0f, 0.0f, 0.14f};
 constexpr glm::vec2 SHADOW_OFFSET{0.35f, -0.45f};
 /// How far the soft edge of a shadow reaches beyond its shape, metres, in rings.
 constexpr std::array<float, 3> SHADOW_SPREAD{0.3f, 0.15f, 0.0f};
-/// Boxes with a collision detector this wide (short side, metres) are parked cars.
-constexpr float CAR_MIN_WIDTH = 1.2f;
-constexpr float CAR_MAX_WIDTH = 3.0f;
-/// A box under a Gate longer than this (local x, metres) is its boom.
-constexpr float BOOM_MIN_LENGTH = 2.0f;
 /// The boom stands this many degrees up when fully open.
 constexpr float BOOM_OPEN_DEGREES = 85.0f;
 
@@ -130,40 +123,26 @@ struct Outline {
     glm::vec2 Size{1.0f};
 };
 
-bool HasObstacle(const Engine::GameObject& o) {
-    return o.GetComponent<Gameplay::Obstacles::CollisionDetector>() != nullptr;
+/// The component of type T on the renderer's parent object, or null.
+template <class T>
+const T* OnParent(const Engine::ShapeRenderer& r) {
+    Engine::Transform* parent = r.GetTransform().Parent();
+    return parent ? parent->GetGameObject().GetComponent<T>() : nullptr;
 }
 
-bool HasSolidCollider(const Engine::GameObject& o) {
-    auto* collider = o.GetComponent<Engine::Collider>();
-    return collider && !collider->IsTrigger();
-}
-
-const Engine::GameObject* ParentObject(const Engine::GameObject& o) {
-    Engine::Transform* parent = o.GetTransform().Parent();
-    return parent ? &parent->GetGameObject() : nullptr;
-}
-
-/// The gate a boom belongs to (its parent), when the renderer is that boom.
-const Engine::Animator* BoomAnimator(const Engine::ShapeRenderer& r) {
-    const Engine::GameObject* parent = ParentObject(r.GetGameObject());
-    if (!parent || !parent->GetComponent<Gameplay::Obstacles::Gate>() || r.Kind() != ShapeKind::Box ||
-        r.Size().x < BOOM_MIN_LENGTH) {
-        return nullptr;
-    }
-    return parent->GetComponent<Engine::Animator>();
-}
-
-/// The boom of a gate seen from above as it lifts: it shortens towards its hinge (its −x end).
-Outline BoomOutline(const Engine::ShapeRenderer& r, const Engine::Animator& animator) {
-    float lift = glm::radians(BOOM_OPEN_DEGREES) * std::clamp(animator.Progress(), 0.0f, 1.0f);
+/// A gate's boom seen from above as it lifts with its gate's animator (down without one): it
+/// shortens towards its hinge (its −x end).
+Outline BoomOutline(const Engine::ShapeRenderer& r) {
+    const auto* animator = OnParent<Engine::Animator>(r);
+    float progress = animator ? std::clamp(animator->Progress(), 0.0f, 1.0f) : 0.0f;
+    float lift = glm::radians(BOOM_OPEN_DEGREES) * progress;
     float length = std::max(r.Size().x * std::cos(lift), r.Size().y);
     return {ShapeKind::Box, {-r.Size().x * 0.5f + length * 0.5f, 0.0f}, {length, r.Size().y}};
 }
 
 Outline OutlineOf(const Engine::ShapeRenderer& r) {
-    if (const Engine::Animator* animator = BoomAnimator(r)) {
-        return BoomOutline(r, *animator);
+    if (r.Visual() == ShapeVisual::GateBar) {
+        return BoomOutline(r);
     }
     return {r.Kind(), {0.0f, 0.0f}, r.Size()};
 }
@@ -241,7 +220,7 @@ void PaintPlain(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f, 
     }
 }
 
-// Details by component type ------------------------------------------------------------------
+// The authored visuals ------------------------------------------------------------------------
 
 void PaintGround(Canvas& canvas, const Frame& f, glm::vec2 size, Color asphalt) {
     Box(canvas, f, {0.0f, 0.0f}, size + glm::vec2(0.5f), Shade(asphalt, 0.8f));
@@ -265,12 +244,13 @@ void PaintGround(Canvas& canvas, const Frame& f, glm::vec2 size, Color asphalt) 
     }
 }
 
+/// The bay of `place` (its parent's ParkingPlace; without one the bay stands empty).
 void PaintBay(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f,
-              const Gameplay::ParkingPlace& place) {
+              const Gameplay::ParkingPlace* place) {
     Color paint = r.FillColor();
     glm::vec2 size = r.Size();
     float width = std::max(r.LineWidth(), 0.05f);
-    bool ready = place.ParkingHolder() != nullptr && place.CanBeParked();
+    bool ready = place && place->ParkingHolder() != nullptr && place->CanBeParked();
     Box(canvas, f, {0.0f, 0.0f}, size, WithAlpha(paint, ready ? 0.30f : 0.16f));
     BoxOutline(canvas, f, {0.0f, 0.0f}, size, width, paint);
     // The bay's head: a bar across its front end.
@@ -290,18 +270,24 @@ void PaintBay(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f,
     }
 }
 
+/// The bus driven by `bus` (the VehicleBody on its object; without one it stands parked, its
+/// axles where a default tuning puts them).
 void PaintBus(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f,
-              const Engine::VehicleBody& bus) {
+              const Engine::VehicleBody* bus) {
+    static const Engine::VehicleTuning PARKED;
     glm::vec2 size = r.Size();
     float hw = size.x * 0.5f;
     float hl = size.y * 0.5f;
     Color body = r.FillColor();
-    const Engine::VehicleTuning& t = bus.Tuning();
+    const Engine::VehicleTuning& t = bus ? bus->Tuning() : PARKED;
+    float steer = bus ? bus->SteerAngle() : 0.0f;
+    bool braking = bus && bus->IsBraking();
+    bool reversing = bus && bus->IsReversing();
     // Wheels first: they show a hand's width beyond the body, the front ones turned.
     glm::vec2 tyre{0.34f, 1.0f};
     for (float side : {-1.0f, 1.0f}) {
         Box(canvas, f.Sub({side * (hw - 0.05f), t.RearAxle}, 0.0f), {0.0f, 0.0f}, tyre, TYRE);
-        Box(canvas, f.Sub({side * (hw - 0.05f), t.FrontAxle}, bus.SteerAngle()), {0.0f, 0.0f}, tyre, TYRE);
+        Box(canvas, f.Sub({side * (hw - 0.05f), t.FrontAxle}, steer), {0.0f, 0.0f}, tyre, TYRE);
     }
     ChamferedBox(canvas, f, {0.0f, 0.0f}, size, 0.35f, Shade(body, 0.72f));
     ChamferedBox(canvas, f, {0.0f, 0.0f}, size - glm::vec2(0.12f), 0.3f, body);
@@ -316,14 +302,14 @@ void PaintBus(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f,
     // Lamps: head lamps in front, brake lights at the back (bright while braking), reversing
     // lamps between them while in reverse.
     Color lamp{1.0f, 0.97f, 0.8f, 1.0f};
-    Color brake = bus.IsBraking() ? Color{1.0f, 0.12f, 0.1f, 1.0f} : Color{0.42f, 0.05f, 0.05f, 1.0f};
+    Color brake = braking ? Color{1.0f, 0.12f, 0.1f, 1.0f} : Color{0.42f, 0.05f, 0.05f, 1.0f};
     for (float side : {-1.0f, 1.0f}) {
         Box(canvas, f, {side * (hw - 0.35f), hl - 0.08f}, {0.45f, 0.14f}, lamp);
         Box(canvas, f, {side * (hw - 0.3f), -hl + 0.08f}, {0.42f, 0.16f}, brake);
-        if (bus.IsBraking()) {
+        if (braking) {
             canvas.Glow(f(side * (hw - 0.3f), -hl - 0.2f), 1.3f, {1.0f, 0.1f, 0.05f, 1.0f}, 0.55f);
         }
-        if (bus.IsReversing()) {
+        if (reversing) {
             Box(canvas, f, {side * 0.35f, -hl + 0.08f}, {0.3f, 0.14f}, Color::White());
             canvas.Glow(f(side * 0.35f, -hl - 0.4f), 1.6f, Color::White(), 0.45f);
         }
@@ -391,48 +377,37 @@ void PaintBoom(Canvas& canvas, const Frame& f, const Outline& o, Color red) {
 }
 
 void PaintItem(Canvas& canvas, const Engine::ShapeRenderer& r) {
-    const Engine::GameObject& object = r.GetGameObject();
     Frame f = FrameOf(r.GetTransform());
     Outline o = OutlineOf(r);
     Color color = r.FillColor();
-    if (const Engine::GameObject* parent = ParentObject(object)) {
-        if (const auto* place = parent->GetComponent<Gameplay::ParkingPlace>();
-            place && o.Kind == ShapeKind::Box) {
-            PaintBay(canvas, r, f, *place);
-            return;
-        }
-        if (BoomAnimator(r)) {
-            PaintBoom(canvas, f, o, color);
-            return;
-        }
-    }
-    if (const auto* bus = object.GetComponent<Engine::VehicleBody>(); bus && o.Kind == ShapeKind::Box) {
-        PaintBus(canvas, r, f, *bus);
-        return;
-    }
-    if (HasObstacle(object)) {
-        float shortSide = std::min(o.Size.x, o.Size.y);
-        if (o.Kind == ShapeKind::Box && shortSide >= CAR_MIN_WIDTH && shortSide <= CAR_MAX_WIDTH) {
-            PaintCar(canvas, f, o.Size, color);
-            return;
-        }
-        if (o.Kind == ShapeKind::Circle) {
-            PaintCone(canvas, f, o.Size, color);
-            return;
-        }
-        if (o.Kind == ShapeKind::Box) {
-            PaintBarrier(canvas, f, o.Size, color);
-            return;
-        }
-    }
-    if (r.Layer() == 0 && o.Kind == ShapeKind::Box && !HasSolidCollider(object)) {
+    switch (r.Visual()) {
+    case ShapeVisual::Plain:
+        break;
+    case ShapeVisual::Ground:
         PaintGround(canvas, f, o.Size, color);
         return;
-    }
-    if (o.Kind == ShapeKind::Arrow) {
+    case ShapeVisual::Bay:
+        PaintBay(canvas, r, f, OnParent<Gameplay::ParkingPlace>(r));
+        return;
+    case ShapeVisual::Wall:
+        PaintBarrier(canvas, f, o.Size, color);
+        return;
+    case ShapeVisual::Car:
+        PaintCar(canvas, f, o.Size, color);
+        return;
+    case ShapeVisual::Cone:
+        PaintCone(canvas, f, o.Size, color);
+        return;
+    case ShapeVisual::GateBar:
+        PaintBoom(canvas, f, o, color);
+        return;
+    case ShapeVisual::Bus:
+        PaintBus(canvas, r, f, r.GetGameObject().GetComponent<Engine::VehicleBody>());
+        return;
+    case ShapeVisual::Guide:
         // Guidance floats over the lot: a pale rim makes it stand out from the tarmac.
-        Frame rim = f;
-        PaintArrow(canvas, rim, o.Size + glm::vec2(0.3f), WithAlpha(Color::White(), color.a * 0.5f));
+        PaintArrow(canvas, f, o.Size + glm::vec2(0.3f), WithAlpha(Color::White(), color.a * 0.5f));
+        break;
     }
     PaintPlain(canvas, r, f, o, color);
 }

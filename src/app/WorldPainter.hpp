@@ -19,19 +19,18 @@ namespace App {
 ///
 /// Every active-and-enabled ShapeRenderer is drawn from its scene description (kind, size,
 /// colour, placed by its object's transform), in ascending layer, then order, then hierarchy
-/// order. What a description alone can't show is added by the component types around it:
-/// - a bay (a renderer under a ParkingPlace) is painted lines in the material's "_Emission"
-///   colour over a light tint of it; when the bus stands ready in it the lines double and
+/// order, as its authored visual (`ShapeRenderer::Visual`) says:
+/// - plain: the shape as described;
+/// - ground: asphalt with painted edge lines;
+/// - bay: painted lines in the material's "_Emission" colour over a light tint of it; when the
+///   bus stands ready in it (the ParkingPlace on the renderer's parent) the lines double and
 ///   corner brackets appear outside the bay, so the state reads without colour;
-/// - a bus (a renderer on a VehicleBody) gets wheels at its axles that steer with
-///   `SteerAngle()`, roof, window bands, head lamps and brake lights that light with
-///   `IsBraking()` (and reversing lamps);
-/// - a gate's boom (the long box under a Gate) lifts with its Animator's `Progress()`,
-///   foreshortened towards its hinge;
-/// - obstacles (renderers on objects with a CollisionDetector) read as parked cars (boxes
-///   between 1.2 and 3 m wide), traffic cones (circles) or concrete barriers (other boxes);
-/// - ground (layer-0 boxes with no collider) is asphalt with painted edge lines;
-/// - arrows are drawn as guidance arrows.
+/// - wall, car, cone: a concrete barrier, a parked car, a traffic cone;
+/// - gateBar: a gate's boom that lifts with its gate's Animator `Progress()` (on the renderer's
+///   parent), foreshortened towards its hinge;
+/// - bus: wheels at its axles that steer with the VehicleBody's `SteerAngle()`, roof, window
+///   bands, head lamps and brake lights that light with `IsBraking()` (and reversing lamps);
+/// - guide: a guidance arrow with a pale rim.
 /// Lights glow from their objects while active and enabled. Solid shapes (layers 2 to 5) cast
 /// soft shadows onto the ground and markings. Main thread only.
 class WorldPainter {

@@ -1,9 +1,17 @@
 #include "app/DesktopGame.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/Options.hpp"
+#include "app/Registrations.hpp"
 #include "app/SaveCommand.hpp"
 
+#include <iostream>
+
 int main(int argc, char** argv) {
+    // The types that scene and asset files name were registered before main; a slip there is
+    // reported here rather than as a crash with no message.
+    if (int code = App::CheckRegistrations(std::cerr); code != 0) {
+        return code;
+    }
     App::ParseResult parsed = App::ParseCommandLine(argc, argv);
     if (!parsed.Run) {
         return parsed.ExitCode;

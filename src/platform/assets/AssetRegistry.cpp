@@ -1,7 +1,7 @@
 #include "platform/assets/AssetRegistry.hpp"
 
+#include <exception>
 #include <map>
-#include <stdexcept>
 
 namespace Engine {
 namespace {
@@ -11,14 +11,38 @@ std::map<std::string, AssetRegistry::Factory, std::less<>>& Kinds() {
     return kinds;
 }
 
+std::vector<std::string>& Errors() {
+    static std::vector<std::string> errors;
+    return errors;
+}
+
 } // namespace
 
-bool AssetRegistry::Register(std::string name, Factory factory) {
-    auto [it, inserted] = Kinds().emplace(std::move(name), std::move(factory));
-    if (!inserted) {
-        throw std::logic_error("Asset kind registered twice: " + it->first);
+bool AssetRegistry::Register(std::string name, Factory factory) noexcept {
+    try {
+        if (name.empty()) {
+            Errors().push_back("An asset kind was registered with no name");
+            return false;
+        }
+        if (!factory) {
+            Errors().push_back("Asset kind registered with no factory: " + name);
+            return false;
+        }
+        if (!Kinds().emplace(name, std::move(factory)).second) {
+            Errors().push_back("Asset kind registered twice: " + name);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Errors().push_back("Asset kind " + name + " could not be registered: " + e.what());
+    } catch (...) {
+        Errors().push_back("Asset kind " + name + " could not be registered");
     }
-    return true;
+    return false;
+}
+
+std::vector<std::string> AssetRegistry::RegistrationErrors() {
+    return Errors();
 }
 
 std::unique_ptr<Asset> AssetRegistry::Create(std::string_view name) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -14,8 +15,13 @@ class AssetRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Asset>()>;
 
-    /// Registers a kind once; registering the same name twice is a programming error.
-    static bool Register(std::string name, Factory factory);
+    /// Registers a kind once. Runs from static initialisers before `main`, so it never throws:
+    /// a name registered twice (the first registration stays), an empty name or an empty factory
+    /// is kept in RegistrationErrors instead. True when the kind was registered.
+    static bool Register(std::string name, Factory factory) noexcept;
+    /// One line for each registration that went wrong, in order; the program stops on them
+    /// before it starts.
+    static std::vector<std::string> RegistrationErrors();
     /// A new, default asset of the kind, or null when the name is unknown.
     static std::unique_ptr<Asset> Create(std::string_view name);
     static bool Has(std::string_view name);

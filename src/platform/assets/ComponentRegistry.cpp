@@ -1,7 +1,7 @@
 #include "platform/assets/ComponentRegistry.hpp"
 
+#include <exception>
 #include <map>
-#include <stdexcept>
 
 namespace Engine {
 namespace {
@@ -11,14 +11,38 @@ std::map<std::string, ComponentRegistry::Factory, std::less<>>& Types() {
     return types;
 }
 
+std::vector<std::string>& Errors() {
+    static std::vector<std::string> errors;
+    return errors;
+}
+
 } // namespace
 
-bool ComponentRegistry::Register(std::string name, Factory factory) {
-    auto [it, inserted] = Types().emplace(std::move(name), std::move(factory));
-    if (!inserted) {
-        throw std::logic_error("Component type registered twice: " + it->first);
+bool ComponentRegistry::Register(std::string name, Factory factory) noexcept {
+    try {
+        if (name.empty()) {
+            Errors().push_back("A component type was registered with no name");
+            return false;
+        }
+        if (!factory) {
+            Errors().push_back("Component type registered with no factory: " + name);
+            return false;
+        }
+        if (!Types().emplace(name, std::move(factory)).second) {
+            Errors().push_back("Component type registered twice: " + name);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Errors().push_back("Component type " + name + " could not be registered: " + e.what());
+    } catch (...) {
+        Errors().push_back("Component type " + name + " could not be registered");
     }
-    return true;
+    return false;
+}
+
+std::vector<std::string> ComponentRegistry::RegistrationErrors() {
+    return Errors();
 }
 
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {

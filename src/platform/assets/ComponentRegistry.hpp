@@ -15,8 +15,13 @@ class ComponentRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
 
-    /// Registers a type once; registering the same name twice is a programming error.
-    static bool Register(std::string name, Factory factory);
+    /// Registers a type once. Runs from static initialisers before `main`, so it never throws:
+    /// a name registered twice (the first registration stays), an empty name or an empty factory
+    /// is kept in RegistrationErrors instead. True when the type was registered.
+    static bool Register(std::string name, Factory factory) noexcept;
+    /// One line for each registration that went wrong, in order; the program stops on them
+    /// before it starts.
+    static std::vector<std::string> RegistrationErrors();
     /// A new component of the type, or null when the name is unknown.
     static std::unique_ptr<Component> Create(std::string_view name);
     static bool Has(std::string_view name);

@@ -1,5 +1,11 @@
 #include "platform/engine/Object.hpp"
 
+#include "platform/di/TypeName.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <typeindex>
+
 namespace Engine {
 namespace {
 uint64_t g_nextInstanceId = 1;
@@ -13,5 +19,13 @@ Object::Object()
     , _instanceId(g_nextInstanceId++) {}
 
 Object::~Object() = default;
+
+void RefTargetMissing(const std::type_info& type) {
+    std::fprintf(stderr,
+                 "busbay: Ref<%s> dereferenced with no live target (never set, reset, or destroyed)\n",
+                 TypeName(std::type_index(type)).c_str());
+    std::fflush(stderr);
+    std::abort();
+}
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 namespace Engine {
 
@@ -25,9 +26,15 @@ private:
     uint64_t _instanceId;
 };
 
+/// Reports a `Ref` to a `type` dereferenced with no live target (never set, reset, or its object
+/// destroyed) on stderr, naming the type, and stops the program: a broken contract that would
+/// otherwise read through a dangling or null pointer.
+[[noreturn]] void RefTargetMissing(const std::type_info& type);
+
 /// A weak reference to a scene object: reads as empty once its target has been destroyed
 /// (when the destruction takes effect, at the end of the frame that requested it).
-/// Copying is cheap and allocation-free.
+/// Copying is cheap and allocation-free. `->` and `*` need a live target: check with `Get()` or
+/// `IsAlive()` first where it may be gone; without one they stop the program (RefTargetMissing).
 template <class T>
 class Ref {
 public:
@@ -51,8 +58,8 @@ public:
 
     /// The target, or null once it has been destroyed (or when never set).
     T* Get() const { return _token.expired() ? nullptr : _target; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T* operator->() const { return Live(); }
+    T& operator*() const { return *Live(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool IsAlive() const { return Get() != nullptr; }
     void Reset() {
@@ -64,6 +71,14 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
 private:
+    T* Live() const {
+        T* target = Get();
+        if (!target) {
+            RefTargetMissing(typeid(T));
+        }
+        return target;
+    }
+
     T* _target = nullptr;
     std::weak_ptr<const void> _token;
 };

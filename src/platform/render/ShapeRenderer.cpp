@@ -29,6 +29,46 @@ ShapeKind ReadKind(const JsonFields& fields) {
     fields.Fail("shape", "one of \"box\", \"circle\", \"polygon\", \"line\", \"arrow\"");
 }
 
+struct VisualName {
+    const char* Name;
+    ShapeVisual Visual;
+    /// The shape the visual is drawn from; Plain takes any.
+    ShapeKind Shape;
+    const char* ShapeName;
+};
+
+constexpr std::array<VisualName, 9> VISUAL_NAMES{{
+    {"plain", ShapeVisual::Plain, ShapeKind::Box, nullptr},
+    {"ground", ShapeVisual::Ground, ShapeKind::Box, "box"},
+    {"bay", ShapeVisual::Bay, ShapeKind::Box, "box"},
+    {"wall", ShapeVisual::Wall, ShapeKind::Box, "box"},
+    {"car", ShapeVisual::Car, ShapeKind::Box, "box"},
+    {"cone", ShapeVisual::Cone, ShapeKind::Circle, "circle"},
+    {"gateBar", ShapeVisual::GateBar, ShapeKind::Box, "box"},
+    {"bus", ShapeVisual::Bus, ShapeKind::Box, "box"},
+    {"guide", ShapeVisual::Guide, ShapeKind::Arrow, "arrow"},
+}};
+
+/// Reads "visual" and checks that it fits the shape already read.
+ShapeVisual ReadVisual(const JsonFields& fields, ShapeKind kind) {
+    std::string name;
+    fields.Read("visual", name);
+    for (const VisualName& known : VISUAL_NAMES) {
+        if (name != known.Name) {
+            continue;
+        }
+        if (known.ShapeName && kind != known.Shape) {
+            fields.Fail("visual", std::string("\"shape\": \"") + known.ShapeName + "\" for the visual \"" +
+                                      known.Name + "\"");
+        }
+        return known.Visual;
+    }
+    constexpr size_t QUOTED = 80;
+    fields.Fail("visual", "one of \"plain\", \"ground\", \"bay\", \"wall\", \"car\", \"cone\", \"gateBar\", "
+                          "\"bus\", \"guide\" (not \"" +
+                              name.substr(0, QUOTED) + "\")");
+}
+
 } // namespace
 
 ShapeRenderer::ShapeRenderer() {
@@ -39,6 +79,9 @@ void ShapeRenderer::LoadFields(const JsonFields& fields) {
     Renderer::LoadFields(fields);
     if (fields.Has("shape")) {
         _kind = ReadKind(fields);
+    }
+    if (fields.Has("visual")) {
+        _visual = ReadVisual(fields, _kind);
     }
     fields.Read("size", _size);
     if (_size.x < 0.0f || _size.y < 0.0f) {

@@ -9,6 +9,30 @@ namespace Engine {
 
 enum class ShapeKind { Box, Circle, Polygon, Line, Arrow };
 
+/// What a shape stands for in the level, so the drawing can show more than its outline. Each
+/// kind but Plain is drawn from one shape: Cone from a circle, Guide from an arrow, the others
+/// from a box.
+enum class ShapeVisual {
+    /// The shape as it is described.
+    Plain,
+    /// Asphalt with painted edge lines.
+    Ground,
+    /// A parking bay's painted lines, showing the state of the ParkingPlace on its parent.
+    Bay,
+    /// A concrete barrier in segments.
+    Wall,
+    /// A parked car, nose towards local +z.
+    Car,
+    /// A traffic cone seen from above.
+    Cone,
+    /// A gate's boom, hinged at its −x end, lifting with the Animator on its parent (the gate).
+    GateBar,
+    /// The bus, with the wheels, lamps and brake lights of the VehicleBody on its object.
+    Bus,
+    /// A guidance arrow with a pale rim that stands out from the tarmac.
+    Guide,
+};
+
 /// A flat shape in the ground plane of its object, seen from above: a plain description that
 /// the drawing backend turns into pixels. Local coordinates are (x, z) of the object's
 /// transform, in metres; the object's position, heading and scale place the shape in the world.
@@ -16,7 +40,9 @@ enum class ShapeKind { Box, Circle, Polygon, Line, Arrow };
 /// Authored fields (besides the Renderer's): "shape" — "box", "circle", "polygon", "line" or
 /// "arrow" (default "box"); "size" — [x, z] in metres, default [1, 1]; "points" — [[x, z], ...]
 /// for polygons (at least 3) and lines (at least 2); "lineWidth" — metres, default 0.1;
-/// "color" — the material's "_Color" (default white).
+/// "color" — the material's "_Color" (default white); "visual" — "plain", "ground", "bay",
+/// "wall", "car", "cone", "gateBar", "bus" or "guide" (default "plain"; see ShapeVisual for the
+/// shape each needs).
 class ShapeRenderer final : public Renderer {
     BUSBAY_COMPONENT(ShapeRenderer)
 public:
@@ -26,6 +52,9 @@ public:
 
     ShapeKind Kind() const { return _kind; }
     void SetKind(ShapeKind kind) { _kind = kind; }
+
+    ShapeVisual Visual() const { return _visual; }
+    void SetVisual(ShapeVisual visual) { _visual = visual; }
 
     /// Box: width (x) × depth (z), centred. Circle: an ellipse of these diameters. Arrow: width
     /// × length, centred, pointing along local +z. Unused by polygons and lines.
@@ -46,6 +75,7 @@ public:
 
 private:
     ShapeKind _kind = ShapeKind::Box;
+    ShapeVisual _visual = ShapeVisual::Plain;
     glm::vec2 _size{1.0f, 1.0f};
     std::vector<glm::vec2> _points;
     float _lineWidth = 0.1f;

@@ -65,5 +65,16 @@ TEST_F(RefTest, EmptyAndResetRefsReadAsNull) {
     EXPECT_TRUE(never == reset);
 }
 
+TEST_F(RefTest, DereferencingWithNoLiveTargetStopsAndNamesTheType) {
+    Engine::Ref<Engine::GameObject> never;
+    EXPECT_DEATH(static_cast<void>(*never), "Ref<Engine::GameObject> dereferenced with no live target");
+
+    Probe& probe = AddProbe(Make("A"));
+    Engine::Ref<Probe> gone(probe);
+    Engine::Destroy(probe);
+    Frames(1);
+    EXPECT_DEATH(static_cast<void>(gone->GetGameObject()), "Ref<EngineTest::Probe> dereferenced");
+}
+
 } // namespace
 } // namespace EngineTest

@@ -57,9 +57,45 @@ TEST_F(RenderComponentsTest, UnauthoredShapeIsAWhiteUnitBox) {
     auto& object = Build(R"({"name": "Box", "components": [{"type": "ShapeRenderer"}]})");
     auto* shape = object.GetComponent<Engine::ShapeRenderer>();
     EXPECT_EQ(shape->Kind(), Engine::ShapeKind::Box);
+    EXPECT_EQ(shape->Visual(), Engine::ShapeVisual::Plain);
     EXPECT_EQ(shape->Size(), glm::vec2(1.0f, 1.0f));
     EXPECT_EQ(shape->FillColor(), Engine::Color::White());
     EXPECT_TRUE(shape->Enabled());
+}
+
+struct VisualCase {
+    const char* Fields;
+    Engine::ShapeVisual Visual;
+};
+
+class ShapeVisualTest : public RenderComponentsTest, public ::testing::WithParamInterface<VisualCase> {};
+
+TEST_P(ShapeVisualTest, ReadsTheVisualOnTheShapeItIsDrawnFrom) {
+    auto& object = Build(std::string(R"({"name": "X", "components": [{"type": "ShapeRenderer", "fields": )") +
+                         GetParam().Fields + "}]}");
+    EXPECT_EQ(object.GetComponent<Engine::ShapeRenderer>()->Visual(), GetParam().Visual);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visuals, ShapeVisualTest,
+    ::testing::Values(VisualCase{R"({"visual": "plain", "shape": "line", "points": [[0, 0], [1, 0]]})",
+                                 Engine::ShapeVisual::Plain},
+                      VisualCase{R"({"visual": "ground"})", Engine::ShapeVisual::Ground},
+                      VisualCase{R"({"visual": "bay"})", Engine::ShapeVisual::Bay},
+                      VisualCase{R"({"visual": "wall"})", Engine::ShapeVisual::Wall},
+                      VisualCase{R"({"visual": "car", "shape": "box"})", Engine::ShapeVisual::Car},
+                      VisualCase{R"({"visual": "cone", "shape": "circle"})", Engine::ShapeVisual::Cone},
+                      VisualCase{R"({"visual": "gateBar"})", Engine::ShapeVisual::GateBar},
+                      VisualCase{R"({"visual": "bus"})", Engine::ShapeVisual::Bus},
+                      VisualCase{R"({"visual": "guide", "shape": "arrow"})", Engine::ShapeVisual::Guide}));
+
+TEST_F(RenderComponentsTest, AVisualOnTheWrongShapeNamesTheShapeItNeeds) {
+    try {
+        Build(R"({"name": "X", "components": [{"type": "ShapeRenderer", "fields": {"visual": "cone"}}]})");
+        FAIL() << "a cone drawn from a box was accepted";
+    } catch (const Engine::AssetError& e) {
+        EXPECT_EQ(e.Expected, R"("shape": "circle" for the visual "cone")");
+    }
 }
 
 TEST_F(RenderComponentsTest, LightReadsItsAuthoredFields) {
@@ -96,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "/points"},
         BadCase{R"({"type": "ShapeRenderer", "fields": {"shape": "line"}})", "/points"},
         BadCase{R"({"type": "ShapeRenderer", "fields": {"size": [-1, 1]}})", "/size"},
+        BadCase{R"({"type": "ShapeRenderer", "fields": {"visual": "truck"}})", "/visual"},
+        BadCase{R"({"type": "ShapeRenderer", "fields": {"visual": "cone"}})", "/visual"},
+        BadCase{R"({"type": "ShapeRenderer", "fields": {"shape": "circle", "visual": "car"}})", "/visual"},
         BadCase{R"({"type": "ShapeRenderer", "fields": {"material": {"_Emission": "green"}}})",
                 "/material/_Emission"},
         BadCase{R"({"type": "Light", "fields": {"range": -2}})", "/range"}));
