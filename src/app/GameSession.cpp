@@ -147,8 +147,11 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
     Engine::Input::SetState(&p.InputNow);
     world.SetInjector([&p](Engine::Component& c) { c.Inject(p.Services); });
     world.Scenes().SetBuildList(p.AssetStore.BuildList());
-    world.Scenes().SetSceneBuilder(
-        [&p](Engine::World& w, Engine::Scene& s) { Engine::ObjectBuilder::BuildScene(w, s, p.AssetStore); });
+    // Scenes are built in stages (an asynchronous load spreads them over frames); the
+    // installers among a scene's components add their bindings before anything is injected.
+    world.Scenes().SetStagedSceneBuilder([&p](Engine::World& w, Engine::Scene& s) {
+        return Engine::ObjectBuilder::BeginScene(w, s, p.AssetStore, &p.Services);
+    });
     world.AddFrameHook(Engine::FramePhase::Input, [&p] { p.InputNow.BeginFrame(); });
     world.AddFrameHook(Engine::FramePhase::AfterUpdate, [&p] { p.Services.Tick(); });
 

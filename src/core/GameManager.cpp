@@ -2,9 +2,15 @@
 
 #include "core/EventManager.hpp"
 #include "platform/assets/ComponentRegistry.hpp"
+#include "platform/di/DiContainer.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/input/Input.hpp"
+#include "progress/LevelData.hpp"
+#include "ui/UIManager.hpp"
+#include "ui/popups/LoadingScreen.hpp"
+
+#include <stdexcept>
 
 namespace Core {
 
@@ -27,6 +33,15 @@ void GameManager::Awake() {
     EventManager::Gameplay::PlayerWon.Subscribe(this, &GameManager::GameplayOnPlayerWon);
 }
 
+void GameManager::Inject(const Engine::DiContainer& container) {
+    _loadingScreen =
+        Engine::Ref<UI::Popups::LoadingScreen>(container.TryResolve<UI::Popups::LoadingScreen>());
+}
+
+void GameManager::Start() {
+    _uiManager = Engine::Ref<UI::UIManager>(UI::UIManager::Instance());
+}
+
 void GameManager::OnDestroy() {
     Engine::Scenes().SceneLoaded.Remove(_sceneLoadedHandle);
     EventManager::Gameplay::PlayerLost.Unsubscribe(this, &GameManager::GameplayOnPlayerLost);
@@ -46,6 +61,73 @@ void GameManager::Pause() {
 
 void GameManager::UnPause() {
     SetPause(false);
+}
+
+void GameManager::OnApplicationFocus(bool hasFocus) {
+    // A fading loading screen is not visible yet: losing focus then pauses.
+    UI::Popups::LoadingScreen* loading = _loadingScreen.Get();
+    if (!hasFocus && !_isPaused && _isPlaying && !(loading && loading->IsVisible())) {
+        SetPause(true);
+    }
+    EventManager::OnApplicationFocus(hasFocus);
+}
+
+void GameManager::CoverWithLoadingScreen(std::function<void()> then) {
+    UI::UIManager* manager = _uiManager.Get();
+    UI::Popups::LoadingScreen* loading = _loadingScreen.Get();
+    if (!manager || !loading) {
+        then();
+        return;
+    }
+    // Refused while another switch is under way: then nothing is loaded.
+    manager->ShowScreenInstant(*loading, false, std::move(then));
+}
+
+void GameManager::OpenMenu() {
+    // Time runs first: the fade advances with scaled time, which stands still after a win, a
+    // loss and while paused.
+    Engine::Time::SetTimeScale(1.0f);
+    Engine::Ref<GameManager> self(this);
+    CoverWithLoadingScreen([self] {
+        if (GameManager* manager = self.Get()) {
+            manager->SetPause(false);
+            Engine::Scenes().LoadScene(1);
+        }
+    });
+}
+
+void GameManager::StartLevel(Data::LevelData* level) {
+    if (!level) {
+        throw std::invalid_argument("Level can't be null!");
+    }
+    Engine::Time::SetTimeScale(1.0f);
+    _selectedLevel = level;
+    Engine::Ref<GameManager> self(this);
+    std::string sceneName = level->SceneName();
+    CoverWithLoadingScreen([self, sceneName] {
+        if (GameManager* manager = self.Get()) {
+            manager->SetPause(false);
+            (void)Engine::Scenes().LoadSceneAsync(sceneName);
+        }
+    });
+}
+
+void GameManager::RestartCurrentLevel() {
+    Engine::Time::SetTimeScale(1.0f);
+    SetPause(false);
+    UI::UIManager* manager = _uiManager.Get();
+    if (UI::Popups::LoadingScreen* loading = _loadingScreen.Get(); manager && loading) {
+        manager->ShowScreenInstant(*loading);
+    }
+    (void)Engine::Scenes().LoadSceneAsync(Engine::Scenes().ActiveBuildIndex());
+}
+
+void GameManager::StartNextLevel() {
+    Data::LevelData* next = _selectedLevel ? _selectedLevel->GetNextLevel() : nullptr;
+    if (!next) {
+        throw std::logic_error("No next level after the selected one");
+    }
+    StartLevel(next);
 }
 
 void GameManager::SetPause(bool isPaused) {

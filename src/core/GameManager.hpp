@@ -1,11 +1,20 @@
 #pragma once
 
 #include "core/SingletonBehaviour.hpp"
+#include "platform/engine/Object.hpp"
+
+#include <functional>
 
 namespace Data {
 class LevelData;
 class BusData;
 } // namespace Data
+namespace UI {
+class UIManager;
+} // namespace UI
+namespace UI::Popups {
+class LoadingScreen;
+} // namespace UI::Popups
 
 namespace Core {
 
@@ -14,6 +23,10 @@ namespace Core {
 /// is one for the whole run. Pausing sets the global time scale to 0 (physics, scaled time and
 /// scaled waits stand still); Escape pauses in a level and never resumes. A win or a loss stops
 /// time without pausing.
+///
+/// It also moves the game between scenes, each change covered by the loading screen (when the
+/// interface is there): to the menu, into a level, a restart and the next level. Losing focus
+/// in a level pauses, unless the loading screen is fully shown.
 class GameManager final : public SingletonBehaviour<GameManager> {
     BUSBAY_COMPONENT(GameManager)
 public:
@@ -29,6 +42,21 @@ public:
     void Pause();
     void UnPause();
 
+    /// Fades the loading screen in, then loads the menu scene at once.
+    void OpenMenu();
+    /// Selects `level` (also when the loading screen can't be shown now), fades the loading
+    /// screen in, then loads the level's scene asynchronously. Throws std::invalid_argument for
+    /// a null level.
+    void StartLevel(Data::LevelData* level);
+    /// Shows the loading screen at once and loads the active scene again, asynchronously; the
+    /// load happens even when the screen manager refuses the screen.
+    void RestartCurrentLevel();
+    /// Starts the level after the selected one. Throws std::logic_error when there is none.
+    void StartNextLevel();
+
+    /// Takes the loading screen, when it is bound.
+    void Inject(const Engine::DiContainer& container) override;
+
     /// True while a level scene (build index above 1) is loaded.
     bool IsPlaying() const { return _isPlaying; }
 
@@ -37,18 +65,25 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationFocus(bool hasFocus) override;
 
 private:
     void SetPause(bool isPaused);
     void SceneManagerOnSceneLoaded(int buildIndex);
     void GameplayOnPlayerWon();
     void GameplayOnPlayerLost();
+    /// Fades the loading screen in over the current screen and then runs `then`; without an
+    /// interface, runs it at once.
+    void CoverWithLoadingScreen(std::function<void()> then);
 
     static inline Data::LevelData* _selectedLevel = nullptr;
     static inline bool _isPaused = false;
     bool _isPlaying = false;
+    Engine::Ref<UI::Popups::LoadingScreen> _loadingScreen;
+    Engine::Ref<UI::UIManager> _uiManager;
     int _sceneLoadedHandle = -1;
 };
 

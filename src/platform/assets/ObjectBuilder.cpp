@@ -2,9 +2,14 @@
 
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/LoadContext.hpp"
+#include "platform/di/DiContainer.hpp"
 #include "platform/engine/Behaviour.hpp"
 #include "platform/engine/Scene.hpp"
+#include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
+
+#include <algorithm>
+#include <climits>
 
 namespace Engine {
 namespace {
@@ -14,21 +19,30 @@ struct PendingFields {
     JsonFields Fields;
 };
 
-void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vector<PendingFields>& pending);
+/// An object description still to be created, and the parent it goes under.
+struct PendingObject {
+    JsonFields At;
+    Transform* Parent;
+};
 
-/// Creates an object and its subtree (no fields read yet); lifecycle calls wait for the root.
+void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vector<PendingFields>& pending,
+                std::vector<PendingObject>* later = nullptr);
+
+/// Creates an object (no fields read yet); lifecycle calls wait for the root. Its subtree is
+/// created with it, or, with `later`, left there for the caller (last child on top).
 GameObject& CreateTree(World& world, const JsonFields& at, Transform* parent, bool isRoot,
-                       std::vector<PendingFields>& pending) {
+                       std::vector<PendingFields>& pending, std::vector<PendingObject>* later = nullptr) {
     at.ExpectObject();
     std::string name;
     at.Require("name", name);
     GameObject& object =
         isRoot ? world.BeginConstruction(name, parent) : world.CreateGameObject(name, parent);
-    CreateInto(world, object, at, pending);
+    CreateInto(world, object, at, pending, later);
     return object;
 }
 
-void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vector<PendingFields>& pending) {
+void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vector<PendingFields>& pending,
+                std::vector<PendingObject>* later) {
     std::string tag = object.Tag();
     at.Read("tag", tag);
     object.SetTag(tag);
@@ -71,8 +85,15 @@ void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vec
         if (!children.Json().is_array()) {
             children.Fail("an array of objects");
         }
-        for (size_t i = 0; i < children.Json().size(); ++i) {
-            CreateTree(world, children.At(i), &object.GetTransform(), false, pending);
+        if (later) {
+            // Taken from the back: the first child is created first.
+            for (size_t i = children.Json().size(); i-- > 0;) {
+                later->push_back({children.At(i), &object.GetTransform()});
+            }
+        } else {
+            for (size_t i = 0; i < children.Json().size(); ++i) {
+                CreateTree(world, children.At(i), &object.GetTransform(), false, pending);
+            }
         }
     }
     if (!active) {
@@ -88,6 +109,119 @@ void LoadAll(std::vector<PendingFields>& pending, LoadContext& context) {
     }
     context.ResolveDeferred();
 }
+
+/// Objects, and field entries (a transform or a component with fields), in a list of object
+/// descriptions; lenient, since the build itself reports what is malformed.
+void CountWork(const nlohmann::json& objects, int& count) {
+    if (!objects.is_array()) {
+        return;
+    }
+    for (const auto& object : objects) {
+        if (!object.is_object()) {
+            continue;
+        }
+        count += 1 + (object.contains("transform") ? 1 : 0);
+        if (auto c = object.find("components"); c != object.end() && c->is_array()) {
+            for (const auto& component : *c) {
+                count += component.is_object() && component.contains("fields") ? 1 : 0;
+            }
+        }
+        if (auto children = object.find("children"); children != object.end()) {
+            CountWork(*children, count);
+        }
+    }
+}
+
+/// The staged build of a scene description: one stage reads the file; then each piece of work
+/// creates one object or reads one entry of fields; the last resolves the references.
+class SceneDescriptionBuild final : public SceneBuild {
+public:
+    SceneDescriptionBuild(World& world, Scene& scene, AssetDatabase& assets, DiContainer* installInto)
+        : _world(world)
+        , _scene(scene)
+        , _assets(assets)
+        , _installInto(installInto)
+        , _context(&assets, &scene, nullptr) {}
+
+    bool Prepare(int units) override {
+        if (!_read) {
+            Read();
+            return false;
+        }
+        for (; units > 0 && !_toCreate.empty(); --units, ++_done) {
+            PendingObject next = _toCreate.back();
+            _toCreate.pop_back();
+            GameObject& object = CreateTree(_world, next.At, next.Parent, !next.Parent, _fields, &_toCreate);
+            if (!next.Parent) {
+                _roots.push_back(&object);
+            }
+        }
+        for (; units > 0 && _toCreate.empty() && _nextFields < _fields.size(); --units, ++_done) {
+            PendingFields& p = _fields[_nextFields++];
+            JsonFields fields(p.Fields.Json(), p.Fields.File(), p.Fields.Pointer(), &_context);
+            p.Target->LoadFields(fields);
+        }
+        if (units > 0 && _toCreate.empty() && _nextFields == _fields.size() && !_resolved) {
+            _context.ResolveDeferred();
+            _resolved = true;
+            ++_done;
+        }
+        return _resolved;
+    }
+
+    float Progress() const override {
+        return _total == 0 ? 0.0f : std::min(1.0f, static_cast<float>(_done) / static_cast<float>(_total));
+    }
+
+    void Finish() override {
+        if (_installInto) {
+            for (GameObject* root : _roots) {
+                for (IInstaller* installer : root->GetComponentsInChildren<IInstaller>(true)) {
+                    _installInto->Install(*installer);
+                }
+            }
+        }
+        for (GameObject* root : _roots) {
+            _world.EndConstruction(*root);
+        }
+    }
+
+private:
+    void Read() {
+        std::string file = _assets.SceneFilePath(_scene.Name());
+        JsonFields root(_assets.SceneFile(_scene.Name()), file);
+        root.ExpectObject();
+        int work = 0;
+        if (root.Has("objects")) {
+            JsonFields objects = root.At("objects");
+            if (!objects.Json().is_array()) {
+                objects.Fail("an array of objects");
+            }
+            for (size_t i = objects.Json().size(); i-- > 0;) {
+                _toCreate.push_back({objects.At(i), nullptr});
+            }
+            CountWork(objects.Json(), work);
+        }
+        _read = true;
+        _done = 1;
+        // Reading the file, the objects and their fields, resolving the references.
+        _total = 1 + work + 1;
+    }
+
+    World& _world;
+    Scene& _scene;
+    AssetDatabase& _assets;
+    DiContainer* _installInto;
+    LoadContext _context;
+    bool _read = false;
+    bool _resolved = false;
+    std::vector<PendingObject> _toCreate;
+    std::vector<PendingFields> _fields;
+    size_t _nextFields = 0;
+    std::vector<GameObject*> _roots;
+    int _done = 0;
+    int _total = 0;
+};
 
 } // namespace
 
@@ -124,26 +258,16 @@ void FieldCodec<const ObjectTemplate*>::Decode(const JsonFields& at, const Objec
     out = &assets->Template(at.Json().get<std::string>());
 }
 
-void ObjectBuilder::BuildScene(World& world, Scene& scene, AssetDatabase& assets) {
-    std::string file = assets.SceneFilePath(scene.Name());
-    JsonFields root(assets.SceneFile(scene.Name()), file);
-    root.ExpectObject();
-    std::vector<PendingFields> pending;
-    std::vector<GameObject*> roots;
-    if (root.Has("objects")) {
-        JsonFields objects = root.At("objects");
-        if (!objects.Json().is_array()) {
-            objects.Fail("an array of objects");
-        }
-        for (size_t i = 0; i < objects.Json().size(); ++i) {
-            roots.push_back(&CreateTree(world, objects.At(i), nullptr, true, pending));
-        }
+void ObjectBuilder::BuildScene(World& world, Scene& scene, AssetDatabase& assets, DiContainer* installInto) {
+    auto build = BeginScene(world, scene, assets, installInto);
+    while (!build->Prepare(INT_MAX)) {
     }
-    LoadContext context(&assets, &scene, nullptr);
-    LoadAll(pending, context);
-    for (GameObject* object : roots) {
-        world.EndConstruction(*object);
-    }
+    build->Finish();
+}
+
+std::unique_ptr<SceneBuild> ObjectBuilder::BeginScene(World& world, Scene& scene, AssetDatabase& assets,
+                                                      DiContainer* installInto) {
+    return std::make_unique<SceneDescriptionBuild>(world, scene, assets, installInto);
 }
 
 GameObject& ObjectBuilder::Instantiate(World& world, const ObjectTemplate& objectTemplate,

@@ -4,6 +4,7 @@
 #include "platform/assets/ObjectTemplate.hpp"
 
 #include <functional>
+#include <memory>
 
 namespace Engine {
 
@@ -12,6 +13,8 @@ class Scene;
 class GameObject;
 class Transform;
 class Component;
+class DiContainer;
+class SceneBuild;
 
 /// Builds live objects from descriptions. An object description is
 /// `{"name": "...", "tag": "...", "active": true, "transform": {"position": [x,y,z],
@@ -19,10 +22,20 @@ class Component;
 ///   "enabled": true, "fields": {...}}], "children": [...]}`; everything but "name" may be left out.
 /// Components are created, their fields read, object references resolved, then every component
 /// is injected and only then awoken (in hierarchy order).
+///
+/// A scene is built in stages so that its load can be spread over frames: the file is read
+/// (one stage of its own), the objects are created one at a time, their fields read one
+/// component at a time, the references resolved; then, at the switch, the scene's installers
+/// (components that are an `IInstaller`) add their bindings to `installInto`, when given, and
+/// only then is every component injected and awoken.
 class ObjectBuilder {
 public:
-    /// Fills a freshly loaded scene from `scenes/<name>.json`.
-    static void BuildScene(World& world, Scene& scene, AssetDatabase& assets);
+    /// Fills a freshly loaded, active scene from `scenes/<name>.json` in one go.
+    static void BuildScene(World& world, Scene& scene, AssetDatabase& assets,
+                           DiContainer* installInto = nullptr);
+    /// The staged build of a scene from `scenes/<name>.json`, for the scene manager.
+    static std::unique_ptr<SceneBuild> BeginScene(World& world, Scene& scene, AssetDatabase& assets,
+                                                  DiContainer* installInto = nullptr);
     /// A live copy of a template under `parent` (null: a root of the active scene).
     /// `injector`, when given, injects the copy's components instead of the world's injector.
     static GameObject& Instantiate(World& world, const ObjectTemplate& objectTemplate, AssetDatabase* assets,

@@ -4,9 +4,40 @@
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/World.hpp"
 
+#include <climits>
 #include <stdexcept>
 
 namespace Engine {
+namespace {
+
+/// A scene filled by a one-go builder: nothing to prepare, the whole build happens at the switch.
+class OneGoBuild final : public SceneBuild {
+public:
+    OneGoBuild(const SceneManager::SceneBuilder& builder, World& world, Scene& scene)
+        : _builder(builder)
+        , _world(world)
+        , _scene(scene) {}
+
+    bool Prepare(int) override { return true; }
+    float Progress() const override { return 0.0f; }
+    void Finish() override {
+        if (_builder) {
+            _builder(_world, _scene);
+        }
+    }
+
+private:
+    SceneManager::SceneBuilder _builder;
+    World& _world;
+    Scene& _scene;
+};
+
+} // namespace
+
+SceneManager::SceneManager(World& world)
+    : _world(world) {}
+
+SceneManager::~SceneManager() = default;
 
 int SceneManager::BuildIndexOf(const std::string& name) const {
     for (size_t i = 0; i < _buildList.size(); ++i) {
@@ -25,8 +56,14 @@ int SceneManager::Check(int buildIndex) const {
     return buildIndex;
 }
 
+void SceneManager::Enqueue(int buildIndex, bool async, std::shared_ptr<AsyncOperation> operation) {
+    Pending pending{
+        Check(buildIndex), _world.GetTime().FrameCount, async, std::move(operation), nullptr, nullptr};
+    _pending.push_back(std::move(pending));
+}
+
 void SceneManager::LoadScene(int buildIndex) {
-    _pending.push_back({Check(buildIndex), _world.GetTime().FrameCount, std::make_shared<AsyncOperation>()});
+    Enqueue(buildIndex, false, std::make_shared<AsyncOperation>());
 }
 
 void SceneManager::LoadScene(const std::string& name) {
@@ -39,7 +76,7 @@ void SceneManager::LoadScene(const std::string& name) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     auto operation = std::make_shared<AsyncOperation>();
-    _pending.push_back({Check(buildIndex), _world.GetTime().FrameCount + 1, operation});
+    Enqueue(buildIndex, true, operation);
     return operation;
 }
 
@@ -58,24 +95,66 @@ Scene& SceneManager::ActiveScene() const {
     return _world.ActiveScene();
 }
 
+void SceneManager::Begin(Pending& pending) {
+    pending.NewScene =
+        std::make_unique<Scene>(_buildList[static_cast<size_t>(pending.BuildIndex)], pending.BuildIndex);
+    if (_stagedBuilder) {
+        pending.Build = _stagedBuilder(_world, *pending.NewScene);
+    }
+    if (!pending.Build) {
+        pending.Build = std::make_unique<OneGoBuild>(_builder, _world, *pending.NewScene);
+    }
+}
+
+void SceneManager::Prepare(Pending& pending, int units) {
+    // New root objects go into the scene being prepared, not into the running one.
+    Scene* running = _world._activeScene;
+    _world._activeScene = pending.NewScene.get();
+    try {
+        pending.Prepared = pending.Build->Prepare(units);
+    } catch (...) {
+        _world._activeScene = running;
+        throw;
+    }
+    _world._activeScene = running;
+    pending.Operation->_progress = 0.9f * pending.Build->Progress();
+}
+
 void SceneManager::CompletePending() {
-    // One load per frame, in the order asked for.
-    if (_pending.empty() || _pending.front().DueFrame > _world.GetTime().FrameCount) {
+    if (_pending.empty()) {
         return;
     }
-    Pending pending = _pending.front();
+    Pending& front = _pending.front();
+    try {
+        if (!front.Build) {
+            Begin(front);
+        }
+        if (!front.Async) {
+            while (!front.Prepared) {
+                Prepare(front, INT_MAX);
+            }
+        } else if (!front.Prepared) {
+            Prepare(front, UNITS_PER_FRAME);
+        }
+    } catch (...) {
+        // The half-built scene goes (its objects never woke); the running one stays.
+        _pending.pop_front();
+        throw;
+    }
+    // An asynchronous load never completes in the frame that asked for it.
+    if (!front.Prepared || (front.Async && _world.GetTime().FrameCount <= front.AskedFrame)) {
+        return;
+    }
+    Pending pending = std::move(front);
     _pending.pop_front();
     Complete(pending);
 }
 
-void SceneManager::Complete(const Pending& pending) {
+void SceneManager::Complete(Pending& pending) {
     _world.UnloadScene(*_world._loadedScene);
-    _world._loadedScene =
-        std::make_unique<Scene>(_buildList[static_cast<size_t>(pending.BuildIndex)], pending.BuildIndex);
+    _world._loadedScene = std::move(pending.NewScene);
     _world._activeScene = _world._loadedScene.get();
-    if (_builder) {
-        _builder(_world, *_world._loadedScene);
-    }
+    pending.Build->Finish();
     SceneLoaded.Invoke(pending.BuildIndex);
     pending.Operation->_done = true;
     pending.Operation->Completed.Invoke();

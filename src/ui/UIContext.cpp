@@ -1,0 +1,43 @@
+#include "ui/UIContext.hpp"
+
+#include "platform/assets/ComponentRegistry.hpp"
+#include "platform/assets/LoadContext.hpp"
+#include "platform/di/DiContainer.hpp"
+#include "ui/gameplay/Overlay.hpp"
+#include "ui/menu/MainMenu.hpp"
+#include "ui/popups/LoadingScreen.hpp"
+
+namespace UI {
+namespace {
+
+template <class T>
+void BindIfSet(Engine::DiContainer& container, const Engine::Ref<T>& screen) {
+    if (T* target = screen.Get()) {
+        container.BindInstance<T>(*target);
+    }
+}
+
+} // namespace
+
+void UIContext::LoadFields(const Engine::JsonFields& fields) {
+    fields.Read("_loadingScreen", _loadingScreen);
+    fields.Read("_overlay", _overlay);
+    if (fields.Has("_main")) {
+        Engine::JsonFields main = fields.At("_main");
+        main.ExpectObject();
+        main.Read("MainMenu", _main.MainMenu);
+    }
+    if (fields.Has("_popups")) {
+        fields.At("_popups").ExpectObject();
+    }
+}
+
+void UIContext::InstallBindings(Engine::DiContainer& container) {
+    BindIfSet(container, _loadingScreen);
+    BindIfSet(container, _overlay);
+    BindIfSet(container, _main.MainMenu);
+}
+
+REGISTER_COMPONENT(UIContext)
+
+} // namespace UI

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/di/IInstaller.hpp"
+#include "platform/engine/Behaviour.hpp"
+#include "platform/engine/Object.hpp"
+
+namespace UI::Popups {
+class LoadingScreen;
+} // namespace UI::Popups
+namespace UI::Menu {
+class MainMenu;
+class PreparationScreen;
+} // namespace UI::Menu
+namespace UI::Gameplay {
+class Overlay;
+} // namespace UI::Gameplay
+
+namespace UI {
+
+/// The screens of the persistent interface root, and their bindings: each screen that is set
+/// is bound as its own class (no identifier) when the start-up scene is built, before any
+/// component is injected, in the order loading screen, HUD, main menu, preparation screen
+/// (then the achievements screen, the quit, settings and cross-promotion popups, which join
+/// these lists when they exist). A screen left unset is not bound: whoever asks for it gets
+/// none.
+///
+/// Authored fields (paths of the screens' objects in the scene): "_loadingScreen", "_overlay",
+/// "_main": {"MainMenu", "PreparationScreen"}, "_popups": {}.
+class UIContext final : public Engine::Behaviour, public Engine::IInstaller {
+    BUSBAY_COMPONENT(UIContext)
+public:
+    /// The full screens of the menus.
+    struct MainLinks {
+        Engine::Ref<UI::Menu::MainMenu> MainMenu;
+        Engine::Ref<UI::Menu::PreparationScreen> PreparationScreen;
+        // AchievementsScreen joins here with the achievements screen.
+    };
+    /// The popups shown over the menus.
+    struct PopupsLinks {
+        // QuitPopup, SettingsPopup and AppAds join here with the popups.
+    };
+
+    void LoadFields(const Engine::JsonFields& fields) override;
+    void InstallBindings(Engine::DiContainer& container) override;
+
+    UI::Popups::LoadingScreen* LoadingScreen() const { return _loadingScreen.Get(); }
+    const MainLinks& MainMenu() const { return _main; }
+    const PopupsLinks& Popups() const { return _popups; }
+    UI::Gameplay::Overlay* Overlay() const { return _overlay.Get(); }
+
+private:
+    Engine::Ref<UI::Popups::LoadingScreen> _loadingScreen;
+    MainLinks _main;
+    PopupsLinks _popups;
+    Engine::Ref<UI::Gameplay::Overlay> _overlay;
+};
+
+} // namespace UI

@@ -1,0 +1,70 @@
+#include "ui/base/UIScreen.hpp"
+
+#include "platform/assets/JsonFields.hpp"
+#include "ui/UIManager.hpp"
+
+namespace UI::Base {
+
+void UIScreen::LoadFields(const Engine::JsonFields& fields) {
+    fields.Read("_showOnStart", _showOnStart);
+}
+
+void UIScreen::Start() {
+    if (_showOnStart) {
+        ShowInstant();
+    } else {
+        HideInstant();
+    }
+}
+
+void UIScreen::Show(Callback onComplete, Callback onHide) {
+    OnShowStart();
+    _onHide = std::move(onHide);
+    ShowVisually([this, onComplete = std::move(onComplete)] {
+        if (onComplete) {
+            onComplete();
+        }
+        OnShown();
+        VisibilityChanged.Raise(true);
+    });
+}
+
+void UIScreen::Hide(Callback onComplete) {
+    OnHideStart();
+    HideVisually([this, onComplete = std::move(onComplete)] {
+        if (onComplete) {
+            onComplete();
+        }
+        // Taken before it runs, so a Show from inside it keeps its own.
+        Callback onHide = std::move(_onHide);
+        _onHide = {};
+        if (onHide) {
+            onHide();
+        }
+        OnHidden();
+        VisibilityChanged.Raise(false);
+    });
+}
+
+void UIScreen::ShowInstant() {
+    OnShowStart();
+    ShowInstantVisually();
+    OnShown();
+    VisibilityChanged.Raise(true);
+}
+
+void UIScreen::HideInstant() {
+    OnHideStart();
+    HideInstantVisually();
+    OnHidden();
+    VisibilityChanged.Raise(false);
+}
+
+UIManager* UIScreen::GetUIManager() {
+    if (!_uiManager) {
+        _uiManager = Engine::Ref<UIManager>(UIManager::Instance());
+    }
+    return _uiManager.Get();
+}
+
+} // namespace UI::Base

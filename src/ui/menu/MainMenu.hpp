@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/engine/Object.hpp"
+#include "ui/base/InstantScreen.hpp"
+
+#include <vector>
+
+namespace Engine {
+class Button;
+} // namespace Engine
+
+namespace UI::Menu {
+
+class PreparationScreen;
+
+/// The title menu: play (to the preparation screen), achievements, settings and quit. Raises
+/// `MainMenuOpened` each time it begins to show. The achievements screen and the settings and
+/// quit popups join when they exist; until then their buttons do nothing.
+///
+/// Authored fields: those of UIScreen, "_playBtn", "_achievementsBtn", "_settingsBtn",
+/// "_quitBtn" (paths of Buttons).
+class MainMenu final : public Base::InstantScreen {
+    BUSBAY_COMPONENT(MainMenu)
+public:
+    void LoadFields(const Engine::JsonFields& fields) override;
+    void Inject(const Engine::DiContainer& container) override;
+
+    void PlayPress();
+    void AchievementsPress();
+    void SettingsPress();
+    void QuitPress();
+
+    /// Back on the title menu asks whether to quit (once the quit popup exists).
+    bool OnBack() override;
+
+protected:
+    /// The framework's start, then the buttons' listeners.
+    void Start() override;
+    void OnDestroy() override;
+    void OnShowStart() override;
+
+private:
+    struct Listener {
+        Engine::Ref<Engine::Button> Button;
+        int Handle = -1;
+    };
+    void Listen(Engine::Ref<Engine::Button>& button, void (MainMenu::*press)());
+
+    Engine::Ref<Engine::Button> _playBtn;
+    Engine::Ref<Engine::Button> _achievementsBtn;
+    Engine::Ref<Engine::Button> _settingsBtn;
+    Engine::Ref<Engine::Button> _quitBtn;
+    Engine::Ref<PreparationScreen> _preparationScreen;
+    std::vector<Listener> _listeners;
+};
+
+} // namespace UI::Menu
