@@ -211,7 +211,11 @@ struct DesktopGame::Parts {
         Engine::World& world = Session->World();
         Engine::InputState& input = Session->Input();
         Engine::Sfml::WindowEvents events;
-        events.FocusChanged = [this](bool focused) { Host->Focus(focused); };
+        // On the virtual clock (tests, recorded demos) the run plays as a headless one would:
+        // only the script's focus lines reach the game, not another window taking the focus.
+        if (!Opts.FixedFrames) {
+            events.FocusChanged = [this](bool focused) { Host->Focus(focused); };
+        }
         events.CloseRequested = [&world] { world.RequestQuit(); };
         Window.PollEvents(input, events);
         if (Window.HasFocus()) {
