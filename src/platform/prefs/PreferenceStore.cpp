@@ -287,16 +287,11 @@ bool PreferenceStore::WriteThrough() {
     if (fd < 0) {
         return fail("open");
     }
-    // A temporary file left by an earlier run keeps its old mode through O_CREAT.
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text);
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
+    // Synced before the rename: otherwise a power cut can leave the new name on empty blocks.
+    if (!WriteSyncClose(fd, text)) {
+        const int saved = errno;
         ::unlink(_tempFile.c_str());
-        errno = error;
+        errno = saved;
         return fail("write");
     }
     if (::rename(_tempFile.c_str(), _file.c_str()) != 0) {
@@ -304,6 +299,11 @@ bool PreferenceStore::WriteThrough() {
         ::unlink(_tempFile.c_str());
         errno = saved;
         return fail("rename");
+    }
+    // The rename lives in the folder's entry; until that is on disk a power cut can bring the
+    // old file back. The new one is in place either way, so this is no failed write.
+    if (!SyncPath(_folder, O_RDONLY | O_DIRECTORY)) {
+        Log::Error("Can't sync preferences folder " + _folder.string() + ": " + ErrnoText());
     }
     return true;
 }

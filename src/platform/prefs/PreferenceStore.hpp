@@ -19,11 +19,11 @@ namespace Engine {
 /// null, numbers too large for a float) are invisible to the getters and written back as
 /// they were.
 ///
-/// Every Set or Delete writes the whole document through at once, to `<file>.tmp` and then
-/// renamed over `<file>`, so a crash or kill at any moment leaves the old or the new file,
-/// never a torn one. Files are created with mode 0600. Nothing is fsynced until Flush().
-/// A failed write is logged and does not throw; the value stays in memory and goes out with
-/// the next successful write.
+/// Every Set or Delete writes the whole document through at once: to `<file>.tmp`, synced to
+/// disk, renamed over `<file>`, and the folder synced, so once the call returns the change
+/// survives a kill or a power cut, and a crash at any moment leaves the old or the new file,
+/// never a torn one. Files are created with mode 0600. A failed write is logged and does not
+/// throw; the value stays in memory and goes out with the next successful write.
 class PreferenceStore {
 public:
     /// Loads `file` (normally `<data-dir>/prefs.json`; its folder must exist) if present.
