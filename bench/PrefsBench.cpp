@@ -86,8 +86,8 @@ private:
 };
 
 // One win's record writes with 600 records already stored, each written through encrypted to
-// the preference file.
-void WinWithSixHundredRecords(benchmark::State& state) {
+// the preference file and synced to disk (the file before its rename, the folder after).
+void PrefsWinWithSixHundredRecords(benchmark::State& state) {
     SavedGame game;
     int level = 0;
     for (auto _ : state) {
@@ -96,10 +96,10 @@ void WinWithSixHundredRecords(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(game.Stored().size()) + " stored bytes");
 }
-BENCHMARK(WinWithSixHundredRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrefsWinWithSixHundredRecords)->Unit(benchmark::kMicrosecond);
 
 // Start-up: decrypting and reading the 600-record document.
-void LoadSixHundredRecords(benchmark::State& state) {
+void PrefsLoadSixHundredRecords(benchmark::State& state) {
     std::string stored;
     {
         SavedGame game;
@@ -111,6 +111,6 @@ void LoadSixHundredRecords(benchmark::State& state) {
         benchmark::DoNotOptimize(data.Data().size());
     }
 }
-BENCHMARK(LoadSixHundredRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrefsLoadSixHundredRecords)->Unit(benchmark::kMicrosecond);
 
 } // namespace

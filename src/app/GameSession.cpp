@@ -27,7 +27,9 @@
 #include "progress/LevelsSeasonData.hpp"
 #include "progress/saving/SaveEncryptionSettings.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -75,13 +77,33 @@ std::filesystem::path DefaultGeneratedDir() {
 }
 
 bool MakeDataDir(const std::filesystem::path& dir) {
+    // Only the folders made here get 0700: one that is already there (a shared 1777 folder, a
+    // home folder) belongs to the player and keeps its mode.
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : dir) {
+        made /= part;
+        if (part.empty()) {
+            continue;
+        }
+        if (::mkdir(made.c_str(), 0700) == 0) {
+            // mkdir applies the umask; a strict one (0277) would leave the folder unwritable.
+            ::chmod(made.c_str(), 0700);
+            continue;
+        }
+        const int error = errno;
+        std::error_code ec;
+        if (error != EEXIST && !std::filesystem::is_directory(made, ec)) {
+            std::cerr << "busbay: can't create the data folder " << dir.string() << ": " << made.string()
+                      << ": " << std::strerror(error) << "\n";
+            return false;
+        }
+    }
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-        std::cerr << "busbay: can't create the data folder " << dir.string() << ": " << ec.message() << "\n";
+    if (!std::filesystem::is_directory(dir, ec)) {
+        std::cerr << "busbay: can't create the data folder " << dir.string() << ": "
+                  << (ec ? ec.message() : "it is there, but not a folder") << "\n";
         return false;
     }
-    ::chmod(dir.c_str(), 0700);
     return true;
 }
 

@@ -36,7 +36,8 @@ struct LevelChoice {
 /// program, else the build tree's.
 std::filesystem::path DefaultGeneratedDir();
 
-/// Makes the data folder (mode 0700); false, with a message on stderr, when it can't.
+/// Makes the data folder and any missing folder above it, each with mode 0700; a folder that
+/// is already there keeps its mode. False, with a message on stderr, when it can't.
 bool MakeDataDir(const std::filesystem::path& dir);
 
 /// What every run does before the game boots: reads the input script into `script` (when one

@@ -79,6 +79,52 @@ TEST_F(SaveCommandTest, ShowOfABrokenFileSaysSoAndLeavesItAlone) {
     EXPECT_EQ(ReadPrefsFile(), "{ not json");
 }
 
+TEST_F(SaveCommandTest, ShowOfASaveTheGameCannotReadSaysSoAndFails) {
+    struct Case {
+        const char* Name;
+        std::string PrefsText;
+        const char* Why;
+    };
+    const std::string anotherKey =
+        StringEncryptor(std::string(32, 'k'), std::string(16, 'v')).Encrypt(DOCUMENT);
+    const std::vector<Case> cases = {
+        {"another key", R"({"StoredData":")" + anotherKey + R"("})", "written with another key?"},
+        {"a number", R"({"StoredData":12})", "it is the JSON value 12, not text"},
+        {"not a document inside", R"({"StoredData":")" + Encrypted("stars: 3") + R"("})",
+         "decrypts to something that is not a save document"},
+    };
+    std::filesystem::create_directories(DataDir());
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(PrefsFile(), std::ios::binary | std::ios::trunc);
+            out << c.PrefsText;
+        }
+        auto result = Run({"save", "show"});
+        EXPECT_EQ(result.ExitCode, 1) << c.Name;
+        EXPECT_EQ(result.Out, "") << c.Name;
+        EXPECT_THAT(result.Err,
+                    HasSubstr("the save in " + PrefsFile().string() + " (/StoredData) cannot be read"))
+            << c.Name;
+        EXPECT_THAT(result.Err, HasSubstr(c.Why)) << c.Name;
+        EXPECT_EQ(ReadPrefsFile(), c.PrefsText) << c.Name << ": left as it is";
+    }
+}
+
+TEST_F(SaveCommandTest, ADataFolderThatIsAFileIsAnError) {
+    {
+        std::ofstream out(DataDir());
+        out << "not a folder";
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"save", "show"}, std::vector<std::string>{"save", "reset", "--yes"}}) {
+        auto result = Run(args);
+        EXPECT_EQ(result.ExitCode, 1) << args[1];
+        EXPECT_EQ(result.Out, "") << args[1];
+        EXPECT_THAT(result.Err, HasSubstr("the data folder " + DataDir().string() + " is not a folder"));
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(DataDir()));
+}
+
 TEST_F(SaveCommandTest, ResetNeedsConfirmationAndThenKeepsOnlyTheVolumes) {
     WritePlayerData(Encrypted(DOCUMENT));
     std::string before = ReadPrefsFile();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Engine {
@@ -11,6 +12,9 @@ struct LogState {
     bool toStderr = true;
     int quietCaptures = 0;
     int fileFd = -1;
+    std::filesystem::path filePath;
+    /// Bytes in the file: read once when it is opened, then counted, so no line costs a stat.
+    size_t fileSize = 0;
     int nextHandle = 1;
     std::vector<std::pair<int, Log::Sink>> sinks;
 };
@@ -20,14 +24,62 @@ LogState& State() {
     return state;
 }
 
-void WriteAll(int fd, std::string_view text) {
+/// Returns the bytes written.
+size_t WriteAll(int fd, std::string_view text) {
+    size_t written = 0;
     while (!text.empty()) {
         ssize_t n = ::write(fd, text.data(), text.size());
         if (n <= 0) {
-            return;
+            break;
         }
         text.remove_prefix(static_cast<size_t>(n));
+        written += static_cast<size_t>(n);
     }
+    return written;
+}
+
+/// Opens the log file for appending (emptied first when `empty`) and learns its size. False
+/// when it can't be opened.
+bool OpenLogFile(LogState& s, bool empty = false) {
+    const int fd =
+        ::open(s.filePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (empty ? O_TRUNC : 0), 0600);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    s.fileFd = fd;
+    s.fileSize = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    return true;
+}
+
+/// The file is full: it becomes `<file>.1` and a new one starts.
+void RotateLogFile(LogState& s) {
+    ::close(s.fileFd);
+    s.fileFd = -1;
+    std::filesystem::path previous = s.filePath;
+    previous += ".1";
+    // When it can't be moved, rather start the file over than let it grow without end.
+    const bool moved = ::rename(s.filePath.c_str(), previous.c_str()) == 0;
+    if (!OpenLogFile(s, !moved)) {
+        WriteAll(STDERR_FILENO,
+                 "error: Can't open log file " + s.filePath.string() + " again; logging to stderr only\n");
+    }
+}
+
+void WriteToFile(LogState& s, std::string_view line) {
+    if (line.size() >= Log::MAX_FILE_BYTES) {
+        std::string cut(line.substr(0, Log::MAX_FILE_BYTES - 2));
+        cut += '\n';
+        WriteToFile(s, cut);
+        return;
+    }
+    if (s.fileSize + line.size() >= Log::MAX_FILE_BYTES) {
+        RotateLogFile(s);
+        if (s.fileFd < 0) {
+            return;
+        }
+    }
+    s.fileSize += WriteAll(s.fileFd, line);
 }
 
 } // namespace
@@ -50,7 +102,7 @@ void Log::Write(LogLevel level, std::string_view message) {
         WriteAll(STDERR_FILENO, line);
     }
     if (s.fileFd >= 0) {
-        WriteAll(s.fileFd, line);
+        WriteToFile(s, line);
     }
     // A sink may add or remove sinks; walk a copy.
     auto sinks = s.sinks;
@@ -61,12 +113,12 @@ void Log::Write(LogLevel level, std::string_view message) {
 
 bool Log::OpenFile(const std::filesystem::path& file) {
     CloseFile();
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    LogState& s = State();
+    s.filePath = file;
+    if (!OpenLogFile(s)) {
         Error("Can't open log file " + file.string());
         return false;
     }
-    State().fileFd = fd;
     return true;
 }
 

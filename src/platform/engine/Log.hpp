@@ -12,16 +12,23 @@ enum class LogLevel { Info, Error };
 
 /// The engine log: plain-text info and error lines, written to stderr and, once a data
 /// folder is known, appended to `<data-dir>/busbay.log`. Main thread only.
+///
+/// The file is kept under MAX_FILE_BYTES: a line that would take it to that size first moves
+/// it to `<file>.1` (replacing an older one) and starts a new file, so one previous file is
+/// kept. A line too long for an empty file is cut to fit.
 class Log {
 public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    /// The log file always stays smaller than this many bytes (1 MB).
+    static constexpr size_t MAX_FILE_BYTES = 1'000'000;
 
     static void Info(std::string_view message);
     static void Error(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
 
-    /// Appends every following line to this file too (created with mode 0600).
-    /// Returns false, and logs to stderr only, when the file cannot be opened.
+    /// Appends every following line to this file too (created with mode 0600), rotating it as
+    /// described above. Returns false, and logs to stderr only, when the file cannot be opened.
     static bool OpenFile(const std::filesystem::path& file);
     static void CloseFile();
     /// Whether lines reach stderr (on by default).

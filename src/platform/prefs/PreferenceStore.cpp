@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace Engine {
@@ -91,6 +92,30 @@ bool SyncPath(const std::filesystem::path& path, int flags) {
     return ok;
 }
 
+/// Writes, fsyncs and closes `fd`. Returns false with errno set on failure; `fd` is closed
+/// either way.
+bool WriteSyncClose(int fd, std::string_view text) {
+    // A file left by an earlier run keeps its old mode through O_CREAT.
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    errno = error;
+    return ok;
+}
+
+/// The shortest text that reads back as the same float: 0.8f is written 0.8.
+void AppendFloat(std::string& out, float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+    if (value == 0.0f && std::signbit(value)) {
+        out += ".0"; // a bare -0 would read back as the integer 0
+    }
+}
+
 void RequireUtf8(const char* what, const std::string& key, std::string_view text) {
     if (!Crypto::IsValidUtf8(text)) {
         throw std::invalid_argument(std::string("PreferenceStore: ") + what + " of key \"" +
@@ -104,6 +129,7 @@ PreferenceStore::PreferenceStore(std::filesystem::path file)
     : _file(std::move(file)) {
     _tempFile = _file;
     _tempFile += ".tmp";
+    _folder = _file.has_parent_path() ? _file.parent_path() : std::filesystem::path(".");
     Load();
 }
 
@@ -176,6 +202,19 @@ bool PreferenceStore::HasKey(const std::string& key) const {
     return it != _values.end() && !std::holds_alternative<OtherJson>(it->second);
 }
 
+std::optional<std::string> PreferenceStore::GetOtherText(const std::string& key) const {
+    const auto it = _values.find(key);
+    if (it == _values.end() || std::holds_alternative<std::string>(it->second)) {
+        return std::nullopt;
+    }
+    if (const auto* f = std::get_if<float>(&it->second)) {
+        std::string text;
+        AppendFloat(text, *f);
+        return text;
+    }
+    return std::get<OtherJson>(it->second).Text;
+}
+
 void PreferenceStore::SetString(const std::string& key, const std::string& value) {
     RequireUtf8("key", key, key);
     RequireUtf8("value", key, value);
@@ -227,13 +266,7 @@ std::string PreferenceStore::Serialize() const {
         if (const auto* s = std::get_if<std::string>(&value)) {
             AppendJsonString(out, *s);
         } else if (const auto* f = std::get_if<float>(&value)) {
-            // The shortest text that reads back as the same float: 0.8f is written 0.8.
-            char buffer[32];
-            const auto result = std::to_chars(buffer, buffer + sizeof buffer, *f);
-            out.append(buffer, result.ptr);
-            if (*f == 0.0f && std::signbit(*f)) {
-                out += ".0"; // a bare -0 would read back as the integer 0
-            }
+            AppendFloat(out, *f);
         } else {
             out += std::get<OtherJson>(value).Text;
         }
@@ -254,16 +287,11 @@ bool PreferenceStore::WriteThrough() {
     if (fd < 0) {
         return fail("open");
     }
-    // A temporary file left by an earlier run keeps its old mode through O_CREAT.
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text);
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
+    // Synced before the rename: otherwise a power cut can leave the new name on empty blocks.
+    if (!WriteSyncClose(fd, text)) {
+        const int saved = errno;
         ::unlink(_tempFile.c_str());
-        errno = error;
+        errno = saved;
         return fail("write");
     }
     if (::rename(_tempFile.c_str(), _file.c_str()) != 0) {
@@ -271,6 +299,11 @@ bool PreferenceStore::WriteThrough() {
         ::unlink(_tempFile.c_str());
         errno = saved;
         return fail("rename");
+    }
+    // The rename lives in the folder's entry; until that is on disk a power cut can bring the
+    // old file back. The new one is in place either way, so this is no failed write.
+    if (!SyncPath(_folder, O_RDONLY | O_DIRECTORY)) {
+        Log::Error("Can't sync preferences folder " + _folder.string() + ": " + ErrnoText());
     }
     return true;
 }
@@ -289,11 +322,34 @@ void PreferenceStore::Flush() {
         }
         return;
     }
-    // The rename that put the file in place lives in the folder's entry.
-    const std::filesystem::path folder = _file.has_parent_path() ? _file.parent_path() : ".";
-    if (!SyncPath(folder, O_RDONLY | O_DIRECTORY)) {
-        Log::Error("Can't sync preferences folder " + folder.string() + ": " + ErrnoText());
+    if (!SyncPath(_folder, O_RDONLY | O_DIRECTORY)) {
+        Log::Error("Can't sync preferences folder " + _folder.string() + ": " + ErrnoText());
     }
+}
+
+std::filesystem::path PreferenceStore::WriteAside(const std::string& suffix, std::string_view bytes) const {
+    const std::string base = _file.string() + suffix;
+    // Enough names for every copy a player could make; past that something else is wrong.
+    constexpr int MAX_NAMES = 1000;
+    for (int n = 0; n < MAX_NAMES; ++n) {
+        const std::filesystem::path target = n == 0 ? base : base + "-" + std::to_string(n);
+        // O_EXCL: a name that exists, even made a moment ago by another run, is never reused.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (fd < 0) {
+            throw std::system_error(errno, std::generic_category(), "can't create " + target.string());
+        }
+        if (!WriteSyncClose(fd, bytes) || !SyncPath(_folder, O_RDONLY | O_DIRECTORY)) {
+            const int saved = errno;
+            ::unlink(target.c_str());
+            throw std::system_error(saved, std::generic_category(), "can't write " + target.string());
+        }
+        return target;
+    }
+    throw std::system_error(EEXIST, std::generic_category(),
+                            "can't create " + base + ": " + std::to_string(MAX_NAMES) + " names taken");
 }
 
 } // namespace Engine

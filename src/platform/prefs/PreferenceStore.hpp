@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace Engine {
@@ -17,11 +19,11 @@ namespace Engine {
 /// null, numbers too large for a float) are invisible to the getters and written back as
 /// they were.
 ///
-/// Every Set or Delete writes the whole document through at once, to `<file>.tmp` and then
-/// renamed over `<file>`, so a crash or kill at any moment leaves the old or the new file,
-/// never a torn one. Files are created with mode 0600. Nothing is fsynced until Flush().
-/// A failed write is logged and does not throw; the value stays in memory and goes out with
-/// the next successful write.
+/// Every Set or Delete writes the whole document through at once: to `<file>.tmp`, synced to
+/// disk, renamed over `<file>`, and the folder synced, so once the call returns the change
+/// survives a kill or a power cut, and a crash at any moment leaves the old or the new file,
+/// never a torn one. Files are created with mode 0600. A failed write is logged and does not
+/// throw; the value stays in memory and goes out with the next successful write.
 class PreferenceStore {
 public:
     /// Loads `file` (normally `<data-dir>/prefs.json`; its folder must exist) if present.
@@ -41,6 +43,10 @@ public:
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
     /// True when `key` holds a string or a float.
     bool HasKey(const std::string& key) const;
+    /// The compact JSON text of a member under `key` that is not a string (`12`, `null`,
+    /// `[1,2]`; a float in the form the file holds it), or nullopt when `key` holds a string or
+    /// nothing.
+    std::optional<std::string> GetOtherText(const std::string& key) const;
 
     /// Stores and writes through. `key` and `value` must be valid UTF-8 (a JSON file holds
     /// text, not bytes), else std::invalid_argument.
@@ -51,10 +57,16 @@ public:
     /// Removes whatever member `key` names, of any kind, and writes through.
     void DeleteKey(const std::string& key);
 
-    /// Makes the written state durable: fsyncs the file and its folder (retrying first a
-    /// write that had failed). Called at orderly exit and when the window loses focus.
-    /// Failures are logged.
+    /// Makes the written state durable: retries a write that had failed, then fsyncs the file
+    /// and its folder. Called at orderly exit and when the window loses focus. Failures are
+    /// logged.
     void Flush();
+
+    /// Writes `bytes` to a new file next to the preference file, named `<file>` + `suffix`, or,
+    /// when that name is taken, with "-1", "-2", … added: an existing file is never replaced.
+    /// Mode 0600, synced to disk with its folder before it returns. Returns the file written;
+    /// throws std::system_error naming the file when it can't be written (nothing is left).
+    std::filesystem::path WriteAside(const std::string& suffix, std::string_view bytes) const;
 
     const std::filesystem::path& File() const { return _file; }
 
@@ -76,6 +88,7 @@ private:
 
     std::filesystem::path _file;
     std::filesystem::path _tempFile;
+    std::filesystem::path _folder;
     std::map<std::string, Value, std::less<>> _values;
     /// A write failed since the last successful one; the file is behind the memory.
     bool _unsaved = false;

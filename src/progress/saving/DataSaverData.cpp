@@ -217,22 +217,26 @@ std::string DataSaverData::Serialize(const Culture& culture) const {
 }
 
 DataSaverData DataSaverData::Deserialize(std::string_view text, const Culture& culture) {
-    DataSaverData store;
-    if (text.empty()) {
-        return store;
-    }
-
     // Unreadable documents give an empty store silently; the backend reports the count.
+    std::optional<DataSaverData> store = TryDeserialize(text, culture);
+    return store ? std::move(*store) : DataSaverData();
+}
+
+std::optional<DataSaverData> DataSaverData::TryDeserialize(std::string_view text, const Culture& culture) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
     std::optional<std::vector<SerializedDataEntry>> entries;
     try {
         entries = DocumentReader(MAX_NESTING).Read(text);
     } catch (const std::exception&) {
-        return store;
+        return std::nullopt;
     }
     if (!entries) {
-        return store;
+        return std::nullopt;
     }
 
+    DataSaverData store;
     store._data.reserve(entries->size());
     for (SerializedDataEntry& entry : *entries) {
         SerializedValuePtr value = GetSerializedObject(entry, culture);

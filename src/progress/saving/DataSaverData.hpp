@@ -3,6 +3,7 @@
 #include "progress/saving/Culture.hpp"
 #include "progress/saving/SerializedValueBase.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,12 @@ public:
     static DataSaverData
     Deserialize(std::string_view text,
                 const SerializedValueTypes::Culture& culture = SerializedValueTypes::Culture::Current());
+
+    /// As Deserialize, but nothing when `text` is not a save document (empty, not JSON, no
+    /// "Data" array, nested too deep), so that an unreadable save can be told from an empty one.
+    static std::optional<DataSaverData>
+    TryDeserialize(std::string_view text,
+                   const SerializedValueTypes::Culture& culture = SerializedValueTypes::Culture::Current());
 
     /// Deepest nesting of arrays and objects Deserialize reads; our documents need 3.
     static constexpr int MAX_NESTING = 64;

@@ -6,6 +6,8 @@
 #include "progress/saving/PrefsSaver.hpp"
 #include "progress/saving/SaveEncryptionSettings.hpp"
 
+#include <optional>
+
 namespace Services::DataSaving {
 namespace {
 
@@ -32,16 +34,22 @@ const SaveEncryptionSettings& Configured() {
 
 DataSaverData PrefsSaver::LoadData() {
     try {
-        DataSaverData data = DataSaverData::Deserialize(Prefs().GetString(KEY, ""));
-        Engine::Log::Info("Loaded PP data collection of size: " + std::to_string(data.Data().size()));
-        return data;
+        std::optional<DataSaverData> data = DataSaverData::TryDeserialize(Prefs().GetString(KEY, ""));
+        if (!data) {
+            _unreadable.Remember(Prefs(), KEY, "it is not a save document");
+            data.emplace();
+        }
+        Engine::Log::Info("Loaded PP data collection of size: " + std::to_string(data->Data().size()));
+        return std::move(*data);
     } catch (...) {
         return DataSaverData();
     }
 }
 
 void PrefsSaver::SaveData(const DataSaverData& data) {
-    Prefs().SetString(KEY, data.Serialize());
+    if (_unreadable.KeepAside(Prefs())) {
+        Prefs().SetString(KEY, data.Serialize());
+    }
 }
 
 void PrefsSaver::ClearData() {
@@ -63,25 +71,38 @@ void PrefsEncrypted::Init() {
 }
 
 DataSaverData PrefsEncrypted::LoadData() {
+    // Unreadable stored text starts an empty save, but is kept aside before it is written over.
     try {
-        DataSaverData data = DataSaverData::Deserialize(_encryptor->Decrypt(Prefs().GetString(KEY, "")));
-        Engine::Log::Info("Loaded PP data collection of size: " + std::to_string(data.Data().size()));
-        return data;
+        std::optional<DataSaverData> data =
+            DataSaverData::TryDeserialize(_encryptor->Decrypt(Prefs().GetString(KEY, "")));
+        if (!data) {
+            _unreadable.Remember(Prefs(), KEY, "it decrypts to something that is not a save document");
+            data.emplace();
+        }
+        Engine::Log::Info("Loaded PP data collection of size: " + std::to_string(data->Data().size()));
+        return std::move(*data);
     } catch (...) {
     }
     try {
         // Not ours to decrypt: a plain document left by the plain backend.
-        DataSaverData data = DataSaverData::Deserialize(Prefs().GetString(KEY, ""));
+        std::optional<DataSaverData> data = DataSaverData::TryDeserialize(Prefs().GetString(KEY, ""));
+        if (!data) {
+            _unreadable.Remember(
+                Prefs(), KEY, "it is neither encrypted with this game's save key nor a plain save document");
+            data.emplace();
+        }
         Engine::Log::Info("Loaded PP unencrypted data collection of size: " +
-                          std::to_string(data.Data().size()));
-        return data;
+                          std::to_string(data->Data().size()));
+        return std::move(*data);
     } catch (...) {
         return DataSaverData();
     }
 }
 
 void PrefsEncrypted::SaveData(const DataSaverData& data) {
-    Prefs().SetString(KEY, _encryptor->Encrypt(data.Serialize()));
+    if (_unreadable.KeepAside(Prefs())) {
+        Prefs().SetString(KEY, _encryptor->Encrypt(data.Serialize()));
+    }
 }
 
 void PrefsEncrypted::ClearData() {

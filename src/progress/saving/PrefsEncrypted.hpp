@@ -2,6 +2,7 @@
 
 #include "progress/saving/DataSaver.hpp"
 #include "progress/saving/StringEncryptor.hpp"
+#include "progress/saving/UnreadableSave.hpp"
 
 #include <optional>
 
@@ -9,7 +10,8 @@ namespace Services::DataSaving {
 
 /// Keeps the save document under "StoredData" as Base64 of its AES-256-CBC ciphertext, with
 /// the configured key and IV (see SaveEncryptionSettings). Also reads a plain document left by
-/// the plain backend, and writes it back encrypted on the next save.
+/// the plain backend, and writes it back encrypted on the next save. A stored value that is
+/// neither starts an empty save and is kept aside before the first write (UnreadableSave).
 class PrefsEncrypted final : public DataSaver {
     BUSBAY_COMPONENT(PrefsEncrypted)
 public:
@@ -28,6 +30,7 @@ protected:
 
 private:
     std::optional<StringEncryptor> _encryptor;
+    UnreadableSave _unreadable;
 };
 
 } // namespace Services::DataSaving

@@ -1,0 +1,63 @@
+#include "progress/saving/UnreadableSave.hpp"
+
+#include "platform/engine/Log.hpp"
+#include "platform/engine/Time.hpp"
+#include "platform/prefs/PreferenceStore.hpp"
+
+#include <ctime>
+#include <system_error>
+
+namespace Services::DataSaving {
+namespace {
+
+/// At most this much of the unreadable value is quoted in a message.
+constexpr size_t MAX_QUOTE = 80;
+
+std::string Quote(const std::string& text) {
+    return text.size() <= MAX_QUOTE ? text : text.substr(0, MAX_QUOTE) + "...";
+}
+
+/// ".bad-20261224T013000Z" for the run's UTC wall clock.
+std::string BadSuffix() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(Engine::Time::UtcNow());
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    return std::string(".bad-") + stamp;
+}
+
+} // namespace
+
+void UnreadableSave::Remember(const Engine::PreferenceStore& prefs, const char* key, std::string reason) {
+    if (std::optional<std::string> other = prefs.GetOtherText(key)) {
+        _reason = "it is the JSON value " + Quote(*other) + ", not text";
+        _value = std::move(*other);
+        return;
+    }
+    std::string text = prefs.GetString(key, "");
+    if (text.empty()) {
+        return;
+    }
+    _reason = std::move(reason);
+    _value = std::move(text);
+}
+
+bool UnreadableSave::KeepAside(const Engine::PreferenceStore& prefs) {
+    if (!_value) {
+        return true;
+    }
+    const std::string where = "The save in " + prefs.File().string() + " could not be read (" + _reason + ")";
+    try {
+        const std::filesystem::path copy = prefs.WriteAside(BadSuffix(), *_value);
+        Engine::Log::Error(where + "; kept it in " + copy.string() + " before writing a new save");
+    } catch (const std::system_error& e) {
+        Engine::Log::Error(where + " and could not be kept aside (" + e.what() +
+                           "); the new save is not written, so that the old one is not lost");
+        return false;
+    }
+    _value.reset();
+    return true;
+}
+
+} // namespace Services::DataSaving
