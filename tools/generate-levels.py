@@ -117,6 +117,36 @@ write("assets/scenes/Level02.json",{"objects":[
     obj("Level",comps=[c("LevelRoot",_cameraController="Camera"), c("LevelInput")],children=[rev]),
     camera()]})
 
+# Menu: the lot the menus stand over — parked cars in two rows, a bus on its way in, an empty
+# bay. Only pictures: no colliders, nothing moves.
+CAR_COLOURS=[[0.7,0.1,0.12,1],[0.15,0.35,0.7,1],[0.85,0.85,0.88,1],[0.1,0.55,0.3,1],[0.5,0.2,0.6,1],
+             [0.9,0.5,0.1,1],[0.1,0.6,0.6,1],[0.3,0.3,0.32,1]]
+def parked(name,pos,rot,colour):
+    return obj(name,pos,rot,comps=[shape("box",[1.9,4.6],colour,2,"car")])
+def stripe(name,pos,size):
+    return obj(name,pos,comps=[shape("box",size,LINE,1)])
+lot=[obj("Ground",[0,0,0],comps=[shape("box",[72,40],ASPHALT,0,"ground")])]
+for row,(z,rot) in enumerate([(13,[0,0,0]),(-13,[0,180,0])]):
+    for i in range(12):
+        x=-30+i*5.5
+        lot.append(stripe(f"Line{row}_{i}",[x-2.75,0.01,z],[0.15,6.5]))
+        if i==7 and row==1:
+            continue  # the empty bay below
+        if (i*7+row*3)%5==0:
+            continue  # a free space here and there
+        lot.append(parked(f"Car{row}_{i}",[x,0,z],rot,CAR_COLOURS[(i*3+row*5)%len(CAR_COLOURS)]))
+    lot.append(stripe(f"Line{row}_end",[-30+12*5.5-2.75,0.01,z],[0.15,6.5]))
+lot.append(obj("Bay",[8.5,0,-14.5],[0,0,0],children=[
+    obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[3.6,13.6],layer=1,
+        material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])]))
+lot.append(obj("Bus",[-4,0,1],[0,62,0],comps=[shape("box",[2.55,12.0],[0.95,0.75,0.1,1],5,"bus")],
+    children=[obj("Windscreen",[0,0.1,5.4],comps=[shape("box",[2.25,0.8],[0.6,0.8,0.95,1],6)])]))
+for n,z in (("WallNorth",20.25),("WallSouth",-20.25)):
+    lot.append(obj(n,[0,0,z],comps=[shape("box",[72.5,0.5],WALL,2,"wall")]))
+write("assets/scenes/Menu.json",{"objects":[
+    obj("Lot",children=lot),
+    obj("Camera",[0,34,0],comps=[c("Camera")])]})
+
 def bus(name,length,width,mass,tuning,color):
     half=length/2
     return {"object":obj(name,tag="Player",comps=[

@@ -26,6 +26,7 @@
 #include "progress/LevelData.hpp"
 #include "progress/LevelsSeasonData.hpp"
 #include "progress/saving/SaveEncryptionSettings.hpp"
+#include "ui/UIManager.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -146,6 +147,7 @@ struct GameSession::Parts {
     Engine::DiContainer Services;
     LevelWatch Watch;
     std::optional<LevelChoice> Choice;
+    int LevelStartHook = 0;
 };
 
 GameSession::GameSession(const Options& options, Engine::IClock& clock, std::function<void()> beforePhysics,
@@ -223,17 +225,30 @@ std::optional<LevelChoice> GameSession::ChooseLevel(const Options& options, std:
 }
 
 void GameSession::Start(const std::optional<LevelChoice>& choice) {
-    Engine::World& world = _parts->GameWorld;
+    Parts& p = *_parts;
+    Engine::World& world = p.GameWorld;
     world.Scenes().LoadScene(0);
     world.Scenes().CompletePending();
-    if (choice && choice->Level) {
-        // Until the menus exist, a level run goes straight from the start-up scene into the
-        // level, as the level start will.
-        _parts->Choice = choice;
-        Core::GameManager::SetSelectedLevel(choice->Level);
-        Core::GameManager::SelectedBus = choice->Bus;
-        world.Scenes().LoadScene(choice->Level->SceneName());
+    if (!choice || !choice->Level) {
+        return;
     }
+    // A level run goes the player's way: start-up, the menu, then the level started as the
+    // preparation screen's Play starts it, with the bus chosen first.
+    p.Choice = choice;
+    p.LevelStartHook = world.AddFrameHook(Engine::FramePhase::AfterLateUpdate, [&p] {
+        Engine::World& w = p.GameWorld;
+        if (w.Scenes().IsLoading() || w.Scenes().ActiveBuildIndex() != 1) {
+            return;
+        }
+        UI::UIManager* screens = UI::UIManager::Instance();
+        Core::GameManager* manager = Core::GameManager::Instance();
+        if (!manager || (screens && !screens->CanBeShown())) {
+            return;
+        }
+        w.RemoveFrameHook(p.LevelStartHook);
+        Core::GameManager::SelectedBus = p.Choice->Bus;
+        manager->StartLevel(p.Choice->Level);
+    });
 }
 
 RunSummary GameSession::Summary() const {
@@ -244,9 +259,10 @@ RunSummary GameSession::Summary() const {
     summary.Frames = world.GetTime().FrameCount;
     summary.Seconds = world.GetTime().RealTime;
     summary.ServicesReady = Core::ServiceInitializer::AreServicesInitialized();
-    if (p.Choice) {
+    Data::LevelData* level = Core::GameManager::SelectedLevel();
+    if (level && summary.Scene >= 2) {
         using Variables::VariableInstallId;
-        summary.Level = p.Choice->Level->SaveId();
+        summary.Level = level->SaveId();
         summary.Result = p.Watch.Result;
         summary.Stars =
             p.Services.Resolve<Variables::IntVariable>(VariableInstallId::LevelStarsAmount).Value();

@@ -65,7 +65,8 @@ public:
     /// unknown. Without `--level`, an empty choice.
     std::optional<LevelChoice> ChooseLevel(const Options& options, std::string& problem);
 
-    /// Loads the start-up scene and, for a level choice, goes on into the level's scene.
+    /// Loads the start-up scene; for a level choice, once the menu is up and free, selects the
+    /// bus and starts the level as the preparation screen's Play does.
     void Start(const std::optional<LevelChoice>& choice);
 
     /// What the run did so far.

@@ -183,7 +183,7 @@ TEST_F(DesktopLevelTest, TheBayShowsItsVisitedColourWhileTheBusStandsInItTurnedA
     SKIP_WITHOUT_DISPLAY();
     Engine::InputScript none;
     Open(none);
-    ASSERT_TRUE(StepUntil([&] { return Bus() != nullptr; }, 10));
+    ASSERT_TRUE(StepUntil([&] { return Bus() != nullptr; }, 300)) << "the level has started";
     auto* body = Bus()->GetGameObject().GetComponent<Engine::Rigidbody>();
     glm::vec3 bay = Bay().GetTransform().Position();
     body->MovePosition({bay.x, 0.0f, bay.z});
@@ -199,6 +199,7 @@ TEST_F(DesktopLevelTest, TheBayShowsItsReadyColourOnceTheBusIsParked) {
     auto script =
         Engine::InputScript::Load(std::string(BUSBAY_SOURCE_ASSETS) + "/../examples/park-s1-01.txt");
     Open(script);
+    ASSERT_TRUE(StepUntil([&] { return Bus() != nullptr; }, 300)) << "the level has started";
     // The countdown runs while it is ready; the picture is sampled before the level is won.
     ASSERT_TRUE(StepUntil([&] { return Bay().ParkingHolder() && Bay().CanBeParked(); }, 60 * 20));
     StepUntil([] { return false; }, 5);

@@ -22,11 +22,11 @@ protected:
     Testing::TempDir scratch;
 };
 
-TEST_F(ProgramTest, HeadlessRunBootsTheStartupSceneAndPrintsItsSummary) {
+TEST_F(ProgramTest, HeadlessRunBootsThroughStartUpIntoTheMenuAndPrintsItsSummary) {
     auto r = Run({"--headless", "--data-dir", DataDir(), "--seconds", "2"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     auto summary = nlohmann::json::parse(r.LastLine());
-    EXPECT_EQ(summary["scene"], 0);
+    EXPECT_EQ(summary["scene"], 1);
     EXPECT_EQ(summary["frames"], 120);
     EXPECT_DOUBLE_EQ(summary["seconds"].get<double>(), 2.0);
     EXPECT_EQ(summary["servicesReady"], true);

@@ -117,20 +117,29 @@ TEST_F(LevelInputTest, ScriptedCAndThePadsSouthButtonEachStepTheCamera) {
 
 TEST_F(LevelInputTest, ThePadsStartPausesTheLevelOnceAndNeverResumes) {
     std::vector<bool> pauses;
-    Core::EventManager::Gameplay::PauseChanged.SubscribeCallable(this, 0,
-                                                                 [&](bool p) { pauses.push_back(p); });
+    // Only what happens in the level counts (starting it unpauses once).
+    Core::EventManager::Gameplay::PauseChanged.SubscribeCallable(this, 0, [&](bool p) {
+        if (Rig()) {
+            pauses.push_back(p);
+        }
+    });
     int presses = 0;
+    double levelSince = -1.0;
     pad = [&](Engine::InputState& input) {
         // Start pressed twice in the level, a few frames apart.
+        double now = session->World().GetTime().RealTime;
+        if (Rig() && levelSince < 0.0) {
+            levelSince = now;
+        }
         if (input.IsGamepadButtonHeld(GamepadButton::Start)) {
             input.GamepadButtonUp(GamepadButton::Start);
-        } else if (Rig() && presses < 2 && session->World().GetTime().RealTime > 1.0 + presses * 0.5) {
+        } else if (levelSince >= 0.0 && presses < 2 && now > levelSince + 0.5 + presses * 0.5) {
             input.SetGamepadConnected(true);
             input.GamepadButtonDown(GamepadButton::Start);
             ++presses;
         }
     };
-    Play("+2.5 quit\n");
+    Play("wait-scene 2\n+2.5 quit\n");
     PlayToTheEnd();
     Core::EventManager::Gameplay::PauseChanged.UnsubscribeCallable(this, 0);
     EXPECT_EQ(presses, 2);
