@@ -28,7 +28,7 @@ namespace {
 
 using Engine::Color;
 using Engine::ShapeKind;
-using Engine::Sfml::Canvas;
+using Canvas = Engine::DrawList;
 
 constexpr Color GRASS{0.30f, 0.42f, 0.26f, 1.0f};
 constexpr Color GRASS_DARK{0.26f, 0.37f, 0.23f, 1.0f};
