@@ -1,3 +1,4 @@
+#include "AllocationCounter.hpp"
 #include "platform/engine/Behaviour.hpp"
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/GameObject.hpp"
@@ -14,11 +15,14 @@
 
 // Counts heap allocations while `g_countAllocations` is set, so a benchmark can tell how many
 // allocations one steady frame makes. This replaces the global allocation functions for the
-// whole benchmark program: no other benchmark file may replace them too. Main thread only.
-namespace {
+// whole benchmark program: no other benchmark file may replace them too (they count through
+// AllocationCounter.hpp). Main thread only.
+namespace Bench {
 bool g_countAllocations = false;
 size_t g_allocations = 0;
-} // namespace
+} // namespace Bench
+using Bench::g_allocations;
+using Bench::g_countAllocations;
 
 void* operator new(std::size_t size) {
     if (g_countAllocations) {

@@ -26,6 +26,7 @@
 #include "platform/render/PixelBuffer.hpp"
 #include "platform/render/RenderPipeline.hpp"
 #include "platform/render/RenderTexture.hpp"
+#include "platform/ui/UiSystem.hpp"
 #include "platform/vehicle/VehicleCameraRig.hpp"
 
 #include <algorithm>
@@ -167,7 +168,7 @@ struct DesktopGame::Parts {
     EditorPreviewScope Preview;
     Engine::Sfml::GamepadReader Gamepad;
     WorldPainter Painter;
-    Engine::Sfml::Canvas Canvas;
+    Engine::DrawList Canvas;
     Engine::Sfml::ViewPose Pose;
     glm::ivec2 PictureSize{0, 0};
     std::unique_ptr<PipelineScope> Pipeline;
@@ -222,6 +223,8 @@ struct DesktopGame::Parts {
             Gamepad.Poll(input);
         }
         Player->Step(world.GetTime().RealTime);
+        // The interface takes the frame's input once the window and the script have given it.
+        Session->Ui().ProcessInput();
     }
 
     /// Level scenes made before the render camera existed carry only the camera rig: the
@@ -388,6 +391,9 @@ int RunDesktop(const Options& options) {
         std::cout << summary.ToJson().dump() << std::endl;
     } catch (const ChoiceError& e) {
         std::cerr << "busbay: " << e.what() << "\n";
+        code = 2;
+    } catch (const Engine::ScriptError& e) {
+        std::cerr << e.what() << "\n";
         code = 2;
     } catch (const Engine::AssetError& e) {
         Engine::Log::Error(std::string("The game can't start: ") + e.what());

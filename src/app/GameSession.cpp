@@ -22,6 +22,8 @@
 #include "platform/input/InputState.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
+#include "platform/ui/UiSystem.hpp"
+#include "platform/ui/UiTheme.hpp"
 #include "progress/BusData.hpp"
 #include "progress/LevelData.hpp"
 #include "progress/LevelsSeasonData.hpp"
@@ -36,6 +38,9 @@
 
 namespace App {
 namespace {
+
+constexpr const char* THEME_ID = "ui/theme";
+constexpr const char* THEME_FILE = "ui/theme.json";
 
 /// Watches a level run for the summary.
 class LevelWatch {
@@ -143,6 +148,7 @@ struct GameSession::Parts {
     CurrentScope<Engine::Localization> LanguageScope;
     Engine::World GameWorld;
     std::unique_ptr<Engine::PhysicsWorld> Physics;
+    std::unique_ptr<Engine::UiSystem> Ui;
     Engine::InputState InputNow;
     Engine::DiContainer Services;
     LevelWatch Watch;
@@ -167,6 +173,11 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
     p.Physics = std::make_unique<Engine::PhysicsWorld>(world);
     if (afterPhysics) {
         world.AddFrameHook(Engine::FramePhase::FixedStep, std::move(afterPhysics));
+    }
+    p.Ui = std::make_unique<Engine::UiSystem>(world);
+    // The theme reads its fonts: a missing font file stops start-up here, naming the file.
+    if (p.AssetStore.Exists(THEME_FILE)) {
+        p.Ui->SetTheme(&p.AssetStore.Get<Engine::UiTheme>(THEME_ID));
     }
     Engine::Input::SetState(&p.InputNow);
     world.SetInjector([&p](Engine::Component& c) { c.Inject(p.Services); });
@@ -259,6 +270,10 @@ RunSummary GameSession::Summary() const {
     summary.Frames = world.GetTime().FrameCount;
     summary.Seconds = world.GetTime().RealTime;
     summary.ServicesReady = Core::ServiceInitializer::AreServicesInitialized();
+    if (!p.Ui->ActiveScreen().empty()) {
+        summary.Screen = p.Ui->ActiveScreen();
+    }
+    summary.Popups = p.Ui->VisiblePopups();
     Data::LevelData* level = Core::GameManager::SelectedLevel();
     if (level && summary.Scene >= 2) {
         using Variables::VariableInstallId;
@@ -285,6 +300,9 @@ Engine::AssetDatabase& GameSession::Assets() {
 }
 Engine::DiContainer& GameSession::Container() {
     return _parts->Services;
+}
+Engine::UiSystem& GameSession::Ui() {
+    return *_parts->Ui;
 }
 
 } // namespace App

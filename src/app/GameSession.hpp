@@ -19,6 +19,7 @@ class IClock;
 class InputScript;
 class InputState;
 class PreferenceStore;
+class UiSystem;
 class World;
 } // namespace Engine
 
@@ -47,7 +48,8 @@ int BeginRun(const Options& options, Engine::InputScript& script);
 
 /// The game booted on a clock, the same for the window and for headless runs: the preference
 /// store in the data folder, the assets, the language, the save settings, the container built
-/// from the installers, the world with its physics and input. The start-up scene is loaded by
+/// from the installers, the world with its physics, input and interface (its theme and fonts).
+/// The start-up scene is loaded by
 /// Start. Destroying the session ends the run in order: services disposed, the world shut
 /// down, the preferences flushed. One session at a time; main thread only.
 class GameSession {
@@ -77,6 +79,9 @@ public:
     Engine::PreferenceStore& Prefs();
     Engine::AssetDatabase& Assets();
     Engine::DiContainer& Container();
+    /// The interface of the world (canvases, events, drawing), with the theme of
+    /// `assets/ui/theme.json` when there is one.
+    Engine::UiSystem& Ui();
 
 private:
     struct Parts;

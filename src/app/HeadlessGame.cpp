@@ -11,6 +11,7 @@
 #include "platform/input/InputState.hpp"
 #include "platform/input/ScriptPlayer.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
+#include "platform/ui/UiSystem.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -34,6 +35,8 @@ nlohmann::ordered_json RunSummary::ToJson() const {
     // Whole milliseconds keep the line stable and readable.
     j["seconds"] = std::round(Seconds * 1000.0) / 1000.0;
     j["servicesReady"] = ServicesReady;
+    j["screen"] = Screen ? nlohmann::ordered_json(*Screen) : nlohmann::ordered_json(nullptr);
+    j["popups"] = Popups;
     if (Level) {
         j["level"] = *Level;
         j["result"] = Result ? nlohmann::ordered_json(*Result) : nlohmann::ordered_json(nullptr);
@@ -100,7 +103,11 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
         Engine::World& world = session.World();
         ScriptHost host(world, session.Input(), session.Prefs());
         Engine::ScriptPlayer player(script, host);
-        world.AddFrameHook(Engine::FramePhase::Input, [&] { player.Step(world.GetTime().RealTime); });
+        // The interface takes the frame's input after the script has given it.
+        world.AddFrameHook(Engine::FramePhase::Input, [&] {
+            player.Step(world.GetTime().RealTime);
+            session.Ui().ProcessInput();
+        });
         session.Start(choice);
 
         double limit = options.Seconds.value_or(options.Script ? 0.0 : DEFAULT_SECONDS);
@@ -123,6 +130,10 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
             }
         }
         summary = session.Summary();
+    } catch (const Engine::ScriptError& e) {
+        std::cerr << e.what() << "\n";
+        Engine::Log::CloseFile();
+        return 2;
     } catch (const Engine::AssetError& e) {
         Engine::Log::Error(std::string("The game can't start: ") + e.what());
         Engine::Log::CloseFile();

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace App {
 
@@ -15,6 +16,10 @@ struct RunSummary {
     uint64_t Frames = 0;
     double Seconds = 0.0;
     bool ServicesReady = false;
+    /// The class name of the screen manager's active screen, as the screens report it (none
+    /// until they do), and the visible popups, bottom to top.
+    std::optional<std::string> Screen;
+    std::vector<std::string> Popups;
     /// For a level run: the level's id, "won" / "lost" once it ended, the stars left and the
     /// seconds played.
     std::optional<std::string> Level;
@@ -45,7 +50,8 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
 /// Boots the game with no window on a virtual clock (1/60 s frames), drives it from the input
 /// script, and ends when the script ends, on `quit`, or after `--seconds`. Returns the exit
 /// code: 0 after a run, 1 when the game could not start (a broken asset, an unusable data
-/// folder), 2 for a malformed script. With `--profile`, the frame profile goes to stderr.
+/// folder), 2 for a malformed script or a script action that names no UI object (or several). With
+/// `--profile`, the frame profile goes to stderr.
 int RunHeadless(const Options& options);
 
 } // namespace App

@@ -1,10 +1,13 @@
 #include "app/ScriptHost.hpp"
 
+#include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
 #include "platform/input/InputState.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/UiSystem.hpp"
 
 namespace App {
 
@@ -55,8 +58,37 @@ bool ScriptHost::HasLogged(std::string_view text) const {
 }
 
 void ScriptHost::Pointer(const std::string& path, const char* what) {
-    // Screens arrive later; until then a pointer action finds nothing to act on.
-    Engine::Log::Error(std::string("script: can't ") + what + " '" + path + "': no such UI object");
+    // At most 80 characters of what the script wrote go into a message.
+    std::string quoted = path.size() > 80 ? path.substr(0, 77) + "..." : path;
+    Engine::UiSystem* ui = Engine::UiSystem::Of(_world);
+    std::vector<Engine::GameObject*> found;
+    if (ui) {
+        ui->Refresh();
+        found = ui->FindByPath(path);
+    }
+    if (found.empty()) {
+        throw Engine::ScriptActionError("no UI object '" + quoted + "'");
+    }
+    if (found.size() > 1) {
+        std::string which;
+        for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
+            which += (i ? ", " : "") + found[i]->Path();
+        }
+        throw Engine::ScriptActionError("UI object '" + quoted +
+                                        "' is ambiguous: " + std::to_string(found.size()) + " match (" +
+                                        which + (found.size() > 3 ? ", ..." : "") + ")");
+    }
+    // The pointer goes where a player's mouse would: the centre of the object's rectangle, and
+    // the event system takes the press and release from there as it takes the mouse's.
+    auto* rect = found.front()->GetComponent<Engine::RectTransform>();
+    _input.SetMousePosition(rect->ScreenRect().Centre());
+    std::string_view action = what;
+    if (action != "release") {
+        _input.MouseButtonDown(Engine::MouseButton::Left);
+    }
+    if (action != "press") {
+        _input.MouseButtonUp(Engine::MouseButton::Left);
+    }
 }
 
 } // namespace App

@@ -16,8 +16,11 @@ namespace App {
 
 /// What an input script acts on in a running game, headless or in the window: keys go into the
 /// input state, focus changes reach the world (and a loss flushes the preferences, as the
-/// window's own focus loss does), quit asks the world to end the run. It listens to the log from
-/// its creation on, for `wait-log`. Keeps references to all three; they must outlive it.
+/// window's own focus loss does), quit asks the world to end the run. Pointer actions press and
+/// release the mouse at the centre of the UI object at their path, through the world's UI
+/// system as a mouse would; a path that names no active UI object, or more than one, throws
+/// ScriptActionError. It listens to the log from its creation on, for `wait-log`. Keeps
+/// references to all three; they must outlive it.
 class ScriptHost final : public Engine::IScriptHost {
 public:
     ScriptHost(Engine::World& world, Engine::InputState& input, Engine::PreferenceStore& prefs);

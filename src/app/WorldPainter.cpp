@@ -25,8 +25,8 @@ namespace {
 
 using Engine::Color;
 using Engine::ShapeKind;
+using Canvas = Engine::DrawList;
 using Engine::ShapeVisual;
-using Engine::Sfml::Canvas;
 
 constexpr Color GRASS{0.30f, 0.42f, 0.26f, 1.0f};
 constexpr Color GRASS_DARK{0.26f, 0.37f, 0.23f, 1.0f};

@@ -42,7 +42,7 @@ public:
     /// Clears `canvas` and paints the world's scenes (the persistent one, then the active one)
     /// as seen through `pose` in a picture of `pictureSize` pixels (for the background's reach).
     void Paint(Engine::World& world, const Engine::Sfml::ViewPose& pose, glm::ivec2 pictureSize,
-               Engine::Sfml::Canvas& canvas);
+               Engine::DrawList& canvas);
 
 private:
     struct Item {

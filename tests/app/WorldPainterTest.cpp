@@ -31,7 +31,7 @@ protected:
     }
 
     App::WorldPainter painter;
-    Engine::Sfml::Canvas canvas;
+    Engine::DrawList canvas;
 };
 
 TEST_F(WorldPainterTest, TheAuthoredVisualDecidesTheDrawingNotTheComponentsAround) {

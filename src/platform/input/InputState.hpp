@@ -20,9 +20,23 @@ enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger
 constexpr std::size_t GAMEPAD_AXIS_COUNT = 6;
 
 /// A gamepad's buttons by place: the four face buttons by compass point (South is the lower
-/// one, "A" on many pads), the shoulders, and the two small buttons in the middle.
-enum class GamepadButton { South, East, West, North, LeftShoulder, RightShoulder, Back, Start };
-constexpr std::size_t GAMEPAD_BUTTON_COUNT = 8;
+/// one, "A" on many pads), the shoulders, the two small buttons in the middle, and the D-pad's
+/// four directions (which pads report as a hat; the backend turns it into buttons).
+enum class GamepadButton {
+    South,
+    East,
+    West,
+    North,
+    LeftShoulder,
+    RightShoulder,
+    Back,
+    Start,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight
+};
+constexpr std::size_t GAMEPAD_BUTTON_COUNT = 12;
 
 /// What the player is doing with keyboard, mouse, gamepad and touch screen during one frame. A backend
 /// (the window, the input script, a test) feeds events into it; the game reads it through

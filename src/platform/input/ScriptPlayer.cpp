@@ -49,7 +49,11 @@ void ScriptPlayer::Step(double realTime) {
             _moment = realTime;
         } else {
             _moment = moment;
-            Perform(action);
+            try {
+                Perform(action);
+            } catch (const ScriptActionError& e) {
+                throw ScriptError(action.Line, e.what());
+            }
         }
         ++_next;
     }

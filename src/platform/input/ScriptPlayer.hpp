@@ -3,6 +3,7 @@
 #include "platform/input/Key.hpp"
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,13 @@ namespace Engine {
 
 class InputScript;
 struct ScriptAction;
+
+/// What a host throws when a script's action names something the running game does not have
+/// (no UI object at a path); the player throws it on as a ScriptError with the action's line.
+class ScriptActionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// What a script acts on: the running program's input, UI and focus, and what it asks about
 /// the run so far.
@@ -50,7 +58,8 @@ public:
     /// Called once per frame, at its start, with the real time in seconds since the run
     /// started. First releases the keys tapped in the previous Step, then plays every line
     /// whose moment has come, in order, up to the first wait that does not hold yet. Time must
-    /// not go back: a smaller (or NaN) time than the last one throws std::invalid_argument.
+    /// not go back: a smaller (or NaN) time than the last one throws std::invalid_argument. An
+    /// action the host can't do (ScriptActionError) throws ScriptError `script:LINE: ...`.
     void Step(double realTime);
 
     /// Every line has played and every tapped key is up again.

@@ -69,6 +69,12 @@ void Graphics::Blit(RenderTexture& source, RenderTexture& destination, const Mat
     }
 }
 
+void Graphics::Draw(RenderTexture& target, const DrawList& list) {
+    if (target.Create()) {
+        Device().Draw(target.DeviceImage(), list);
+    }
+}
+
 void Graphics::Clear(RenderTexture& target, Color color) {
     if (target.Create()) {
         Device().Clear(target.DeviceImage(), color);

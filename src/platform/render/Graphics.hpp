@@ -7,6 +7,7 @@
 
 namespace Engine {
 
+class DrawList;
 class IRenderDevice;
 class Material;
 class RenderTexture;
@@ -43,6 +44,9 @@ public:
 
     /// Fills every pixel of `target` with `color` (creating it first).
     static void Clear(RenderTexture& target, Color color);
+    /// Draws `list` over `target` in its pixel coordinates (creating it first); see
+    /// IRenderDevice::Draw.
+    static void Draw(RenderTexture& target, const DrawList& list);
     /// Replaces `target`'s pixels (creating it first); ignored unless `pixels` has its size.
     static void Upload(RenderTexture& target, const PixelBuffer& pixels);
     /// `target`'s pixels; an empty buffer when it is not created.

@@ -1,5 +1,7 @@
 #include "platform/render/HeadlessRenderDevice.hpp"
 
+#include "platform/render/DrawList.hpp"
+
 namespace Engine {
 namespace {
 
@@ -63,6 +65,14 @@ void HeadlessRenderDevice::Blit(DeviceImageId source, DeviceImageId destination,
     } else {
         target.Pixels.reset();
     }
+}
+
+void HeadlessRenderDevice::Draw(DeviceImageId image, const DrawList& list) {
+    if (_images.find(image) == _images.end()) {
+        return;
+    }
+    ++_drawCount;
+    _lastDraw = DrawRecord{image, list.Batches().size(), list.TriangleCount()};
 }
 
 void HeadlessRenderDevice::Upload(DeviceImageId image, const PixelBuffer& pixels) {

@@ -41,6 +41,14 @@ public:
         std::optional<PixelBuffer> Pixels;
     };
 
+    /// What the device keeps of the last draw-list draw: the image, and the batches and
+    /// triangles it had (the list itself is not copied).
+    struct DrawRecord {
+        DeviceImageId Image = NO_DEVICE_IMAGE;
+        size_t Batches = 0;
+        size_t Triangles = 0;
+    };
+
     /// The most recent blits kept in `Blits()`; older ones are dropped (still counted).
     static constexpr size_t MAX_RECORDED_BLITS = 4096;
 
@@ -48,6 +56,8 @@ public:
     void ReleaseImage(DeviceImageId image) override;
     void Clear(DeviceImageId image, Color color) override;
     void Blit(DeviceImageId source, DeviceImageId destination, const Material* material, int pass) override;
+    /// Records the draw; the image's contents do not change (a headless image stays flat).
+    void Draw(DeviceImageId image, const DrawList& list) override;
     void Upload(DeviceImageId image, const PixelBuffer& pixels) override;
     PixelBuffer ReadPixels(DeviceImageId image) const override;
     size_t ImageCount() const override { return _images.size(); }
@@ -62,10 +72,16 @@ public:
     /// Forgets the recorded blits (the count goes on).
     void ClearBlits() { _blits.clear(); }
 
+    /// Draw-list draws since the device was made, and the last of them.
+    uint64_t DrawCount() const { return _drawCount; }
+    const DrawRecord& LastDraw() const { return _lastDraw; }
+
 private:
     std::map<DeviceImageId, Image> _images;
     std::deque<BlitRecord> _blits;
     uint64_t _blitCount = 0;
+    uint64_t _drawCount = 0;
+    DrawRecord _lastDraw;
     DeviceImageId _nextId = 1;
 };
 

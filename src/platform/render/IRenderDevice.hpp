@@ -8,6 +8,7 @@
 
 namespace Engine {
 
+class DrawList;
 class Material;
 
 /// An image that lives on a render device. Ids are never reused within a run, so a stale id
@@ -41,6 +42,11 @@ public:
     /// copy. The material is read during the call only.
     virtual void Blit(DeviceImageId source, DeviceImageId destination, const Material* material,
                       int pass) = 0;
+
+    /// Draws the list's triangles over the image, in its pixel coordinates (top-left origin, y
+    /// down): each batch alpha blended with its texture and clip, then the light layer added.
+    /// The desktop device antialiases (multisampling). The list is read during the call only.
+    virtual void Draw(DeviceImageId image, const DrawList& list) = 0;
 
     /// Replaces the image's pixels with `pixels`, which must have the image's size (otherwise
     /// ignored). For tests and for pictures made on the CPU.

@@ -19,6 +19,7 @@ struct PipelineState {
     RenderTexture ScreenImage{Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT};
     RenderPipeline::WorldDrawer Drawer;
     RenderPipeline::Presenter Presenter;
+    RenderPipeline::InterfaceDrawer Interface;
     /// Renders in the render step of one world; the images go with that world.
     WorldAttachment Attachment{FramePhase::Render, [](World&) { RenderPipeline::RenderFrame(); },
                                [] {
@@ -60,6 +61,10 @@ void RenderPipeline::SetPresenter(Presenter presenter) {
     State().Presenter = std::move(presenter);
 }
 
+void RenderPipeline::SetInterfaceDrawer(InterfaceDrawer drawer) {
+    State().Interface = std::move(drawer);
+}
+
 void RenderPipeline::RenderFrame() {
     PipelineState& s = State();
     FitToScreen(s.WorldImage);
@@ -73,6 +78,9 @@ void RenderPipeline::RenderFrame() {
     } else {
         Graphics::Clear(s.ScreenImage, Color::Black());
         s.Shown = &s.ScreenImage;
+    }
+    if (s.Interface) {
+        s.Interface(*s.Shown);
     }
     if (s.Presenter) {
         s.Presenter(*s.Shown);

@@ -18,7 +18,8 @@ class World;
 ///    (`Camera::RenderImage(worldImage, screenImage)`), which makes the screen image — or, when
 ///    no after-render hook changes the picture, leaves the world image to be shown as it is;
 ///    with no camera, clears the screen image to black and draws no world;
-/// 3. hands the image to show to the presenter, which shows it and draws the UI over it.
+/// 3. lets the interface drawer draw the UI over the image to show;
+/// 4. hands that image to the presenter, which shows it.
 ///
 /// Headless runs set neither drawer nor presenter: the images stay flat colours and only the
 /// blits are recorded. The desktop sets both and attaches the pipeline to its world before the
@@ -27,8 +28,10 @@ class RenderPipeline {
 public:
     /// Draws the world as `camera` sees it into `worldImage` (already cleared).
     using WorldDrawer = std::function<void(Camera& camera, RenderTexture& worldImage)>;
-    /// Shows the frame's finished picture, then the UI over it.
+    /// Shows the frame's finished picture.
     using Presenter = std::function<void(RenderTexture& screenImage)>;
+    /// Draws the interface over the screen image (the UI system of the world).
+    using InterfaceDrawer = std::function<void(RenderTexture& screenImage)>;
 
     RenderPipeline() = delete;
 
@@ -42,6 +45,7 @@ public:
     /// Null for none. Kept across worlds, for the run.
     static void SetWorldDrawer(WorldDrawer drawer);
     static void SetPresenter(Presenter presenter);
+    static void SetInterfaceDrawer(InterfaceDrawer drawer);
 
     /// One frame's picture, as the Render phase makes it (callable directly, e.g. for a
     /// screenshot outside the frame).

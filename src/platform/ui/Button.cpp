@@ -7,14 +7,19 @@
 namespace Engine {
 
 void Button::LoadFields(const JsonFields& fields) {
-    fields.Read("interactable", _interactable);
+    Selectable::LoadFields(fields);
+    fields.Read("back", _back);
 }
 
 void Button::Click() {
-    if (!_interactable || !IsActiveAndEnabled()) {
+    if (!IsInteractableInHierarchy()) {
         return;
     }
     Clicked.Invoke();
+}
+
+void Button::OnPointerClick(const PointerEvent&) {
+    Click();
 }
 
 REGISTER_COMPONENT(Button)

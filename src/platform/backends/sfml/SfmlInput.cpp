@@ -129,6 +129,20 @@ void GamepadReader::Poll(InputState& input) {
             input.GamepadButtonUp(BUTTONS[b]);
         }
     }
+    // The D-pad is a hat: -100 .. 100 on the POV axes, y up on most pads under Linux.
+    float povX = axis(sf::Joystick::PovX);
+    float povY = axis(sf::Joystick::PovY);
+    auto set = [&input](GamepadButton button, bool down) {
+        if (down) {
+            input.GamepadButtonDown(button);
+        } else {
+            input.GamepadButtonUp(button);
+        }
+    };
+    set(GamepadButton::DPadLeft, povX < -50.0f);
+    set(GamepadButton::DPadRight, povX > 50.0f);
+    set(GamepadButton::DPadUp, povY > 50.0f);
+    set(GamepadButton::DPadDown, povY < -50.0f);
 }
 
 } // namespace Engine::Sfml

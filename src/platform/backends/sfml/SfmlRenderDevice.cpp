@@ -1,5 +1,7 @@
 #include "platform/backends/sfml/SfmlRenderDevice.hpp"
 
+#include "platform/backends/sfml/SfmlDrawList.hpp"
+
 #include "platform/engine/Log.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Shader.hpp"
@@ -76,6 +78,7 @@ struct SfmlRenderDevice::Impl {
     /// By shader id and pass index; a null program is a pass that failed (drawn as a copy).
     std::map<std::pair<uint64_t, int>, std::unique_ptr<Program>> Programs;
     DeviceImageId NextId = 1;
+    std::unique_ptr<ListPainter> Painter;
     bool ShadersAvailable = false;
     bool NoShadersLogged = false;
 
@@ -242,6 +245,20 @@ void SfmlRenderDevice::Blit(DeviceImageId source, DeviceImageId destination, con
     to->setView(to->getDefaultView());
     to->draw(quad, states);
     to->display();
+}
+
+void SfmlRenderDevice::Draw(DeviceImageId image, const DrawList& list) {
+    sf::RenderTexture* target = _impl->Find(image);
+    if (!target) {
+        return;
+    }
+    if (!_impl->Painter) {
+        _impl->Painter = std::make_unique<ListPainter>([this](DeviceImageId id) -> const sf::Texture* {
+            const sf::RenderTexture* picture = _impl->Find(id);
+            return picture ? &picture->getTexture() : nullptr;
+        });
+    }
+    _impl->Painter->Draw(*target, list);
 }
 
 void SfmlRenderDevice::Upload(DeviceImageId image, const PixelBuffer& pixels) {

@@ -41,6 +41,8 @@ public:
     void ReleaseImage(DeviceImageId image) override;
     void Clear(DeviceImageId image, Color color) override;
     void Blit(DeviceImageId source, DeviceImageId destination, const Material* material, int pass) override;
+    /// Through a multisampled layer (see ListPainter), so shapes and text are antialiased.
+    void Draw(DeviceImageId image, const DrawList& list) override;
     void Upload(DeviceImageId image, const PixelBuffer& pixels) override;
     PixelBuffer ReadPixels(DeviceImageId image) const override;
     size_t ImageCount() const override;

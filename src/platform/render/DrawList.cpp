@@ -1,0 +1,382 @@
+#include "platform/render/DrawList.hpp"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+namespace Engine {
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+
+glm::vec2 Perpendicular(glm::vec2 v) {
+    return {-v.y, v.x};
+}
+
+std::atomic<uint64_t> g_nextSourceId{1};
+
+/// Points per rounded corner: enough that a corner of `radius` pixels looks round.
+int CornerSegments(float radius) {
+    return std::clamp(static_cast<int>(std::ceil(radius / 3.0f)), 2, 16);
+}
+
+/// The angle of `d` measured clockwise from straight up (screen y down), 0 .. 2π.
+float ClockAngle(glm::vec2 d) {
+    float a = std::atan2(d.x, -d.y);
+    return a < 0.0f ? a + 2.0f * PI : a;
+}
+
+/// Where the ray from `centre` at clock angle `angle` leaves the convex outline.
+glm::vec2 RayExit(std::span<const glm::vec2> outline, glm::vec2 centre, float angle) {
+    glm::vec2 dir{std::sin(angle), -std::cos(angle)};
+    float best = 0.0f;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        glm::vec2 a = outline[i] - centre;
+        glm::vec2 b = outline[(i + 1) % outline.size()] - centre;
+        glm::vec2 e = b - a;
+        float denom = dir.x * e.y - dir.y * e.x;
+        if (std::abs(denom) < 1e-9f) {
+            continue;
+        }
+        float t = (a.x * e.y - a.y * e.x) / denom;
+        float u = (a.x * dir.y - a.y * dir.x) / denom;
+        if (t > best && u >= -1e-4f && u <= 1.0f + 1e-4f) {
+            best = t;
+        }
+    }
+    return centre + dir * best;
+}
+
+} // namespace
+
+DrawRect DrawRect::Intersect(const DrawRect& other) const {
+    float x0 = std::max(X, other.X);
+    float y0 = std::max(Y, other.Y);
+    float x1 = std::min(X + Width, other.X + other.Width);
+    float y1 = std::min(Y + Height, other.Y + other.Height);
+    return {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+}
+
+DrawTextureSource::DrawTextureSource()
+    : _id(g_nextSourceId++) {}
+
+std::uint8_t ColorChannel(float value) {
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    return static_cast<std::uint8_t>(std::lround(std::min(value, 1.0f) * 255.0f));
+}
+
+void DrawList::Clear() {
+    _vertices.clear();
+    _batches.clear();
+    _light.clear();
+    _clipped = false;
+}
+
+void DrawList::SetClip(const DrawRect& clip) {
+    _clipped = true;
+    _clip = clip;
+}
+
+void DrawList::SetNoClip() {
+    _clipped = false;
+}
+
+void DrawList::Begin(DrawTexture texture) {
+    if (!_batches.empty()) {
+        DrawBatch& last = _batches.back();
+        if (last.Texture == texture && last.Clipped == _clipped && (!_clipped || last.Clip == _clip)) {
+            return;
+        }
+        if (last.Count == 0) {
+            last.Texture = texture;
+            last.Clipped = _clipped;
+            last.Clip = _clip;
+            return;
+        }
+    }
+    DrawBatch batch;
+    batch.Texture = texture;
+    batch.Clipped = _clipped;
+    batch.Clip = _clip;
+    batch.First = static_cast<std::uint32_t>(_vertices.size());
+    _batches.push_back(batch);
+}
+
+void DrawList::PushVertex(glm::vec2 position, glm::vec2 uv, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                          std::uint8_t a) {
+    _vertices.push_back({position, uv, r, g, b, a});
+    ++_batches.back().Count;
+}
+
+void DrawList::PushVertex(glm::vec2 position, glm::vec2 uv, Color color) {
+    PushVertex(position, uv, ColorChannel(color.r), ColorChannel(color.g), ColorChannel(color.b),
+               ColorChannel(color.a));
+}
+
+void DrawList::Push(glm::vec2 a, glm::vec2 b, glm::vec2 c, Color color) {
+    Begin({});
+    std::uint8_t r = ColorChannel(color.r), g = ColorChannel(color.g), bl = ColorChannel(color.b),
+                 al = ColorChannel(color.a);
+    PushVertex(a, {}, r, g, bl, al);
+    PushVertex(b, {}, r, g, bl, al);
+    PushVertex(c, {}, r, g, bl, al);
+}
+
+void DrawList::Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Color color) {
+    Push(a, b, c, color);
+}
+
+void DrawList::Quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, Color color) {
+    Push(a, b, c, color);
+    Push(a, c, d, color);
+}
+
+void DrawList::Polygon(std::span<const glm::vec2> corners, Color color) {
+    for (std::size_t i = 2; i < corners.size(); ++i) {
+        Push(corners[0], corners[i - 1], corners[i], color);
+    }
+}
+
+void DrawList::Ellipse(glm::vec2 centre, glm::vec2 axisA, glm::vec2 axisB, Color color, int segments) {
+    if (segments < 3) {
+        return;
+    }
+    glm::vec2 previous = centre + axisA;
+    for (int i = 1; i <= segments; ++i) {
+        float angle = 2.0f * PI * static_cast<float>(i) / static_cast<float>(segments);
+        glm::vec2 next = centre + axisA * std::cos(angle) + axisB * std::sin(angle);
+        Push(centre, previous, next, color);
+        previous = next;
+    }
+}
+
+void DrawList::Polyline(std::span<const glm::vec2> points, float width, Color color, bool closed) {
+    std::size_t n = points.size();
+    if (n < 2 || !(width > 0.0f)) {
+        return;
+    }
+    float half = width * 0.5f;
+    auto direction = [&](std::size_t from, std::size_t to) {
+        glm::vec2 d = points[to] - points[from];
+        float length = glm::length(d);
+        return length > 0.0f ? d / length : glm::vec2(0.0f, 1.0f);
+    };
+    // The offset of each point's two edges: mitred where two segments meet, square at open ends.
+    _offsets.assign(n, glm::vec2(0.0f));
+    _extend.assign(n, glm::vec2(0.0f));
+    for (std::size_t i = 0; i < n; ++i) {
+        bool hasBefore = closed || i > 0;
+        bool hasAfter = closed || i + 1 < n;
+        glm::vec2 before = hasBefore ? direction((i + n - 1) % n, i) : glm::vec2(0.0f);
+        glm::vec2 after = hasAfter ? direction(i, (i + 1) % n) : glm::vec2(0.0f);
+        if (hasBefore && hasAfter) {
+            glm::vec2 normal = Perpendicular(before) + Perpendicular(after);
+            float length = glm::length(normal);
+            normal = length > 1e-6f ? normal / length : Perpendicular(before);
+            float cosine = std::max(glm::dot(normal, Perpendicular(after)), 0.25f);
+            _offsets[i] = normal * (half / cosine);
+        } else {
+            glm::vec2 along = hasAfter ? after : before;
+            _offsets[i] = Perpendicular(along) * half;
+            _extend[i] = along * (hasAfter ? -half : half);
+        }
+    }
+    std::size_t segments = closed ? n : n - 1;
+    for (std::size_t s = 0; s < segments; ++s) {
+        std::size_t i = s;
+        std::size_t j = (s + 1) % n;
+        glm::vec2 a = points[i] + _extend[i];
+        glm::vec2 b = points[j] + _extend[j];
+        Quad(a + _offsets[i], b + _offsets[j], b - _offsets[j], a - _offsets[i], color);
+    }
+}
+
+void DrawList::Glow(glm::vec2 centre, float radius, Color color, float intensity, int segments) {
+    if (!(radius > 0.0f) || segments < 3 || !(intensity > 0.0f)) {
+        return;
+    }
+    float k = std::min(intensity, 1.0f);
+    auto corner = [](glm::vec2 p, Color c) {
+        return DrawVertex{p, {}, ColorChannel(c.r), ColorChannel(c.g), ColorChannel(c.b), ColorChannel(c.a)};
+    };
+    Color inner{color.r * k, color.g * k, color.b * k, 1.0f};
+    Color rim{0.0f, 0.0f, 0.0f, 1.0f};
+    glm::vec2 previous = centre + glm::vec2(radius, 0.0f);
+    for (int i = 1; i <= segments; ++i) {
+        float angle = 2.0f * PI * static_cast<float>(i) / static_cast<float>(segments);
+        glm::vec2 next = centre + radius * glm::vec2(std::cos(angle), std::sin(angle));
+        _light.push_back(corner(centre, inner));
+        _light.push_back(corner(previous, rim));
+        _light.push_back(corner(next, rim));
+        previous = next;
+    }
+}
+
+void DrawList::RoundedOutlinePoints(const DrawRect& rect, float radius, std::vector<glm::vec2>& out,
+                                    int segments) {
+    out.clear();
+    float r = std::clamp(radius, 0.0f, std::min(rect.Width, rect.Height) * 0.5f);
+    if (!(r > 0.25f)) {
+        out.push_back(rect.Min());
+        out.push_back({rect.X + rect.Width, rect.Y});
+        out.push_back(rect.Max());
+        out.push_back({rect.X, rect.Y + rect.Height});
+        return;
+    }
+    int n = segments > 0 ? segments : CornerSegments(r);
+    // Corner centres clockwise from the top left, and the angle (screen coordinates, y down)
+    // each corner's arc starts at.
+    const glm::vec2 centres[4] = {{rect.X + r, rect.Y + r},
+                                  {rect.X + rect.Width - r, rect.Y + r},
+                                  {rect.X + rect.Width - r, rect.Y + rect.Height - r},
+                                  {rect.X + r, rect.Y + rect.Height - r}};
+    for (int c = 0; c < 4; ++c) {
+        float start = PI + static_cast<float>(c) * PI * 0.5f;
+        for (int i = 0; i <= n; ++i) {
+            float a = start + PI * 0.5f * static_cast<float>(i) / static_cast<float>(n);
+            out.push_back(centres[c] + r * glm::vec2(std::cos(a), std::sin(a)));
+        }
+    }
+}
+
+void DrawList::RoundedRect(const DrawRect& rect, float radius, Color color) {
+    if (!(rect.Width > 0.0f) || !(rect.Height > 0.0f) || !(color.a > 0.0f)) {
+        return;
+    }
+    RoundedOutlinePoints(rect, radius, _outline);
+    Polygon(_outline, color);
+}
+
+void DrawList::RoundedOutline(const DrawRect& rect, float radius, float width, Color color) {
+    if (!(rect.Width > 0.0f) || !(rect.Height > 0.0f) || !(width > 0.0f) || !(color.a > 0.0f)) {
+        return;
+    }
+    float w = std::min(width, std::min(rect.Width, rect.Height) * 0.5f);
+    RoundedOutlinePoints(rect, radius, _outline);
+    DrawRect inner{rect.X + w, rect.Y + w, rect.Width - 2.0f * w, rect.Height - 2.0f * w};
+    int segments = std::max(static_cast<int>(_outline.size() / 4) - 1, 1);
+    if (_outline.size() == 4) {
+        segments = 0;
+    }
+    // Inner outline with the same number of points per corner, so the band pairs them up.
+    float innerRadius =
+        std::max(std::clamp(radius, 0.0f, std::min(rect.Width, rect.Height) * 0.5f) - w, 0.0f);
+    if (segments > 0) {
+        _outer.clear();
+        const glm::vec2 centres[4] = {
+            {inner.X + innerRadius, inner.Y + innerRadius},
+            {inner.X + inner.Width - innerRadius, inner.Y + innerRadius},
+            {inner.X + inner.Width - innerRadius, inner.Y + inner.Height - innerRadius},
+            {inner.X + innerRadius, inner.Y + inner.Height - innerRadius}};
+        for (int c = 0; c < 4; ++c) {
+            float start = PI + static_cast<float>(c) * PI * 0.5f;
+            for (int i = 0; i <= segments; ++i) {
+                float a = start + PI * 0.5f * static_cast<float>(i) / static_cast<float>(segments);
+                _outer.push_back(centres[c] + innerRadius * glm::vec2(std::cos(a), std::sin(a)));
+            }
+        }
+    } else {
+        RoundedOutlinePoints(inner, 0.0f, _outer);
+    }
+    std::size_t n = std::min(_outline.size(), _outer.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t j = (i + 1) % n;
+        Quad(_outline[i], _outline[j], _outer[j], _outer[i], color);
+    }
+}
+
+void DrawList::SoftShadow(const DrawRect& rect, float radius, float blur, Color color) {
+    if (!(rect.Width > 0.0f) || !(rect.Height > 0.0f) || !(color.a > 0.0f)) {
+        return;
+    }
+    RoundedRect(rect, radius, color);
+    if (!(blur > 0.0f)) {
+        return;
+    }
+    // The fade: a band from the shape's edge out to `blur` beyond it, opaque inside, clear
+    // outside, pairing each outline point with the same point pushed out along its normal.
+    RoundedOutlinePoints(rect, radius, _outline, std::max(CornerSegments(radius + blur), 4));
+    std::size_t n = _outline.size();
+    _outer.resize(n);
+    glm::vec2 centre = rect.Centre();
+    float r = std::clamp(radius, 0.0f, std::min(rect.Width, rect.Height) * 0.5f);
+    glm::vec2 half{rect.Width * 0.5f - r, rect.Height * 0.5f - r};
+    for (std::size_t i = 0; i < n; ++i) {
+        glm::vec2 p = _outline[i] - centre;
+        // The nearest point of the inner (unrounded) core gives the outward normal.
+        glm::vec2 core = glm::clamp(p, -half, half);
+        glm::vec2 d = p - core;
+        float length = glm::length(d);
+        glm::vec2 normal = length > 1e-4f ? d / length : glm::vec2(0.0f, p.y < 0.0f ? -1.0f : 1.0f);
+        _outer[i] = _outline[i] + normal * blur;
+    }
+    Begin({});
+    std::uint8_t cr = ColorChannel(color.r), cg = ColorChannel(color.g), cb = ColorChannel(color.b),
+                 ca = ColorChannel(color.a);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t j = (i + 1) % n;
+        PushVertex(_outline[i], {}, cr, cg, cb, ca);
+        PushVertex(_outline[j], {}, cr, cg, cb, ca);
+        PushVertex(_outer[j], {}, cr, cg, cb, 0);
+        PushVertex(_outline[i], {}, cr, cg, cb, ca);
+        PushVertex(_outer[j], {}, cr, cg, cb, 0);
+        PushVertex(_outer[i], {}, cr, cg, cb, 0);
+    }
+}
+
+void DrawList::RadialFill(std::span<const glm::vec2> outline, glm::vec2 centre, float share, Color color) {
+    if (outline.size() < 3 || !(share > 0.0f)) {
+        return;
+    }
+    if (share >= 1.0f) {
+        Polygon(outline, color);
+        return;
+    }
+    float sweep = share * 2.0f * PI;
+    // Corners within the sweep, in clock order, between the exits at 0 and at the sweep's end.
+    glm::vec2 previous = RayExit(outline, centre, 0.0f);
+    std::size_t start = 0;
+    float startAngle = 7.0f;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        float a = ClockAngle(outline[i] - centre);
+        if (a < startAngle) {
+            startAngle = a;
+            start = i;
+        }
+    }
+    for (std::size_t k = 0; k < outline.size(); ++k) {
+        const glm::vec2& p = outline[(start + k) % outline.size()];
+        float a = ClockAngle(p - centre);
+        if (a <= 1e-6f) {
+            continue;
+        }
+        if (a >= sweep) {
+            break;
+        }
+        Push(centre, previous, p, color);
+        previous = p;
+    }
+    Push(centre, previous, RayExit(outline, centre, sweep), color);
+}
+
+void DrawList::TexturedRect(const DrawRect& rect, const DrawRect& uv, DrawTexture texture, Color color) {
+    if (!(rect.Width > 0.0f) || !(rect.Height > 0.0f)) {
+        return;
+    }
+    Begin(texture);
+    glm::vec2 p0 = rect.Min(), p1 = rect.Max();
+    glm::vec2 t0 = uv.Min(), t1 = uv.Max();
+    PushVertex(p0, t0, color);
+    PushVertex({p1.x, p0.y}, {t1.x, t0.y}, color);
+    PushVertex(p1, t1, color);
+    PushVertex(p0, t0, color);
+    PushVertex(p1, t1, color);
+    PushVertex({p0.x, p1.y}, {t0.x, t1.y}, color);
+}
+
+} // namespace Engine

@@ -1,0 +1,99 @@
+#include "app/ScriptHost.hpp"
+#include "harness/RunProgram.hpp"
+#include "harness/TempDir.hpp"
+#include "platform/input/InputScript.hpp"
+#include "platform/input/ScriptPlayer.hpp"
+#include "platform/prefs/PreferenceStore.hpp"
+#include "platform/ui/UiFixture.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// The script's pointer actions on a small menu: UI/MainMenu/Buttons/PlayBtn and
+// UI/Settings/Buttons/PlayBtn.
+class ScriptClickTest : public Testing::UiFixture {
+protected:
+    void SetUp() override {
+        Engine::GameObject& canvas = MakeCanvas("UI");
+        Engine::GameObject& menu = Make("MainMenu", canvas, {0.0f, 0.0f}, {1920.0f, 1080.0f});
+        Engine::GameObject& buttons = Make("Buttons", menu, {100.0f, 300.0f}, {600.0f, 400.0f});
+        play = &MakeButton("PlayBtn", buttons, {0.0f, 0.0f}, {560.0f, 120.0f}, &playClicks);
+        Engine::GameObject& settings = Make("Settings", canvas, {1200.0f, 0.0f}, {600.0f, 600.0f});
+        Engine::GameObject& more = Make("Buttons", settings, {0.0f, 0.0f}, {600.0f, 600.0f});
+        MakeButton("PlayBtn", more, {0.0f, 0.0f}, {200.0f, 100.0f}, &otherClicks);
+    }
+
+    /// Plays `text` frame by frame for `frames` frames.
+    void Play(const std::string& text, int frames = 3) {
+        Engine::InputScript script = Engine::InputScript::Parse(text);
+        App::ScriptHost host(world, input, prefs);
+        Engine::ScriptPlayer player(script, host);
+        for (int i = 0; i < frames; ++i) {
+            clock.Advance(FRAME);
+            player.Step(world.GetTime().RealTime + FRAME);
+            world.Step();
+            input.BeginFrame();
+        }
+    }
+
+    Testing::TempDir dir;
+    Engine::PreferenceStore prefs{dir.Path() / "prefs.json"};
+    Engine::Button* play = nullptr;
+    int playClicks = 0;
+    int otherClicks = 0;
+};
+
+TEST_F(ScriptClickTest, ClickFindsTheObjectByTheNamesAlongItsPathAndClicksItsCentre) {
+    Play("click MainMenu/PlayBtn\n");
+    EXPECT_EQ(playClicks, 1);
+    EXPECT_EQ(otherClicks, 0);
+    EXPECT_EQ(input.MousePosition(), CentreOf(play->GetGameObject()));
+    Play("press UI/MainMenu/Buttons/PlayBtn\n+0.05 release MainMenu/PlayBtn\n", 6);
+    EXPECT_EQ(playClicks, 2);
+}
+
+TEST_F(ScriptClickTest, APathThatNamesNothingOrSeveralObjectsStopsTheScriptAtItsLine) {
+    struct Case {
+        const char* Script;
+        const char* Message;
+    };
+    for (const Case& c :
+         {Case{"# menu\nclick Buttons/MainMenu/PlayBtn\n",
+               "script:2: no UI object 'Buttons/MainMenu/PlayBtn'"},
+          Case{"click PlayBtn\n", "script:1: UI object 'PlayBtn' is ambiguous: 2 match "
+                                  "(UI/MainMenu/Buttons/PlayBtn, UI/Settings/Buttons/PlayBtn)"}}) {
+        try {
+            Play(c.Script);
+            ADD_FAILURE() << "no error for " << c.Script;
+        } catch (const Engine::ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+    }
+    // An inactive object is not found.
+    play->GetGameObject().SetActive(false);
+    EXPECT_THROW(Play("click MainMenu/PlayBtn\n"), Engine::ScriptError);
+    EXPECT_EQ(playClicks, 0);
+}
+
+TEST(ScriptClickProgramTest, ARunStopsWithExitCode2OnAMissingUiObjectAndOtherwiseReportsNoScreen) {
+    Testing::TempDir scratch;
+    scratch.Write("run.txt", "wait-scene 0\n+0.1 click MainMenu/PlayBtn\n");
+    auto data = (scratch.Path() / "data").string();
+    auto r = Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", data,
+                                 "--script", (scratch.Path() / "run.txt").string()},
+                                scratch.Path());
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Err.find("script:2: no UI object 'MainMenu/PlayBtn'"), std::string::npos) << r.Err;
+
+    auto ok = Testing::RunBusbay(
+        {"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", data, "--seconds", "0.1"},
+        scratch.Path());
+    ASSERT_EQ(ok.ExitCode, 0) << ok.Err;
+    auto summary = nlohmann::json::parse(ok.LastLine());
+    EXPECT_TRUE(summary["screen"].is_null());
+    EXPECT_EQ(summary["popups"], nlohmann::json::array());
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "platform/ui/Selectable.hpp"
+#include "platform/ui/UiFixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EventSystemTest : public Testing::UiFixture {
+protected:
+    void SetUp() override {
+        Engine::Screen::SetSize(1920, 1080);
+        canvas = &MakeCanvas();
+    }
+    Engine::GameObject* canvas = nullptr;
+};
+
+struct GroupCase {
+    const char* Name;
+    bool Interactable;
+    bool Blocks;
+    /// Clicks on the popup's button and on the screen's button under it.
+    int PopupClicks;
+    int ScreenClicks;
+};
+
+class CanvasGroupHitTest : public EventSystemTest, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(CanvasGroupHitTest, TheTopmostObjectTakesTheClickAsItsGroupsAllow) {
+    const GroupCase& c = GetParam();
+    int screenClicks = 0;
+    int popupClicks = 0;
+    MakeButton("ScreenBtn", *canvas, {100.0f, 100.0f}, {400.0f, 200.0f}, &screenClicks);
+    // The popup: an outer group holding an inner group holding a button over the screen's.
+    Engine::GameObject& popup = Make("Popup", *canvas, {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    auto& outer = popup.AddComponent<Engine::CanvasGroup>();
+    outer.SetAlpha(0.5f);
+    Engine::GameObject& inner = Make("Inner", popup, {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    auto& group = inner.AddComponent<Engine::CanvasGroup>();
+    group.SetAlpha(0.5f);
+    group.SetInteractable(c.Interactable);
+    group.SetBlocksPointerInput(c.Blocks);
+    Engine::Button& button = MakeButton("PopupBtn", inner, {100.0f, 100.0f}, {400.0f, 200.0f}, &popupClicks);
+    Frame();
+
+    ClickAt({300.0f, 200.0f});
+    EXPECT_EQ(popupClicks, c.PopupClicks);
+    EXPECT_EQ(screenClicks, c.ScreenClicks);
+    EXPECT_EQ(button.CurrentState() == Engine::Selectable::State::Disabled, !c.Interactable);
+    // Alpha multiplies down the tree.
+    for (const Engine::UiNode& node : ui.Nodes()) {
+        if (node.Object == &button.GetGameObject()) {
+            EXPECT_FLOAT_EQ(node.Alpha, 0.25f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, CanvasGroupHitTest,
+                         ::testing::Values(GroupCase{"InteractableAndBlocking", true, true, 1, 0},
+                                           GroupCase{"NotInteractableStillCovers", false, true, 0, 0},
+                                           GroupCase{"NotBlockingLetsThrough", true, false, 0, 1},
+                                           GroupCase{"NeitherLetsThrough", false, false, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EventSystemTest, APointerThatLeavesWhilePressedDoesNotClick) {
+    int clicks = 0;
+    Engine::Button& button = MakeButton("Btn", *canvas, {100.0f, 100.0f}, {200.0f, 100.0f}, &clicks);
+    Frame();
+    glm::vec2 inside = CentreOf(button.GetGameObject());
+    input.SetMousePosition(inside);
+    input.MouseButtonDown(Engine::MouseButton::Left);
+    Frame();
+    EXPECT_EQ(button.CurrentState(), Engine::Selectable::State::Pressed);
+    input.SetMousePosition({900.0f, 900.0f});
+    Frame();
+    EXPECT_NE(button.CurrentState(), Engine::Selectable::State::Pressed);
+    input.MouseButtonUp(Engine::MouseButton::Left);
+    Frame();
+    EXPECT_EQ(clicks, 0);
+
+    // A press that began outside the button does not click it either.
+    input.MouseButtonDown(Engine::MouseButton::Left);
+    Frame();
+    input.SetMousePosition(inside);
+    input.MouseButtonDown(Engine::MouseButton::Left);
+    Frame();
+    input.MouseButtonUp(Engine::MouseButton::Left);
+    Frame();
+    EXPECT_EQ(clicks, 0) << "pressed outside the button";
+    ClickAt(inside);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, TouchesArePointersOfTheirOwn) {
+    int left = 0;
+    int right = 0;
+    Engine::Button& a = MakeButton("Left", *canvas, {0.0f, 0.0f}, {200.0f, 200.0f}, &left);
+    Engine::Button& b = MakeButton("Right", *canvas, {1000.0f, 0.0f}, {200.0f, 200.0f}, &right);
+    Frame();
+    ui.Events().TouchDown(1, CentreOf(a.GetGameObject()));
+    ui.Events().TouchDown(2, CentreOf(b.GetGameObject()));
+    Frame();
+    EXPECT_EQ(a.CurrentState(), Engine::Selectable::State::Pressed);
+    EXPECT_EQ(b.CurrentState(), Engine::Selectable::State::Pressed);
+    ui.Events().TouchUp(2, CentreOf(b.GetGameObject()));
+    ui.Events().TouchMove(1, {1900.0f, 1000.0f});
+    ui.Events().TouchUp(1, {1900.0f, 1000.0f});
+    Frame();
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(right, 1);
+}
+
+TEST_F(EventSystemTest, ArrowsMoveTheFocusToTheNearestControlInThatDirection) {
+    // Three in a row, one far to the right, one below the first and one down and to the right.
+    Engine::Button& start = MakeButton("Start", *canvas, {100.0f, 100.0f}, {100.0f, 100.0f});
+    Engine::Button& near = MakeButton("Near", *canvas, {300.0f, 100.0f}, {100.0f, 100.0f});
+    MakeButton("Far", *canvas, {900.0f, 100.0f}, {100.0f, 100.0f});
+    Engine::Button& below = MakeButton("Below", *canvas, {100.0f, 400.0f}, {100.0f, 100.0f});
+    MakeButton("Diagonal", *canvas, {350.0f, 300.0f}, {100.0f, 100.0f});
+    start.SetFirstSelected(true);
+    Frame();
+
+    auto press = [&](Engine::Key key) {
+        input.KeyDown(key);
+        Frame();
+        input.KeyUp(key);
+        Frame();
+    };
+    press(Engine::Key::Down);
+    EXPECT_EQ(ui.Events().Selected(), &start) << "the first key selects where focus starts";
+    EXPECT_TRUE(ui.Events().FocusRingVisible());
+    press(Engine::Key::Right);
+    EXPECT_EQ(ui.Events().Selected(), &near);
+    press(Engine::Key::Left);
+    press(Engine::Key::Down);
+    EXPECT_EQ(ui.Events().Selected(), &below) << "straight down before down and to the side";
+
+    int clicks = 0;
+    below.Clicked.Add([&clicks] { ++clicks; });
+    press(Engine::Key::Enter);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, BackClicksTheTopmostActiveBackButton) {
+    int menuBack = 0;
+    int popupBack = 0;
+    int unhandled = 0;
+    ui.Events().BackPressed.Add([&unhandled] { ++unhandled; });
+    MakeButton("QuitBtn", *canvas, {0.0f, 0.0f}, {100.0f, 100.0f}, &menuBack).SetBack(true);
+    Engine::Button& close = MakeButton("CloseBtn", *canvas, {200.0f, 0.0f}, {100.0f, 100.0f}, &popupBack);
+    close.SetBack(true);
+    Frame();
+    input.KeyDown(Engine::Key::Escape);
+    Frame();
+    EXPECT_EQ(popupBack, 1);
+    EXPECT_EQ(menuBack, 0);
+    input.KeyUp(Engine::Key::Escape);
+    close.GetGameObject().SetActive(false);
+    Frame();
+    input.GamepadButtonDown(Engine::GamepadButton::East);
+    Frame();
+    EXPECT_EQ(menuBack, 1);
+    canvas->SetActive(false);
+    input.GamepadButtonUp(Engine::GamepadButton::East);
+    Frame();
+    input.KeyDown(Engine::Key::Escape);
+    Frame();
+    EXPECT_EQ(unhandled, 1);
+}
+
+} // namespace
