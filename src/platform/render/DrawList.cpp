@@ -379,4 +379,13 @@ void DrawList::TexturedRect(const DrawRect& rect, const DrawRect& uv, DrawTextur
     PushVertex({p0.x, p1.y}, {t0.x, t1.y}, color);
 }
 
+void DrawList::RotateFrom(std::size_t first, glm::vec2 centre, float radians) {
+    float c = std::cos(radians);
+    float s = std::sin(radians);
+    for (std::size_t i = first; i < _vertices.size(); ++i) {
+        glm::vec2 d = _vertices[i].Position - centre;
+        _vertices[i].Position = centre + glm::vec2(d.x * c - d.y * s, d.x * s + d.y * c);
+    }
+}
+
 } // namespace Engine

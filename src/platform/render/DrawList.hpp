@@ -134,6 +134,9 @@ public:
     void SetNoClip();
 
     const std::vector<DrawVertex>& Vertices() const { return _vertices; }
+    /// Turns the picture's vertices from `first` on (those drawn since `Vertices().size()` was
+    /// `first`) by `radians` about `centre`; positive turns clockwise on a y-down screen.
+    void RotateFrom(std::size_t first, glm::vec2 centre, float radians);
     const std::vector<DrawBatch>& Batches() const { return _batches; }
     const std::vector<DrawVertex>& LightVertices() const { return _light; }
     std::size_t TriangleCount() const { return (_vertices.size() + _light.size()) / 3; }

@@ -4,12 +4,14 @@
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/JsonFields.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/Transform.hpp"
 #include "platform/render/FontFace.hpp"
 #include "platform/render/RenderTexture.hpp"
 #include "platform/ui/Icons.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 
 namespace Engine {
 namespace {
@@ -95,6 +97,15 @@ float Image::Radius() const {
 }
 
 void Image::Paint(DrawList& list, const DrawRect& rect, float scale, float alpha, Color tint) {
+    std::size_t first = list.Vertices().size();
+    PaintShape(list, rect, scale, alpha, tint);
+    float turn = glm::roll(GetTransform().LocalRotation());
+    if (std::abs(turn) > 1e-5f) {
+        list.RotateFrom(first, rect.Centre(), -turn);
+    }
+}
+
+void Image::PaintShape(DrawList& list, const DrawRect& rect, float scale, float alpha, Color tint) {
     if (_fillAmount <= 0.0f || rect.Width <= 0.0f || rect.Height <= 0.0f) {
         return;
     }

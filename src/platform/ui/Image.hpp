@@ -62,9 +62,12 @@ public:
 
     /// Draws the image into `rect` (screen pixels) at `scale` pixels per reference pixel,
     /// its colour multiplied by `tint` and its alpha by `alpha`.
+    /// An image whose object is turned about its forward axis (z) is drawn turned about the
+    /// rectangle's centre (a turn of −θ degrees about z is θ degrees clockwise on screen).
     void Paint(DrawList& list, const DrawRect& rect, float scale, float alpha, Color tint);
 
 private:
+    void PaintShape(DrawList& list, const DrawRect& rect, float scale, float alpha, Color tint);
     ThemeColor _color;
     float _fillAmount = 1.0f;
     Fill _fillMethod = Fill::Horizontal;

@@ -34,3 +34,17 @@ TEST(DrawListTest, DegenerateShapesDrawNothingAndColoursAreClamped) {
 }
 
 } // namespace
+
+TEST(DrawListTest, RotatingTurnsOnlyWhatWasDrawnSinceAboutTheCentre) {
+    Engine::DrawList list;
+    list.Triangle({0, 0}, {1, 0}, {0, 1}, {1, 1, 1, 1});
+    std::size_t first = list.Vertices().size();
+    list.Triangle({10, 10}, {12, 10}, {10, 12}, {1, 1, 1, 1});
+    // A quarter turn clockwise on a y-down screen: right becomes down.
+    list.RotateFrom(first, {10, 10}, 3.14159265f / 2.0f);
+    EXPECT_EQ(list.Vertices()[1].Position, glm::vec2(1, 0)) << "drawn before: untouched";
+    EXPECT_NEAR(list.Vertices()[first + 1].Position.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(list.Vertices()[first + 1].Position.y, 12.0f, 1e-4f);
+    EXPECT_NEAR(list.Vertices()[first + 2].Position.x, 8.0f, 1e-4f);
+    EXPECT_NEAR(list.Vertices()[first + 2].Position.y, 10.0f, 1e-4f);
+}
