@@ -136,7 +136,7 @@ for row,(z,rot) in enumerate([(13,[0,0,0]),(-13,[0,180,0])]):
             continue  # a free space here and there
         lot.append(parked(f"Car{row}_{i}",[x,0,z],rot,CAR_COLOURS[(i*3+row*5)%len(CAR_COLOURS)]))
     lot.append(stripe(f"Line{row}_end",[-30+12*5.5-2.75,0.01,z],[0.15,6.5]))
-lot.append(obj("Bay",[8.5,0,-14.5],[0,0,0],children=[
+lot.append(obj("Bay",[8.5,0,-13],[0,0,0],children=[
     obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[3.6,13.6],layer=1,
         material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])]))
 lot.append(obj("Bus",[-4,0,1],[0,62,0],comps=[shape("box",[2.55,12.0],[0.95,0.75,0.1,1],5,"bus")],
@@ -145,7 +145,7 @@ for n,z in (("WallNorth",20.25),("WallSouth",-20.25)):
     lot.append(obj(n,[0,0,z],comps=[shape("box",[72.5,0.5],WALL,2,"wall")]))
 write("assets/scenes/Menu.json",{"objects":[
     obj("Lot",children=lot),
-    obj("Camera",[0,34,0],comps=[c("Camera")])]})
+    obj("Camera",[0,44,0],comps=[c("Camera")])]})
 
 def bus(name,length,width,mass,tuning,color):
     half=length/2

@@ -104,7 +104,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     std::string level;
     cli.add_option("--level", level,
-                   "Go straight into the level with this id, e.g. s1-01 (the window opens on s1-01)");
+                   "Go into the level with this id (e.g. s1-01) through the menu, as Play would");
     auto* busOption =
         cli.add_option("--bus", options.Bus, "The bus for the level: 0 for the first of the catalogue")
             ->check(CLI::NonNegativeNumber);
@@ -172,9 +172,6 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     if (!level.empty()) {
         options.Level = level;
-    } else if (options.Run == Options::Command::Play && !options.Headless) {
-        // Until the menus exist, the window opens on the first level.
-        options.Level = Options::DEFAULT_WINDOW_LEVEL;
     } else if (busOption->count() > 0) {
         std::cerr << "busbay: --bus chooses the bus for --level; give --level too\n";
         return {std::nullopt, 2};

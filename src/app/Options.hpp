@@ -42,8 +42,6 @@ struct Options {
     /// Smallest and largest window side accepted by --size, pixels.
     static constexpr int MIN_WINDOW_SIDE = 160;
     static constexpr int MAX_WINDOW_SIDE = 16384;
-    /// The level a window opens on without --level, until the menus exist.
-    static constexpr const char* DEFAULT_WINDOW_LEVEL = "s1-01";
 };
 
 /// The outcome of reading the command line: run with options, or stop with an exit code

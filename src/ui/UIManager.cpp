@@ -1,5 +1,8 @@
 #include "ui/UIManager.hpp"
 
+#include "platform/engine/World.hpp"
+#include "platform/ui/UiSystem.hpp"
+
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/engine/Log.hpp"
@@ -146,6 +149,17 @@ Engine::Task<> UIManager::WaitUntilFree(Engine::Ref<UIManager> manager) {
 void UIManager::ShowAdsPopup() {
     // The cross-promotion popup is bound through the context once it exists; until then there
     // is nothing to show.
+}
+
+void UIManager::LateUpdate() {
+    const Base::UIScreen* active = _activeScreen.Get();
+    if (active == _reportedScreen) {
+        return;
+    }
+    _reportedScreen = active;
+    if (Engine::UiSystem* ui = Engine::UiSystem::Of(Engine::World::Current())) {
+        ui->SetActiveScreen(active ? active->TypeName() : "");
+    }
 }
 
 REGISTER_COMPONENT(UIManager)

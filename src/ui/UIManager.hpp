@@ -50,6 +50,8 @@ public:
 
 protected:
     void Awake() override;
+    /// Tells the interface which screen is active, for the run summary.
+    void LateUpdate() override;
 
 private:
     static Engine::Task<> WaitUntilFree(Engine::Ref<UIManager> manager);
@@ -58,6 +60,7 @@ private:
     Engine::Ref<UIContext> _context;
     Engine::Ref<Base::UIScreen> _activeScreen;
     bool _canBeShown = true;
+    const Base::UIScreen* _reportedScreen = nullptr;
 };
 
 } // namespace UI

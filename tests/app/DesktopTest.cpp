@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DesktopProgramTest, ALevelRendersAndItsLastFrameIsWrittenAsPng) {
     SKIP_WITHOUT_DISPLAY();
     auto shot = scratch.Path() / "frame.png";
-    auto r = Run({"--fixed-frames", "--size", "640x360", "--seconds", "1", "--screenshot", shot.string()});
+    auto r = Run({"--fixed-frames", "--size", "640x360", "--level", "s1-01", "--seconds", "2", "--screenshot",
+                  shot.string()});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_THAT(r.LastLine(), HasSubstr(R"("level":"s1-01")"));
     Engine::PixelBuffer image;

@@ -77,22 +77,22 @@ TEST_F(ScriptClickTest, APathThatNamesNothingOrSeveralObjectsStopsTheScriptAtIts
     EXPECT_EQ(playClicks, 0);
 }
 
-TEST(ScriptClickProgramTest, ARunStopsWithExitCode2OnAMissingUiObjectAndOtherwiseReportsNoScreen) {
+TEST(ScriptClickProgramTest, ARunStopsWithExitCode2OnAMissingUiObjectAndOtherwiseReportsTheActiveScreen) {
     Testing::TempDir scratch;
-    scratch.Write("run.txt", "wait-scene 0\n+0.1 click MainMenu/PlayBtn\n");
+    scratch.Write("run.txt", "wait-scene 0\n+0.1 click MainMenu/NoSuchBtn\n");
     auto data = (scratch.Path() / "data").string();
     auto r = Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", data,
                                  "--script", (scratch.Path() / "run.txt").string()},
                                 scratch.Path());
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_NE(r.Err.find("script:2: no UI object 'MainMenu/PlayBtn'"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("script:2: no UI object 'MainMenu/NoSuchBtn'"), std::string::npos) << r.Err;
 
     auto ok = Testing::RunBusbay(
         {"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", data, "--seconds", "0.1"},
         scratch.Path());
     ASSERT_EQ(ok.ExitCode, 0) << ok.Err;
     auto summary = nlohmann::json::parse(ok.LastLine());
-    EXPECT_TRUE(summary["screen"].is_null());
+    EXPECT_EQ(summary["screen"], "LoadingScreen") << "the first screen, while start-up loads";
     EXPECT_EQ(summary["popups"], nlohmann::json::array());
 }
 

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Writes the interface root (screen manager, bindings and every screen) into the start-up scene.
+
+The screens are plain data, laid out at the 1920 x 1080 reference resolution with the colours,
+radii and sizes of assets/ui/theme.json referred to by name. Edit this script and run it again
+(`python3 tools/generate-ui.py`), or edit assets/scenes/Startup.json by hand.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+STARTUP = os.path.join(ROOT, "assets", "scenes", "Startup.json")
+
+
+def c(type_, **fields):
+    e = {"type": type_}
+    if fields:
+        e["fields"] = fields
+    return e
+
+
+def rect(x=0, y=0, w=100, h=100, anchor=(0, 0), pivot=(0, 0)):
+    """A rectangle `w` x `h` whose pivot sits `x`, `y` from the anchor point of its parent."""
+    return c("RectTransform", anchorMin=list(anchor), anchorMax=list(anchor), pivot=list(pivot),
+             position=[x, y], size=[w, h])
+
+
+def stretch():
+    return c("RectTransform", stretch=True)
+
+
+def ui(name, place, *comps, children=None, active=None):
+    o = {"name": name, "components": [place, *comps]}
+    if active is not None:
+        o["active"] = active
+    if children:
+        o["children"] = children
+    return o
+
+
+def image(color, **kw):
+    return c("Image", color=color, **kw)
+
+
+def icon(name, color="text", **kw):
+    return c("Image", icon=name, color=color, raycastTarget=False, **kw)
+
+
+def text(key=None, literal=None, size="body", font="regular", color="text", align="left", **kw):
+    f = {"fontSize": size, "font": font, "color": color, "align": align}
+    if key:
+        f["key"] = key
+    if literal is not None:
+        f["text"] = literal
+    f.update(kw)
+    return c("Text", **f)
+
+
+def label(name, place, **kw):
+    return ui(name, place, text(**kw))
+
+
+# The main menu ----------------------------------------------------------------------------------
+M = "UI/MainMenu"
+
+
+def tile(name, glyph, key, x):
+    return ui(name, rect(x, 170, 186, 186),
+              image("panelRaised", radius="card", shadowColor="shadow", shadowBlur=18, shadowOffset=[0, 6]),
+              c("Button"),
+              children=[ui("Icon", rect(48, 30, 90, 90), icon(glyph)),
+                        label("Label", rect(0, 126, 186, 40), key=key, size="caption", font="semibold",
+                              color="textMuted", align="center", shrinkToFit=True)])
+
+
+main_menu = ui("MainMenu", stretch(),
+               c("MainMenu", _showOnStart=False, _playBtn=M + "/Buttons/PlayBtn",
+                 _achievementsBtn=M + "/Buttons/AchievementsBtn", _settingsBtn=M + "/Buttons/SettingsBtn",
+                 _quitBtn=M + "/Buttons/QuitBtn"),
+               children=[
+                   ui("Shade", stretch(), image([0.05, 0.08, 0.12, 0.55], raycastTarget=False)),
+                   ui("Side", rect(0, 0, 900, 1080), image([0.05, 0.08, 0.12, 0.45], raycastTarget=False)),
+                   ui("TitleIcon", rect(132, 112, 160, 160), icon("directions_bus", "accent")),
+                   label("Title", rect(300, 96, 760, 190), literal="Busbay", size="display", font="bold"),
+                   label("Tagline", rect(140, 290, 900, 60), key="ui.tagline", size=36, color="textMuted"),
+                   ui("Buttons", rect(140, 410, 590, 360), children=[
+                       ui("PlayBtn", rect(0, 0, 590, 130),
+                          image("accent", radius="button", shadowColor="shadow", shadowBlur=22,
+                                shadowOffset=[0, 8]),
+                          c("Button", firstSelected=True),
+                          children=[ui("Icon", rect(44, 25, 80, 80), icon("play_arrow", "onAccent")),
+                                    label("Label", rect(144, 0, 400, 130), key="ui.play", size=56,
+                                          font="bold", color="onAccent")]),
+                       tile("AchievementsBtn", "star", "ui.achievements", 0),
+                       tile("SettingsBtn", "settings", "ui.settings", 202),
+                       tile("QuitBtn", "exit_to_app", "ui.quit", 404),
+                   ]),
+                   label("Hint", rect(-60, -40, 1200, 40, anchor=(1, 1), pivot=(1, 1)), key="ui.hint",
+                         size="caption", color="textMuted", align="right"),
+               ])
+
+# The in-level HUD (its content comes with the HUD) -------------------------------------------------
+overlay = ui("Overlay", stretch(), c("Overlay", _showOnStart=False))
+
+# The loading screen, on top of everything --------------------------------------------------------
+L = "UI/LoadingScreen"
+loading = ui("LoadingScreen", stretch(),
+             c("CanvasGroup"),
+             image("background", raycastTarget=True),
+             c("LoadingScreen", _showOnStart=True, _appearanceSpeed=2, _rotationSpeed=30,
+               _dotSwitchTime=0.4, _loadingIcon=L + "/Spinner/Icon", _loadingText=L + "/Word",
+               _loadingTextLocalization="ui.loading"),
+             children=[
+                 ui("Spinner", rect(0, -40, 220, 220, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                    image("panel", radius="pill"),
+                    children=[ui("Bus", rect(0, 0, 110, 110, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                                 icon("directions_bus", "accent")),
+                              ui("Icon", rect(0, 0, 200, 200, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                                 icon("sync", "textMuted"))]),
+                 # Left-aligned from a fixed place, so the word stays put while the dots change.
+                 label("Word", rect(-110, 130, 400, 70, anchor=(0.5, 0.5), pivot=(0, 0.5)), size="heading",
+                       font="semibold"),
+             ])
+
+root = {
+    "name": "UI",
+    "components": [
+        stretch(), c("Canvas"),
+        c("UIManager", _context="UI"),
+        c("UIContext", _loadingScreen=L, _overlay="UI/Overlay", _main={"MainMenu": M}),
+    ],
+    "children": [main_menu, overlay, loading],
+}
+
+with open(STARTUP) as f:
+    scene = json.load(f)
+scene["objects"] = [o for o in scene["objects"] if o.get("name") != "UI"] + [root]
+with open(STARTUP, "w") as f:
+    json.dump(scene, f, indent=1)
+    f.write("\n")
