@@ -296,12 +296,16 @@ bool DesktopGame::Step() {
     p.HasFrameStart = true;
     p.CpuAtFrameStart = ThreadCpuSeconds();
     world.Step();
-    bool scriptOver = !p.Script.Empty() && p.Player->Finished();
+    bool scriptOver = (!p.Script.Empty() && p.Player->Finished()) || p.Player->GaveUp();
     return !world.IsQuitRequested() && !scriptOver;
 }
 
 GameSession& DesktopGame::Session() {
     return *_parts->Session;
+}
+
+const Engine::ScriptPlayer& DesktopGame::Player() const {
+    return *_parts->Player;
 }
 
 Engine::Sfml::ViewPose DesktopGame::LastPose() const {
@@ -342,16 +346,17 @@ DesktopProfile DesktopGame::Profile() const {
 int RunDesktop(const Options& options) {
     if (!DesktopGame::DisplayAvailable()) {
         std::cerr << "busbay: no display found: set DISPLAY, or run with --headless\n";
-        return 2;
+        return EXIT_BAD_USAGE;
     }
     Engine::InputScript script;
     if (int code = BeginRun(options, script); code != 0) {
         return code;
     }
-    int code = 0;
+    int code = EXIT_DONE;
     try {
         RunSummary summary;
         DesktopProfile profile;
+        std::string gaveUp;
         {
             DesktopGame game(options, script);
             while (game.Step()) {
@@ -364,6 +369,13 @@ int RunDesktop(const Options& options) {
             }
             summary = game.Session().Summary();
             profile = game.Profile();
+            if (game.Player().GaveUp()) {
+                gaveUp = game.Player().GiveUpMessage();
+            }
+        }
+        if (!gaveUp.empty()) {
+            std::cerr << gaveUp << "\n";
+            code = EXIT_GAVE_UP;
         }
         if (options.Profile) {
             std::cerr << profile.Describe() << std::endl;
@@ -371,13 +383,13 @@ int RunDesktop(const Options& options) {
         std::cout << summary.ToJson().dump() << std::endl;
     } catch (const ChoiceError& e) {
         std::cerr << "busbay: " << e.what() << "\n";
-        code = 2;
+        code = EXIT_BAD_USAGE;
     } catch (const Engine::AssetError& e) {
         Engine::Log::Error(std::string("The game can't start: ") + e.what());
-        code = 1;
+        code = EXIT_BROKEN_DATA;
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("The game stopped: ") + e.what());
-        code = 1;
+        code = EXIT_BROKEN_DATA;
     }
     Engine::Log::CloseFile();
     return code;

@@ -60,7 +60,8 @@ int RunHeadless(const Options& options) {
     RunSummary summary;
     FrameProfile profile;
     int code = PlayHeadless(options, summary, options.Profile ? &profile : nullptr);
-    if (code == 0) {
+    // A run whose script gave up waiting still tells what it did.
+    if (code == EXIT_DONE || code == EXIT_GAVE_UP) {
         if (options.Profile) {
             std::cerr << profile.Describe() << std::endl;
         }
@@ -75,6 +76,7 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
         return code;
     }
 
+    int code = EXIT_DONE;
     try {
         Engine::VirtualClock clock;
         using ProfileClock = std::chrono::steady_clock;
@@ -94,7 +96,7 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
         if (!choice) {
             std::cerr << "busbay: " << problem << "\n";
             Engine::Log::CloseFile();
-            return 2;
+            return EXIT_BAD_USAGE;
         }
 
         Engine::World& world = session.World();
@@ -118,22 +120,26 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
                 profile->GameSeconds += FRAME_TIME;
                 ++profile->Frames;
             }
-            if (world.IsQuitRequested() || (options.Script && player.Finished())) {
+            if (world.IsQuitRequested() || (options.Script && player.Finished()) || player.GaveUp()) {
                 break;
             }
         }
         summary = session.Summary();
+        if (player.GaveUp()) {
+            std::cerr << player.GiveUpMessage() << "\n";
+            code = EXIT_GAVE_UP;
+        }
     } catch (const Engine::AssetError& e) {
         Engine::Log::Error(std::string("The game can't start: ") + e.what());
         Engine::Log::CloseFile();
-        return 1;
+        return EXIT_BROKEN_DATA;
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("The game stopped: ") + e.what());
         Engine::Log::CloseFile();
-        return 1;
+        return EXIT_BROKEN_DATA;
     }
     Engine::Log::CloseFile();
-    return 0;
+    return code;
 }
 
 } // namespace App
