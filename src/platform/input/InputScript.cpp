@@ -113,8 +113,9 @@ void ParseWaitLimit(std::string_view forWord, std::string_view seconds, bool ext
 }
 
 /// Splits a trailing `--for S` off the text of `wait-log`: the two last words, when the one
-/// before the last is `--for`. Returns the text before them (blanks trimmed at its end) and sets
-/// `seconds` to S; the whole text, and an empty `seconds`, otherwise.
+/// before the last is `--for`, or a last word `--for` alone (then `seconds` stays empty, for
+/// ParseWaitLimit to refuse). Returns the text before them, blanks trimmed at its end; the
+/// whole text, with `forWord` left empty, when it does not end so.
 std::string_view SplitWaitLogLimit(std::string_view text, std::string_view& forWord,
                                    std::string_view& seconds) {
     auto lastWordStart = [](std::string_view t) {
