@@ -28,7 +28,6 @@
 #include "progress/LevelsSeasonData.hpp"
 #include "progress/saving/SaveEncryptionSettings.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sys/stat.h>
@@ -91,12 +90,12 @@ int BeginRun(const Options& options, Engine::InputScript& script) {
     if (options.Script) {
         try {
             script = Engine::InputScript::Load(*options.Script);
-            const bool waitsForAScene = std::any_of(
-                script.Actions().begin(), script.Actions().end(),
-                [](const Engine::ScriptAction& a) { return a.Kind == Engine::ScriptActionKind::WaitScene; });
-            if (waitsForAScene) {
-                // A wait for a scene the build list does not have would never end.
-                script.CheckSceneIndices(Engine::AssetDatabase(options.Assets).BuildList().size());
+            for (const Engine::ScriptAction& action : script.Actions()) {
+                if (action.Kind == Engine::ScriptActionKind::WaitScene) {
+                    // A wait for a scene the build list does not have would never end.
+                    script.CheckSceneIndices(Engine::AssetDatabase(options.Assets).BuildList().size());
+                    break;
+                }
             }
         } catch (const Engine::ScriptError& e) {
             std::cerr << e.what() << "\n";
