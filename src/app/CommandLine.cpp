@@ -235,8 +235,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         return count > 0;
     };
     if (given("--data-dir")) {
-        // A data folder that does not exist yet is made on the first run.
-        if (std::string problem = FolderProblem("--data-dir", dataDir, true); !problem.empty()) {
+        // A data folder that does not exist yet is made on the first run. The save commands
+        // judge the folder they are given themselves.
+        std::string problem = dataDir.empty() || options.Run == Options::Command::Play
+                                  ? FolderProblem("--data-dir", dataDir, true)
+                                  : "";
+        if (!problem.empty()) {
             return Refuse(problem);
         }
         options.DataDir = dataDir;
