@@ -346,13 +346,13 @@ DesktopProfile DesktopGame::Profile() const {
 int RunDesktop(const Options& options) {
     if (!DesktopGame::DisplayAvailable()) {
         std::cerr << "busbay: no display found: set DISPLAY, or run with --headless\n";
-        return EXIT_BAD_USAGE;
+        return 2;
     }
     Engine::InputScript script;
     if (int code = BeginRun(options, script); code != 0) {
         return code;
     }
-    int code = EXIT_DONE;
+    int code = 0;
     try {
         RunSummary summary;
         DesktopProfile profile;
@@ -383,13 +383,13 @@ int RunDesktop(const Options& options) {
         std::cout << summary.ToJson().dump() << std::endl;
     } catch (const ChoiceError& e) {
         std::cerr << "busbay: " << e.what() << "\n";
-        code = EXIT_BAD_USAGE;
+        code = 2;
     } catch (const Engine::AssetError& e) {
         Engine::Log::Error(std::string("The game can't start: ") + e.what());
-        code = EXIT_BROKEN_DATA;
+        code = 1;
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("The game stopped: ") + e.what());
-        code = EXIT_BROKEN_DATA;
+        code = 1;
     }
     Engine::Log::CloseFile();
     return code;

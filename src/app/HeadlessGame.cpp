@@ -96,7 +96,7 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
         if (!choice) {
             std::cerr << "busbay: " << problem << "\n";
             Engine::Log::CloseFile();
-            return EXIT_BAD_USAGE;
+            return 2;
         }
 
         Engine::World& world = session.World();
@@ -124,19 +124,19 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
                 break;
             }
         }
-        summary = session.Summary();
         if (player.GaveUp()) {
             std::cerr << player.GiveUpMessage() << "\n";
             code = EXIT_GAVE_UP;
         }
+        summary = session.Summary();
     } catch (const Engine::AssetError& e) {
         Engine::Log::Error(std::string("The game can't start: ") + e.what());
         Engine::Log::CloseFile();
-        return EXIT_BROKEN_DATA;
+        return 1;
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("The game stopped: ") + e.what());
         Engine::Log::CloseFile();
-        return EXIT_BROKEN_DATA;
+        return 1;
     }
     Engine::Log::CloseFile();
     return code;

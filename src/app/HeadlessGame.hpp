@@ -38,16 +38,15 @@ struct FrameProfile {
     std::string Describe() const;
 };
 
-/// Runs the game as RunHeadless does, without printing the summary: fills `summary` (also when
-/// a wait gave up) and, when given, `profile`. Returns the exit code.
+/// Runs the game as RunHeadless does, without printing the summary: fills `summary` and, when
+/// given, `profile`. Returns the exit code. A script wait that gives up ends the run too: its
+/// message goes to stderr, `summary` is still filled, and the exit code is 3.
 int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile = nullptr);
 
 /// Boots the game with no window on a virtual clock (1/60 s frames), drives it from the input
-/// script, and ends when the script ends, on `quit`, after `--seconds`, or when a script wait
-/// gives up. Returns the exit code: 0 after a run, 1 when the game could not start (a broken
-/// asset, an unusable data folder), 2 for a malformed script or an unknown level or bus, 3 when
-/// a wait gave up (its message on stderr, the summary still printed). With `--profile`, the
-/// frame profile goes to stderr.
+/// script, and ends when the script ends, on `quit`, or after `--seconds`. Returns the exit
+/// code: 0 after a run, 1 when the game could not start (a broken asset, an unusable data
+/// folder), 2 for a malformed script. With `--profile`, the frame profile goes to stderr.
 int RunHeadless(const Options& options);
 
 } // namespace App
