@@ -2,8 +2,11 @@
 #include "app/Options.hpp"
 
 #include "platform/engine/Application.hpp"
+#include "platform/engine/MessageText.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -14,6 +17,50 @@
 #endif
 
 namespace App {
+namespace {
+
+/// Stops on a bad command-line value: the message on stderr, exit code 2.
+ParseResult Refuse(const std::string& message) {
+    std::cerr << "busbay: " << message << "\n";
+    return {std::nullopt, EXIT_BAD_USAGE};
+}
+
+/// The whole of `text` as a number of type T, or nullopt.
+template <class T>
+std::optional<T> WholeNumber(const std::string& text) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+/// Why `path`, given to `flag`, is not a usable folder (empty when it may be one). A folder
+/// that does not exist yet is fine when `mayBeMade`.
+std::string FolderProblem(const char* flag, const std::string& path, bool mayBeMade) {
+    if (path.empty()) {
+        return std::string(flag) + " needs a folder, not an empty value";
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return mayBeMade ? "" : std::string(flag) + ": there is no folder " + Engine::QuoteInput(path);
+    }
+    if (ec) {
+        // A data folder that can't be looked at is the run's to report, as broken data.
+        if (mayBeMade) {
+            return "";
+        }
+        return std::string(flag) + ": can't reach " + Engine::QuoteInput(path) + ": " + ec.message();
+    }
+    if (status.type() != std::filesystem::file_type::directory) {
+        return std::string(flag) + ": " + Engine::QuoteInput(path) + " is not a folder";
+    }
+    return "";
+}
+
+} // namespace
 
 std::filesystem::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
@@ -78,7 +125,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     bool version = false;
     std::string dataDir;
     std::string script;
-    double seconds = 0.0;
+    std::string secondsText;
     std::string assets;
 
     cli.add_flag("--headless", options.Headless, "Run the game with no window, on a virtual clock");
@@ -97,20 +144,28 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         cli.add_flag("--fixed-frames", options.FixedFrames,
                      "Step the window's game on a virtual clock of 1/60 s frames, as fast as they are drawn");
     cli.add_option("--data-dir", dataDir, "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
-    cli.add_option("--script", script, "Input script driving the run")->check(CLI::ExistingFile);
-    auto* secondsOption = cli.add_option("--seconds", seconds, "End the run after S seconds of game time")
-                              ->check(CLI::Range(0.0, 1.0e6));
-    cli.add_option("--assets", assets, "The assets folder (default: found next to the program)")
-        ->check(CLI::ExistingDirectory);
+    auto* scriptOption = cli.add_option(
+        "--script", script,
+        "Input script driving the run; a wait that has not happened after 600 s (or its --for S) "
+        "gives up and the run ends with exit code 3");
+    auto* secondsOption = cli.add_option("--seconds", secondsText,
+                                         "End the run after S seconds of game time, 0 to " +
+                                             Engine::NumberText(Options::MAX_SECONDS))
+                              ->type_name("S");
+    cli.add_option("--assets", assets, "The assets folder (default: found next to the program)");
     std::string level;
-    cli.add_option("--level", level,
-                   "Go into the level with this id (e.g. s1-01) through the menu, as Play would");
-    auto* busOption =
-        cli.add_option("--bus", options.Bus, "The bus for the level: 0 for the first of the catalogue")
-            ->check(CLI::NonNegativeNumber);
+    auto* levelOption = cli.add_option(
+        "--level", level, "Go into the level with this id (e.g. s1-01) through the menu, as Play would");
+    std::string busText;
+    auto* busOption = cli.add_option("--bus", busText,
+                                     "The bus for the level: a bus number, 0 for the first of the catalogue")
+                          ->type_name("N");
     cli.add_flag("--profile", options.Profile, "At the end of the run, print where the frames' time went");
     cli.add_flag("--version", version, "Print the version and exit");
 
+    // Left-over words are reported below, quoted as every bad value is (the subcommands inherit
+    // this).
+    cli.allow_extras();
     auto* save = cli.add_subcommand("save", "Look at or reset the player's saved progress");
     save->require_subcommand(1);
     auto* show =
@@ -121,9 +176,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     for (auto* sub : {show, path, reset}) {
         sub->add_option("--data-dir", dataDir,
                         "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
-        sub->add_option("--assets", assets, "The assets folder (default: found next to the program)")
-            ->check(CLI::ExistingDirectory);
+        sub->add_option("--assets", assets, "The assets folder (default: found next to the program)");
     }
+    cli.footer("Exit codes: 0 done; 1 broken data (an asset, the data folder); 2 bad usage (a flag, a "
+               "value, a script line); 3 a script that gave up waiting.");
 
     try {
         cli.parse(argc, argv);
@@ -131,9 +187,14 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         std::cout << cli.help();
         return {std::nullopt, 0};
     } catch (const CLI::ParseError& e) {
-        std::cerr << "busbay: " << e.what() << "\n"
+        // CLI11's messages may repeat what was typed: escaped and cut like any quoted input.
+        std::cerr << "busbay: " << Engine::EscapeInput(e.what(), 2 * Engine::MAX_QUOTED_CHARS) << "\n"
                   << "Run 'busbay --help' for the flags.\n";
-        return {std::nullopt, 2};
+        return {std::nullopt, EXIT_BAD_USAGE};
+    }
+    if (const auto extras = cli.remaining(true); !extras.empty()) {
+        return Refuse("unknown flag or value " + Engine::QuoteInput(extras.front()) +
+                      "; run 'busbay --help' for the flags");
     }
     if (version) {
         std::cout << "busbay " << Engine::Application::Version() << "\n";
@@ -149,32 +210,86 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (options.Run == Options::Command::Play && options.Headless) {
         for (const auto* windowOnly : {fullscreen, windowedFlag, sizeOption, screenshotOption, fixedFrames}) {
             if (windowOnly->count() > 0) {
-                std::cerr << "busbay: " << windowOnly->get_name()
-                          << " is for the window; leave out --headless\n";
-                return {std::nullopt, 2};
+                return Refuse(windowOnly->get_name() + " is for the window; leave out --headless");
             }
         }
     }
     if (sizeOption->count() > 0 && !ParseWindowSize(size, options.WindowWidth, options.WindowHeight)) {
-        std::cerr << "busbay: --size needs WIDTHxHEIGHT in pixels, each from " << Options::MIN_WINDOW_SIDE
-                  << " to " << Options::MAX_WINDOW_SIDE << " (e.g. 1280x720), not '" << size << "'\n";
-        return {std::nullopt, 2};
+        return Refuse("--size needs WIDTHxHEIGHT in pixels, each from " +
+                      std::to_string(Options::MIN_WINDOW_SIDE) + " to " +
+                      std::to_string(Options::MAX_WINDOW_SIDE) + " (e.g. 1280x720), not " +
+                      Engine::QuoteInput(size));
     }
-    if (!screenshot.empty()) {
+    if (screenshotOption->count() > 0) {
+        if (screenshot.empty()) {
+            return Refuse("--screenshot needs a file, not an empty value");
+        }
         options.Screenshot = screenshot;
     }
-    options.DataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
-    if (!script.empty()) {
+    // --data-dir and --assets may stand before or after `save`'s own word.
+    const auto given = [&](const char* flag) {
+        size_t count = cli.count(flag);
+        for (const auto* sub : {show, path, reset}) {
+            count += sub->count(flag);
+        }
+        return count > 0;
+    };
+    if (given("--data-dir")) {
+        // A data folder that does not exist yet is made on the first run. The save commands
+        // judge the folder they are given themselves.
+        std::string problem = dataDir.empty() || options.Run == Options::Command::Play
+                                  ? FolderProblem("--data-dir", dataDir, true)
+                                  : "";
+        if (!problem.empty()) {
+            return Refuse(problem);
+        }
+        options.DataDir = dataDir;
+    } else {
+        options.DataDir = DefaultDataDir();
+    }
+    if (given("--assets")) {
+        if (std::string problem = FolderProblem("--assets", assets, false); !problem.empty()) {
+            return Refuse(problem);
+        }
+    }
+    if (scriptOption->count() > 0) {
+        std::error_code ec;
+        if (script.empty()) {
+            return Refuse("--script needs a file, not an empty value");
+        }
+        if (!std::filesystem::exists(script, ec)) {
+            return Refuse("--script: there is no file " + Engine::QuoteInput(script));
+        }
+        if (std::filesystem::is_directory(script, ec)) {
+            return Refuse("--script: " + Engine::QuoteInput(script) + " is a folder, not a file");
+        }
         options.Script = script;
     }
     if (secondsOption->count() > 0) {
-        options.Seconds = seconds;
+        const std::optional<double> seconds = WholeNumber<double>(secondsText);
+        if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0 || *seconds > Options::MAX_SECONDS) {
+            return Refuse("--seconds needs a number of seconds from 0 to " +
+                          Engine::NumberText(Options::MAX_SECONDS) + ", not " +
+                          Engine::QuoteInput(secondsText));
+        }
+        options.Seconds = *seconds;
+    }
+    if (busOption->count() > 0) {
+        const std::optional<int> bus = WholeNumber<int>(busText);
+        if (!bus) {
+            return Refuse("--bus needs a bus number (0 for the first bus), not " +
+                          Engine::QuoteInput(busText));
+        }
+        // Whether the catalogue has that bus is known once it is read.
+        options.Bus = *bus;
+    }
+    if (levelOption->count() > 0 && level.empty()) {
+        return Refuse("--level needs a level id, not an empty value");
     }
     if (!level.empty()) {
         options.Level = level;
     } else if (busOption->count() > 0) {
-        std::cerr << "busbay: --bus chooses the bus for --level; give --level too\n";
-        return {std::nullopt, 2};
+        return Refuse("--bus chooses the bus for --level; give --level too");
     }
     options.Assets =
         assets.empty() ? DefaultAssetsDir(argc > 0 ? argv[0] : nullptr) : std::filesystem::path(assets);

@@ -310,12 +310,16 @@ bool DesktopGame::Step() {
     p.HasFrameStart = true;
     p.CpuAtFrameStart = ThreadCpuSeconds();
     world.Step();
-    bool scriptOver = !p.Script.Empty() && p.Player->Finished();
+    bool scriptOver = (!p.Script.Empty() && p.Player->Finished()) || p.Player->GaveUp();
     return !world.IsQuitRequested() && !scriptOver;
 }
 
 GameSession& DesktopGame::Session() {
     return *_parts->Session;
+}
+
+const Engine::ScriptPlayer& DesktopGame::Player() const {
+    return *_parts->Player;
 }
 
 Engine::Sfml::ViewPose DesktopGame::LastPose() const {
@@ -372,6 +376,7 @@ int RunDesktop(const Options& options) {
     try {
         RunSummary summary;
         DesktopProfile profile;
+        std::string gaveUp;
         {
             DesktopGame game(options, script);
             while (game.Step()) {
@@ -384,6 +389,13 @@ int RunDesktop(const Options& options) {
             }
             summary = game.Session().Summary();
             profile = game.Profile();
+            if (game.Player().GaveUp()) {
+                gaveUp = game.Player().GiveUpMessage();
+            }
+        }
+        if (!gaveUp.empty()) {
+            std::cerr << gaveUp << "\n";
+            code = EXIT_GAVE_UP;
         }
         if (options.Profile) {
             std::cerr << profile.Describe() << std::endl;

@@ -10,6 +10,7 @@
 
 namespace Engine {
 class InputScript;
+class ScriptPlayer;
 struct PixelBuffer;
 } // namespace Engine
 
@@ -78,10 +79,13 @@ public:
     static bool DisplayAvailable();
 
     /// Runs one frame and shows it. False once the run is over: the window was closed, the
-    /// script quit or ended, or `--seconds` of game time have passed (then no frame is run).
+    /// script quit, ended or gave up waiting, or `--seconds` of game time have passed (then no
+    /// frame is run).
     bool Step();
 
     GameSession& Session();
+    /// What plays the script (an empty one without --script).
+    const Engine::ScriptPlayer& Player() const;
     /// The view the last frame was drawn with.
     Engine::Sfml::ViewPose LastPose() const;
     /// The size of the frame's picture, pixels.
@@ -102,7 +106,8 @@ private:
 /// `busbay` without --headless: a windowed run. Returns the exit code: 2 without a display
 /// ("no display found: ..."), for a malformed script, or an unknown level or bus; 1 when the
 /// game can't start; 0 after the run, which prints its summary (as a headless run does) and,
-/// with `--profile`, the frame profile on stderr; `--screenshot` writes the last frame.
+/// with `--profile`, the frame profile on stderr; `--screenshot` writes the last frame; 3 when
+/// a script wait gave up, after the same as 0 and the wait's message on stderr.
 int RunDesktop(const Options& options);
 
 } // namespace App

@@ -10,6 +10,7 @@
 #include "core/installers/CollectionInstaller.hpp"
 #include "core/installers/InstallerList.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/assets/AssetError.hpp"
 #include "platform/assets/Localization.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
 #include "platform/audio/AudioClip.hpp"
@@ -117,13 +118,23 @@ int BeginRun(const Options& options, Engine::InputScript& script) {
     if (options.Script) {
         try {
             script = Engine::InputScript::Load(*options.Script);
+            for (const Engine::ScriptAction& action : script.Actions()) {
+                if (action.Kind == Engine::ScriptActionKind::WaitScene) {
+                    // A wait for a scene the build list does not have would never end.
+                    script.CheckSceneIndices(Engine::AssetDatabase(options.Assets).BuildList().size());
+                    break;
+                }
+            }
         } catch (const Engine::ScriptError& e) {
             std::cerr << e.what() << "\n";
-            return 2;
+            return EXIT_BAD_USAGE;
+        } catch (const Engine::AssetError& e) {
+            Engine::Log::Error(std::string("The game can't start: ") + e.what());
+            return EXIT_BROKEN_DATA;
         }
     }
     if (!MakeDataDir(options.DataDir)) {
-        return 1;
+        return EXIT_BROKEN_DATA;
     }
     Engine::Log::OpenFile(options.DataDir / "busbay.log");
     return 0;
@@ -226,9 +237,10 @@ std::optional<LevelChoice> GameSession::ChooseLevel(const Options& options, std:
     }
     const auto& buses = catalogue.Buses();
     if (options.Bus < 0 || static_cast<size_t>(options.Bus) >= buses.size()) {
-        problem = buses.empty() ? "no bus " + std::to_string(options.Bus) + "; the catalogue has no buses"
-                                : "no bus " + std::to_string(options.Bus) + "; choose 0 to " +
-                                      std::to_string(buses.size() - 1);
+        problem = buses.empty()
+                      ? "no bus " + std::to_string(options.Bus) + "; the catalogue has no buses"
+                      : "no bus " + std::to_string(options.Bus) + "; --bus takes a bus number from 0 to " +
+                            std::to_string(buses.size() - 1);
         return std::nullopt;
     }
     choice.Bus = buses[static_cast<size_t>(options.Bus)];

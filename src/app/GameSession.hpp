@@ -42,8 +42,9 @@ std::filesystem::path DefaultGeneratedDir();
 bool MakeDataDir(const std::filesystem::path& dir);
 
 /// What every run does before the game boots: reads the input script into `script` (when one
-/// is given), makes the data folder and opens the log file in it. 0, or the exit code to stop
-/// with after a message on stderr (2 for a malformed script, 1 for an unusable data folder).
+/// is given) and checks its scene waits against the build list, makes the data folder and opens
+/// the log file in it. 0, or the exit code to stop with after a message on stderr (2 for a
+/// malformed script, 1 for a broken build list or an unusable data folder).
 int BeginRun(const Options& options, Engine::InputScript& script);
 
 /// The game booted on a clock, the same for the window and for headless runs: the preference

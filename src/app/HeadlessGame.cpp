@@ -63,7 +63,8 @@ int RunHeadless(const Options& options) {
     RunSummary summary;
     FrameProfile profile;
     int code = PlayHeadless(options, summary, options.Profile ? &profile : nullptr);
-    if (code == 0) {
+    // A run whose script gave up waiting still tells what it did.
+    if (code == EXIT_DONE || code == EXIT_GAVE_UP) {
         if (options.Profile) {
             std::cerr << profile.Describe() << std::endl;
         }
@@ -78,6 +79,7 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
         return code;
     }
 
+    int code = EXIT_DONE;
     try {
         Engine::VirtualClock clock;
         using ProfileClock = std::chrono::steady_clock;
@@ -125,9 +127,13 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
                 profile->GameSeconds += FRAME_TIME;
                 ++profile->Frames;
             }
-            if (world.IsQuitRequested() || (options.Script && player.Finished())) {
+            if (world.IsQuitRequested() || (options.Script && player.Finished()) || player.GaveUp()) {
                 break;
             }
+        }
+        if (player.GaveUp()) {
+            std::cerr << player.GiveUpMessage() << "\n";
+            code = EXIT_GAVE_UP;
         }
         summary = session.Summary();
     } catch (const Engine::ScriptError& e) {
@@ -144,7 +150,7 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
         return 1;
     }
     Engine::Log::CloseFile();
-    return 0;
+    return code;
 }
 
 } // namespace App

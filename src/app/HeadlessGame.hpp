@@ -44,7 +44,8 @@ struct FrameProfile {
 };
 
 /// Runs the game as RunHeadless does, without printing the summary: fills `summary` and, when
-/// given, `profile`. Returns the exit code.
+/// given, `profile`. Returns the exit code. A script wait that gives up ends the run too: its
+/// message goes to stderr, `summary` is still filled, and the exit code is 3.
 int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile = nullptr);
 
 /// Boots the game with no window on a virtual clock (1/60 s frames), drives it from the input

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/input/InputScript.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,12 +17,13 @@ struct Options {
     bool Headless = false;
     std::filesystem::path DataDir;
     std::optional<std::filesystem::path> Script;
-    /// End the run after this many seconds of real game time.
+    /// End the run after this many seconds of real game time, 0 to MAX_SECONDS.
     std::optional<double> Seconds;
     std::filesystem::path Assets;
     /// Go straight into this level (its save id, e.g. "s1-01").
     std::optional<std::string> Level;
-    /// The bus for `Level`: an index into the catalogue's bus list.
+    /// The bus for `Level`: an index into the catalogue's bus list (checked against it when the
+    /// catalogue is read).
     int Bus = 0;
     /// Print where the frames' time went at the end of the run.
     bool Profile = false;
@@ -37,6 +40,8 @@ struct Options {
     /// windowed run plays exactly like a headless one (tests, recorded demos).
     bool FixedFrames = false;
 
+    /// The longest run --seconds accepts, the same bound as a script's delays and waits.
+    static constexpr double MAX_SECONDS = Engine::InputScript::MAX_SECONDS;
     static constexpr int DEFAULT_WINDOW_WIDTH = 1280;
     static constexpr int DEFAULT_WINDOW_HEIGHT = 720;
     /// Smallest and largest window side accepted by --size, pixels.
@@ -44,8 +49,19 @@ struct Options {
     static constexpr int MAX_WINDOW_SIDE = 16384;
 };
 
+/// The program's exit codes.
+enum ExitCode : int {
+    EXIT_DONE = 0,
+    /// Broken data: an asset, the assets' contents, the data folder.
+    EXIT_BROKEN_DATA = 1,
+    /// Bad usage: a flag, a value, a script line.
+    EXIT_BAD_USAGE = 2,
+    /// A script wait gave up.
+    EXIT_GAVE_UP = 3,
+};
+
 /// The outcome of reading the command line: run with options, or stop with an exit code
-/// (help and version print and exit 0; a bad flag prints a message and exits 2).
+/// (help and version print and exit 0; a bad flag or value prints a message and exits 2).
 struct ParseResult {
     std::optional<Options> Run;
     int ExitCode = 0;

@@ -124,6 +124,17 @@ TEST_F(DesktopProgramTest, ALevelRendersAndItsLastFrameIsWrittenAsPng) {
     EXPECT_GT(colours.size(), 10u) << "a level is more than a flat picture";
 }
 
+TEST_F(DesktopProgramTest, AWaitThatGivesUpEndsTheWindowedRunWithCode3AndItsSummary) {
+    SKIP_WITHOUT_DISPLAY();
+    scratch.Write("wait.txt", "+0.5 wait-log never-ever --for 1\nquit\n");
+    auto r = Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir", DataDir(), "--fixed-frames",
+                                 "--size", "320x180", "--script", (scratch.Path() / "wait.txt").string()},
+                                scratch.Path(), 20);
+    EXPECT_EQ(r.ExitCode, 3) << r.Err;
+    EXPECT_THAT(r.Err, HasSubstr("script:1: still waiting for a log line containing 'never-ever' after 1 s"));
+    EXPECT_THAT(r.LastLine(), HasSubstr(R"("seconds":1.5)"));
+}
+
 /// The first level in a window on the virtual clock, stepped in the test's own process.
 class DesktopLevelTest : public ::testing::Test {
 protected:

@@ -97,10 +97,10 @@ TEST_P(BadLevelTest, ExitsWithCode2AndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadLevelTest,
-    ::testing::Values(BadLevelCase{{"--level", "s9-99"},
-                                   "no level 's9-99'; the levels are s1-01, s1-02, s1-03"},
-                      BadLevelCase{{"--level", "s1-01", "--bus", "2"}, "no bus 2; choose 0 to 1"},
-                      BadLevelCase{{"--level", "s1-01", "--bus", "-1"}, "--bus"},
-                      BadLevelCase{{"--bus", "1"}, "--bus chooses the bus for --level; give --level too"}));
+    ::testing::Values(
+        BadLevelCase{{"--level", "s9-99"}, "no level 's9-99'; the levels are s1-01, s1-02, s1-03"},
+        BadLevelCase{{"--level", "s1-01", "--bus", "2"}, "no bus 2; --bus takes a bus number from 0 to 1"},
+        BadLevelCase{{"--level", "s1-01", "--bus", "-1"}, "no bus -1; --bus takes a bus number from 0 to 1"},
+        BadLevelCase{{"--bus", "1"}, "--bus chooses the bus for --level; give --level too"}));
 
 } // namespace

@@ -32,9 +32,15 @@ struct ProgramResult {
     }
 };
 
-/// Runs the built `busbay` program with arguments (each single-quoted for the shell).
-inline ProgramResult RunBusbay(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+/// Runs the built `busbay` program with arguments (each single-quoted for the shell). With
+/// `killAfterSeconds`, a run still going by then is stopped and its exit code is 124: a fence
+/// for runs that must end by themselves, so such a fault fails its test at once.
+inline ProgramResult RunBusbay(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                               int killAfterSeconds = 0) {
     std::string command = std::string("'") + BUSBAY_BINARY + "'";
+    if (killAfterSeconds > 0) {
+        command = "timeout -k 1 " + std::to_string(killAfterSeconds) + " " + command;
+    }
     for (const auto& a : args) {
         std::string quoted = "'";
         for (char c : a) {

@@ -1,5 +1,7 @@
 #include "platform/input/InputScript.hpp"
 
+#include "platform/engine/MessageText.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -53,12 +55,12 @@ private:
 }
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    return QuoteInput(text);
 }
 
-/// `+` and a non-negative decimal without exponent: `+2`, `+0.5`, `+.5`, `+2.`.
-std::optional<double> ParseDelay(std::string_view token) {
-    const std::string_view number = token.substr(1);
+/// A non-negative decimal without exponent, at most InputScript::MAX_SECONDS: `2`, `0.5`, `.5`,
+/// `2.`.
+std::optional<double> ParseSeconds(std::string_view number) {
     bool digits = false;
     bool point = false;
     for (char c : number) {
@@ -75,10 +77,74 @@ std::optional<double> ParseDelay(std::string_view token) {
     }
     double value = 0.0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
+    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value) ||
+        value > InputScript::MAX_SECONDS) {
         return std::nullopt;
     }
     return value;
+}
+
+/// What a time may be, for the messages about a bad one.
+std::string SecondsRange() {
+    return "from 0 to " + NumberText(InputScript::MAX_SECONDS) + " seconds";
+}
+
+/// Reads the `--for S` that may end a wait: `forWord` and `seconds` are the two words after the
+/// wait's own argument, `extra` whether more follow. Sets the limit, the default one without
+/// `--for`.
+void ParseWaitLimit(std::string_view forWord, std::string_view seconds, bool extra, int lineNumber,
+                    const std::string& name, const std::string& argumentName, ScriptAction& out) {
+    out.Limit = InputScript::DEFAULT_WAIT_SECONDS;
+    if (forWord.empty()) {
+        return;
+    }
+    if (forWord != "--for" || extra) {
+        Fail(lineNumber, name + " takes " + argumentName + " and an optional '--for SECONDS'");
+    }
+    if (seconds.empty()) {
+        Fail(lineNumber, "'--for' needs SECONDS, " + SecondsRange());
+    }
+    const std::optional<double> limit = ParseSeconds(seconds);
+    if (!limit) {
+        Fail(lineNumber,
+             "bad time " + Quoted(seconds) + " after '--for': a wait's limit is SECONDS, " + SecondsRange());
+    }
+    out.Limit = *limit;
+}
+
+/// Splits a trailing `--for S` off the text of `wait-log`: the two last words, when the one
+/// before the last is `--for`, or a last word `--for` alone (then `seconds` stays empty, for
+/// ParseWaitLimit to refuse). Returns the text before them, blanks trimmed at its end; the
+/// whole text, with `forWord` left empty, when it does not end so.
+std::string_view SplitWaitLogLimit(std::string_view text, std::string_view& forWord,
+                                   std::string_view& seconds) {
+    auto lastWordStart = [](std::string_view t) {
+        std::size_t end = t.size();
+        while (end > 0 && !IsBlank(t[end - 1])) {
+            --end;
+        }
+        return end;
+    };
+    auto trimEnd = [](std::string_view t) {
+        while (!t.empty() && IsBlank(t.back())) {
+            t.remove_suffix(1);
+        }
+        return t;
+    };
+    const std::size_t secondsStart = lastWordStart(text);
+    const std::string_view before = trimEnd(text.substr(0, secondsStart));
+    const std::size_t forStart = lastWordStart(before);
+    if (before.substr(forStart) == "--for") {
+        forWord = before.substr(forStart);
+        seconds = text.substr(secondsStart);
+        return trimEnd(before.substr(0, forStart));
+    }
+    if (text.substr(secondsStart) == "--for") {
+        // `--for` with nothing after it.
+        forWord = text.substr(secondsStart);
+        return trimEnd(before);
+    }
+    return text;
 }
 
 std::optional<int> ParseBuildIndex(std::string_view token) {
@@ -133,9 +199,9 @@ bool ParseLine(std::string_view raw, int lineNumber, ScriptAction& out) {
     out = ScriptAction{};
     out.Line = lineNumber;
     if (word.front() == '+') {
-        const std::optional<double> delay = ParseDelay(word);
+        const std::optional<double> delay = ParseSeconds(word.substr(1));
         if (!delay) {
-            Fail(lineNumber, "bad time " + Quoted(word));
+            Fail(lineNumber, "bad time " + Quoted(word) + ": a delay is +SECONDS, " + SecondsRange());
         }
         out.Delay = *delay;
         const std::string_view timeWord = word;
@@ -151,15 +217,22 @@ bool ParseLine(std::string_view raw, int lineNumber, ScriptAction& out) {
         // The text keeps its inner and leading blanks past the one separator: log lines are
         // matched as written.
         out.Kind = ScriptActionKind::WaitLog;
-        out.Text = std::string(reader.RestAfterSeparator());
-        if (out.Text.empty()) {
+        std::string_view forWord;
+        std::string_view seconds;
+        const std::string_view text = SplitWaitLogLimit(reader.RestAfterSeparator(), forWord, seconds);
+        if (text.empty()) {
             Fail(lineNumber, name + " needs a text");
         }
+        out.Text = std::string(text);
+        ParseWaitLimit(forWord, seconds, false, lineNumber, name, "a text", out);
         return true;
     }
 
     const std::string_view argument = reader.Next();
-    const bool extra = !reader.Next().empty();
+    const std::string_view second = reader.Next();
+    const std::string_view third = reader.Next();
+    const bool fourth = !reader.Next().empty();
+    const bool extra = !second.empty();
 
     if (const auto kind = KeyActionKind(action)) {
         out.Kind = *kind;
@@ -201,14 +274,12 @@ bool ParseLine(std::string_view raw, int lineNumber, ScriptAction& out) {
         if (argument.empty()) {
             Fail(lineNumber, name + " needs a build index");
         }
-        if (extra) {
-            Fail(lineNumber, name + " takes one build index");
-        }
         const std::optional<int> index = ParseBuildIndex(argument);
         if (!index) {
             Fail(lineNumber, "bad build index " + Quoted(argument));
         }
         out.Number = *index;
+        ParseWaitLimit(second, third, fourth, lineNumber, name, "one build index", out);
     } else if (action == "quit") {
         out.Kind = ScriptActionKind::Quit;
         if (!argument.empty()) {
@@ -227,6 +298,11 @@ ScriptError::ScriptError(int line, const std::string& message)
     , _line(line) {}
 
 InputScript InputScript::Parse(std::string_view text) {
+    // Editors on some systems start UTF-8 text with a byte-order mark.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (text.starts_with(BYTE_ORDER_MARK)) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     InputScript script;
     int lineNumber = 0;
     std::size_t start = 0;
@@ -243,6 +319,18 @@ InputScript InputScript::Parse(std::string_view text) {
         start = end + 1;
     }
     return script;
+}
+
+void InputScript::CheckSceneIndices(std::size_t sceneCount) const {
+    for (const ScriptAction& action : _actions) {
+        if (action.Kind == ScriptActionKind::WaitScene &&
+            static_cast<std::size_t>(action.Number) >= sceneCount) {
+            Fail(action.Line, "no scene " + std::to_string(action.Number) + " to wait for: " +
+                                  (sceneCount == 0 ? std::string("the build list is empty")
+                                                   : "the build list has " + std::to_string(sceneCount) +
+                                                         " scenes, 0 to " + std::to_string(sceneCount - 1)));
+        }
+    }
 }
 
 InputScript InputScript::Load(const std::filesystem::path& file) {

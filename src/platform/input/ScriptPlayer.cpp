@@ -1,5 +1,6 @@
 #include "platform/input/ScriptPlayer.hpp"
 
+#include "platform/engine/MessageText.hpp"
 #include "platform/input/InputScript.hpp"
 
 #include <stdexcept>
@@ -31,6 +32,9 @@ void ScriptPlayer::Step(double realTime) {
         _host.KeyUp(key);
     }
     _tapped.clear();
+    if (_gaveUp) {
+        return;
+    }
 
     const auto& actions = _script.Actions();
     while (_next < actions.size()) {
@@ -44,6 +48,7 @@ void ScriptPlayer::Step(double realTime) {
                                    ? _host.HasSceneLoaded(action.Number)
                                    : _host.HasLogged(action.Text);
             if (!holds) {
+                _gaveUp = realTime + MOMENT_EPSILON >= moment + action.Limit;
                 return;
             }
             _moment = realTime;
@@ -61,6 +66,18 @@ void ScriptPlayer::Step(double realTime) {
 
 bool ScriptPlayer::Finished() const {
     return _next >= _script.Actions().size() && _tapped.empty();
+}
+
+std::string ScriptPlayer::GiveUpMessage() const {
+    if (!_gaveUp) {
+        return "";
+    }
+    const ScriptAction& wait = _script.Actions()[_next];
+    const std::string what = wait.Kind == ScriptActionKind::WaitScene
+                                 ? "scene " + std::to_string(wait.Number)
+                                 : "a log line containing " + QuoteInput(wait.Text);
+    return ScriptError(wait.Line, "still waiting for " + what + " after " + NumberText(wait.Limit) + " s")
+        .what();
 }
 
 void ScriptPlayer::Perform(const ScriptAction& action) {

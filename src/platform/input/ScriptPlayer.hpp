@@ -47,8 +47,9 @@ public:
 /// not push later lines back. A line plays in the first Step whose time has reached its moment
 /// (within 1e-9 s, so `+0.5` at 60 frames a second plays in frame 30). A wait whose moment has
 /// come is checked once per Step; the Step in which it holds becomes its moment, and the lines
-/// after it count from there. Quit is passed on like any other action: stopping is the host's
-/// business.
+/// after it count from there. A wait that still does not hold once its limit has passed since
+/// its moment gives up: the player stops there (GaveUp), and the run is the host's to end.
+/// Quit is passed on like any other action: stopping is the host's business.
 class ScriptPlayer {
 public:
     /// Keeps references to both; they must outlive the player.
@@ -65,6 +66,11 @@ public:
     /// Every line has played and every tapped key is up again.
     bool Finished() const;
 
+    /// A wait ran out of time; nothing plays any more.
+    bool GaveUp() const { return _gaveUp; }
+    /// Why, once GaveUp: `script:LINE: still waiting for scene 3 after 600 s`.
+    std::string GiveUpMessage() const;
+
 private:
     void Perform(const ScriptAction& action);
 
@@ -76,6 +82,7 @@ private:
     double _lastStep = 0.0;
     /// Tapped this Step, released in tap order at the next.
     std::vector<Key> _tapped;
+    bool _gaveUp = false;
 };
 
 } // namespace Engine

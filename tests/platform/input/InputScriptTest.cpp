@@ -85,10 +85,42 @@ TEST(InputScriptTest, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
     EXPECT_TRUE(InputScript::Parse("# nothing\n\n").Empty());
 }
 
-TEST(InputScriptTest, RejectsMalformedLinesNamingLineAndFault) {
+TEST(InputScriptTest, WaitsGiveUpAfterTheirOwnLimitOrTheDefaultOne) {
     const struct {
+        const char* Line;
+        double Delay;
         const char* Text;
-        const char* Message;
+        int Number;
+        double Limit;
+    } cases[] = {
+        {"wait-scene 2", 0.0, "", 2, InputScript::DEFAULT_WAIT_SECONDS},
+        {"wait-log Level ready", 0.0, "Level ready", 0, InputScript::DEFAULT_WAIT_SECONDS},
+        {"wait-scene 2 --for 30", 0.0, "", 2, 30.0},
+        {"wait-log Level ready  --for .5 # soon", 0.0, "Level ready", 0, 0.5},
+        // Only the last two words are the limit.
+        {"wait-log  --for the win --for 3", 0.0, " --for the win", 0, 3.0},
+        // Delays and limits go up to the longest run.
+        {"+1000000 wait-log x --for 1000000", 1.0e6, "x", 0, 1.0e6},
+    };
+    for (const auto& c : cases) {
+        const InputScript script = InputScript::Parse(c.Line);
+        ASSERT_EQ(script.Actions().size(), 1u) << c.Line;
+        const ScriptAction& a = script.Actions()[0];
+        EXPECT_DOUBLE_EQ(a.Delay, c.Delay) << c.Line;
+        EXPECT_EQ(a.Text, c.Text) << c.Line;
+        EXPECT_EQ(a.Number, c.Number) << c.Line;
+        EXPECT_DOUBLE_EQ(a.Limit, c.Limit) << c.Line;
+    }
+}
+
+TEST(InputScriptTest, RejectsMalformedLinesNamingLineAndFault) {
+    const std::string badTime = "': a delay is +SECONDS, from 0 to 1000000 seconds";
+    const std::string badLimit = "' after '--for': a wait's limit is SECONDS, from 0 to 1000000 seconds";
+    const std::string waitSceneArguments =
+        "script:1: 'wait-scene' takes one build index and an optional '--for SECONDS'";
+    const struct {
+        std::string Text;
+        std::string Message;
     } cases[] = {
         {"quit\n\njump", "script:3: unknown action 'jump'"},
         {"Down A", "script:1: unknown action 'Down'"},
@@ -97,11 +129,11 @@ TEST(InputScriptTest, RejectsMalformedLinesNamingLineAndFault) {
         {"#\ndown", "script:2: 'down' needs a key"},
         {"up", "script:1: 'up' needs a key"},
         {"tap A B", "script:1: 'tap' takes one key"},
-        {"+x quit", "script:1: bad time '+x'"},
-        {"+ quit", "script:1: bad time '+'"},
-        {"+-1 quit", "script:1: bad time '+-1'"},
-        {"+1e3 quit", "script:1: bad time '+1e3'"},
-        {"+1.2.3 quit", "script:1: bad time '+1.2.3'"},
+        {"+x quit", "script:1: bad time '+x" + badTime},
+        {"+ quit", "script:1: bad time '+" + badTime},
+        {"+-1 quit", "script:1: bad time '+-1" + badTime},
+        {"+1e3 quit", "script:1: bad time '+1e3" + badTime},
+        {"+1.2.3 quit", "script:1: bad time '+1.2.3" + badTime},
         {"+.5", "script:1: no action after '+.5'"},
         {"\n\n\n\n\nquit now", "script:6: 'quit' takes no argument"},
         {"click", "script:1: 'click' needs a UI path"},
@@ -113,12 +145,59 @@ TEST(InputScriptTest, RejectsMalformedLinesNamingLineAndFault) {
         {"wait-scene -1", "script:1: bad build index '-1'"},
         {"wait-scene 1.5", "script:1: bad build index '1.5'"},
         {"wait-scene 99999999999", "script:1: bad build index '99999999999'"},
-        {"wait-scene 1 2", "script:1: 'wait-scene' takes one build index"},
+        {"+1000000000000000000000000000000 down W",
+         "script:1: bad time '+1000000000000000000000000000000" + badTime},
+        {"+1000000.001 quit", "script:1: bad time '+1000000.001" + badTime},
+        {"wait-scene 1 2", waitSceneArguments},
+        {"wait-scene 1 --for 3 4", waitSceneArguments},
+        {"wait-scene 1 --for", "script:1: '--for' needs SECONDS, from 0 to 1000000 seconds"},
+        {"wait-scene 1 --for 1e3", "script:1: bad time '1e3" + badLimit},
+        {"wait-scene 1 --for 2000000", "script:1: bad time '2000000" + badLimit},
+        {"wait-log done --for ever", "script:1: bad time 'ever" + badLimit},
+        {"wait-log done --for", "script:1: '--for' needs SECONDS, from 0 to 1000000 seconds"},
+        {"wait-log --for 30", "script:1: 'wait-log' needs a text"},
+        {"wait-log --for", "script:1: 'wait-log' needs a text"},
         {"wait-log", "script:1: 'wait-log' needs a text"},
         {"wait-log    # only a comment", "script:1: 'wait-log' needs a text"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseError(c.Text), c.Message) << c.Text;
+    }
+}
+
+TEST(InputScriptTest, MessagesQuoteAtMost80EscapedCharactersOfTheLine) {
+    using namespace std::string_literals;
+    EXPECT_EQ(ParseError("+1 jump\0now\n"s), "script:1: unknown action 'jump\\x00now'");
+    EXPECT_EQ(ParseError("quit\ntap " + std::string(10'000'000, 'A') + "\n"),
+              "script:2: unknown key '" + std::string(80, 'A') + "'... (10000000 bytes)");
+}
+
+TEST(InputScriptTest, AByteOrderMarkStartsAScriptButIsNoActionElsewhere) {
+    const InputScript script = InputScript::Parse("\xEF\xBB\xBF+1 quit\n");
+    ASSERT_EQ(script.Actions().size(), 1u);
+    EXPECT_EQ(script.Actions()[0].Kind, K::Quit);
+    EXPECT_TRUE(InputScript::Parse("\xEF\xBB\xBF# only a comment\n").Empty());
+    EXPECT_EQ(ParseError("quit\n\xEF\xBB\xBFquit\n"), "script:2: unknown action '\xEF\xBB\xBFquit'");
+}
+
+TEST(InputScriptTest, AWaitForASceneOutsideTheBuildListIsRefusedWithItsLine) {
+    const InputScript script = InputScript::Parse("wait-scene 3\n\nwait-scene 4 --for 2\n");
+    EXPECT_NO_THROW(script.CheckSceneIndices(5));
+    const struct {
+        std::size_t Count;
+        const char* Message;
+    } cases[] = {
+        {4, "script:3: no scene 4 to wait for: the build list has 4 scenes, 0 to 3"},
+        {2, "script:1: no scene 3 to wait for: the build list has 2 scenes, 0 to 1"},
+        {0, "script:1: no scene 3 to wait for: the build list is empty"},
+    };
+    for (const auto& c : cases) {
+        try {
+            script.CheckSceneIndices(c.Count);
+            ADD_FAILURE() << "no throw for " << c.Count << " scenes";
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
     }
 }
 

@@ -164,3 +164,43 @@ TEST_F(ScriptPlayerTest, TimeGoingBackIsRefused) {
     EXPECT_THROW(Player().Step(0.25), std::invalid_argument);
     EXPECT_THROW(Player().Step(std::nan("")), std::invalid_argument);
 }
+
+TEST_F(ScriptPlayerTest, AWaitThatNeverHoldsGivesUpOnceItsLimitHasPassedSinceItsMoment) {
+    const struct {
+        const char* Script;
+        int LastWaitingFrame;
+        const char* Message;
+    } cases[] = {
+        {"+1 wait-scene 3 --for 2\nquit\n", 179, "script:1: still waiting for scene 3 after 2 s"},
+        {"tap A\n+0.5 wait-log Level ready --for 0.5\nquit\n", 59,
+         "script:2: still waiting for a log line containing 'Level ready' after 0.5 s"},
+        {"# the default limit\nwait-log nev\x01r\n", 35999,
+         "script:2: still waiting for a log line containing 'nev\\x01r' after 600 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Script);
+        Host = FakeHost();
+        Play(c.Script);
+        RunTo(c.LastWaitingFrame);
+        EXPECT_FALSE(Player().GaveUp());
+        RunTo(c.LastWaitingFrame + 1);
+        EXPECT_TRUE(Player().GaveUp());
+        EXPECT_EQ(Player().GiveUpMessage(), c.Message);
+        EXPECT_FALSE(Player().Finished());
+        // Nothing after the wait plays, even once it would hold.
+        Host.LoadedScenes.insert(3);
+        Host.LogLines.push_back("Level ready");
+        RunTo(c.LastWaitingFrame + 100);
+        EXPECT_THAT(Host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("quit"))));
+    }
+}
+
+TEST_F(ScriptPlayerTest, AWaitThatHoldsOnItsLastFrameGoesOn) {
+    Play("wait-scene 1 --for 1\nquit\n");
+    RunTo(59);
+    Host.LoadedScenes.insert(1);
+    RunTo(60);
+    EXPECT_FALSE(Player().GaveUp());
+    EXPECT_THAT(Host.Calls, ElementsAre("60 quit"));
+    EXPECT_EQ(Player().GiveUpMessage(), "");
+}
