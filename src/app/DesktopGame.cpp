@@ -26,6 +26,7 @@
 #include "platform/render/PixelBuffer.hpp"
 #include "platform/render/RenderPipeline.hpp"
 #include "platform/render/RenderTexture.hpp"
+#include "platform/render/Screen.hpp"
 #include "platform/ui/UiSystem.hpp"
 #include "platform/vehicle/VehicleCameraRig.hpp"
 
@@ -116,13 +117,16 @@ struct AudioScope {
 
 /// The desktop's view of the frame pipeline for the session's life.
 struct PipelineScope {
-    PipelineScope(Engine::RenderPipeline::WorldDrawer drawer, Engine::RenderPipeline::Presenter presenter) {
+    PipelineScope(Engine::RenderPipeline::WorldDrawer drawer, Engine::RenderPipeline::Presenter presenter,
+                  Engine::RenderPipeline::FrameGate gate) {
         Engine::RenderPipeline::SetWorldDrawer(std::move(drawer));
         Engine::RenderPipeline::SetPresenter(std::move(presenter));
+        Engine::RenderPipeline::SetFrameGate(std::move(gate));
     }
     ~PipelineScope() {
         Engine::RenderPipeline::SetWorldDrawer(nullptr);
         Engine::RenderPipeline::SetPresenter(nullptr);
+        Engine::RenderPipeline::SetFrameGate(nullptr);
     }
     PipelineScope(const PipelineScope&) = delete;
     PipelineScope& operator=(const PipelineScope&) = delete;
@@ -141,11 +145,12 @@ std::string DesktopProfile::Describe() const {
     char line[448];
     std::snprintf(
         line, sizeof line,
-        "profile: %llu frames, frame time median %.2f ms, p99 %.2f ms; update+draw CPU median "
+        "profile: %llu frames drawn, %llu unchanged ones skipped, frame time median %.2f ms, p99 %.2f ms; "
+        "update+draw CPU median "
         "%.3f ms, mean %.3f ms per frame; all threads %.2f ms CPU per shown frame; peak memory %.1f "
         "MB%s",
-        static_cast<unsigned long long>(Frames), FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs,
-        UpdateDrawMeanMs, ProcessCpuPerFrameMs, PeakMemoryMb,
+        static_cast<unsigned long long>(Frames), static_cast<unsigned long long>(SkippedFrames),
+        FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs, UpdateDrawMeanMs, ProcessCpuPerFrameMs, PeakMemoryMb,
         PacedFrames ? "; vertical sync not in effect, frames limited to the refresh rate" : "");
     return line;
 }
@@ -169,6 +174,12 @@ struct DesktopGame::Parts {
     Engine::Sfml::GamepadReader Gamepad;
     WorldPainter Painter;
     Engine::DrawList Canvas;
+    // What the last frame made, to tell whether the next one would look any different.
+    Engine::DrawList LastCanvas;
+    Engine::DrawList LastInterface;
+    glm::ivec2 LastScreen{0, 0};
+    int LastEffects = -1;
+    bool CanvasPainted = false;
     Engine::Sfml::ViewPose Pose;
     glm::ivec2 PictureSize{0, 0};
     std::unique_ptr<PipelineScope> Pipeline;
@@ -185,13 +196,61 @@ struct DesktopGame::Parts {
     /// Process CPU when the first frame was shown, and frames shown since.
     double ProcessCpuAtFirstShown = 0.0;
     uint64_t FramesShown = 0;
+    uint64_t SkippedAtStart = Engine::RenderPipeline::FramesSkipped();
     double ProcessCpuAtLastShown = 0.0;
 
     void DrawWorld(Engine::Camera& camera, Engine::RenderTexture& image) {
-        Pose = WorldPainter::PoseOf(camera);
-        PictureSize = {image.Width(), image.Height()};
-        Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+        if (!CanvasPainted) {
+            Pose = WorldPainter::PoseOf(camera);
+            PictureSize = {image.Width(), image.Height()};
+            Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+        }
+        CanvasPainted = false;
         Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, Pose);
+    }
+
+    /// Whether this frame's picture would differ from the last one shown: the world as it would
+    /// be drawn, the interface, the post effects, the screen size. A frame that would look the
+    /// same is not made (the menu at rest, a popup waiting): the window waits for the next
+    /// refresh instead. On the virtual clock every frame is made, as tests expect.
+    bool NeedsFrame() {
+        if (Opts.FixedFrames) {
+            return true;
+        }
+        bool changed = Window.TakeRedrawRequest() || Window.IsOverlayShown();
+        glm::ivec2 screen{Engine::Screen::Width(), Engine::Screen::Height()};
+        if (screen != LastScreen) {
+            LastScreen = screen;
+            changed = true;
+        }
+        Engine::Camera* camera = Engine::Camera::Main();
+        if (camera) {
+            Pose = WorldPainter::PoseOf(*camera);
+            PictureSize = screen;
+            Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+            CanvasPainted = true;
+        } else {
+            Canvas.Clear();
+        }
+        if (!Canvas.SameAs(LastCanvas)) {
+            LastCanvas.CopyFrom(Canvas);
+            changed = true;
+        }
+        int effects = camera ? camera->ImageEffectCount() : -1;
+        if (effects != LastEffects) {
+            LastEffects = effects;
+            changed = true;
+        }
+        const Engine::DrawList& ui = Session->Ui().BuildDrawList();
+        if (!ui.SameAs(LastInterface)) {
+            LastInterface.CopyFrom(ui);
+            changed = true;
+        }
+        if (!changed) {
+            CanvasPainted = false;
+            Window.Idle(*Device.Device, Engine::RenderPipeline::ShownImage().DeviceImage());
+        }
+        return changed;
     }
 
     void Present(Engine::RenderTexture& screen) {
@@ -265,7 +324,7 @@ DesktopGame::DesktopGame(const Options& options, const Engine::InputScript& scri
     Parts& p = *_parts;
     p.Pipeline = std::make_unique<PipelineScope>(
         [&p](Engine::Camera& camera, Engine::RenderTexture& image) { p.DrawWorld(camera, image); },
-        [&p](Engine::RenderTexture& screen) { p.Present(screen); });
+        [&p](Engine::RenderTexture& screen) { p.Present(screen); }, [&p] { return p.NeedsFrame(); });
     p.Session = std::make_unique<GameSession>(options, *p.Clock);
     std::string problem;
     std::optional<LevelChoice> choice = p.Session->ChooseLevel(options, problem);
@@ -357,6 +416,7 @@ DesktopProfile DesktopGame::Profile() const {
                                        static_cast<double>(p.FramesShown - 1) * 1000.0;
     }
     profile.PacedFrames = p.Window.IsPacingFrames();
+    profile.SkippedFrames = Engine::RenderPipeline::FramesSkipped() - p.SkippedAtStart;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     profile.PeakMemoryMb = static_cast<double>(usage.ru_maxrss) / 1024.0;

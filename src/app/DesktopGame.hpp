@@ -42,6 +42,8 @@ struct DesktopProfile {
     /// CPU time of every thread of the process (the GL driver's threads too) per frame shown,
     /// milliseconds, from the first frame shown to the last.
     double ProcessCpuPerFrameMs = 0.0;
+    /// Frames not drawn because they would have looked like the last one.
+    uint64_t SkippedFrames = 0;
     /// Vertical sync was not in effect and the window limited its frames itself.
     bool PacedFrames = false;
 

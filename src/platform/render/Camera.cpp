@@ -108,6 +108,17 @@ RenderTexture& Camera::RenderImage(RenderTexture& worldImage, RenderTexture& scr
     return screenImage;
 }
 
+int Camera::ImageEffectCount() const {
+    int count = 0;
+    for (const auto& component : GetGameObject().Components()) {
+        if (auto* listener = dynamic_cast<const IRenderImageListener*>(component.get());
+            listener && component->IsActiveAndEnabled() && listener->ChangesImage()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 REGISTER_COMPONENT(Camera)
 
 } // namespace Engine

@@ -43,6 +43,8 @@ public:
     /// arrives. Returns the image to show: `screenImage`, or `worldImage` itself when no listener changes the
     /// picture this frame (no copy is made then).
     RenderTexture& RenderImage(RenderTexture& worldImage, RenderTexture& screenImage);
+    /// How many of the object's active after-render hooks change the picture this frame.
+    int ImageEffectCount() const;
 
 protected:
     void OnEnable() override;

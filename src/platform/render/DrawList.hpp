@@ -140,6 +140,16 @@ public:
     const std::vector<DrawBatch>& Batches() const { return _batches; }
     const std::vector<DrawVertex>& LightVertices() const { return _light; }
     std::size_t TriangleCount() const { return (_vertices.size() + _light.size()) / 3; }
+    /// Draws exactly what `other` draws (same triangles, textures, clips and light).
+    bool SameAs(const DrawList& other) const {
+        return _vertices == other._vertices && _batches == other._batches && _light == other._light;
+    }
+    /// Becomes a copy of what `other` draws, keeping this list's memory where it suffices.
+    void CopyFrom(const DrawList& other) {
+        _vertices.assign(other._vertices.begin(), other._vertices.end());
+        _batches.assign(other._batches.begin(), other._batches.end());
+        _light.assign(other._light.begin(), other._light.end());
+    }
 
 private:
     void Begin(DrawTexture texture);

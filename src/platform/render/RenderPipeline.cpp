@@ -28,6 +28,8 @@ struct PipelineState {
                                    s.ScreenImage.Release();
                                }};
     uint64_t Frames = 0;
+    uint64_t Skipped = 0;
+    RenderPipeline::FrameGate Gate;
     RenderTexture* Shown = &ScreenImage;
 };
 
@@ -67,6 +69,10 @@ void RenderPipeline::SetInterfaceDrawer(InterfaceDrawer drawer) {
 
 void RenderPipeline::RenderFrame() {
     PipelineState& s = State();
+    if (s.Gate && !s.Gate()) {
+        ++s.Skipped;
+        return;
+    }
     FitToScreen(s.WorldImage);
     FitToScreen(s.ScreenImage);
     if (Camera* camera = Camera::Main()) {
@@ -94,6 +100,14 @@ RenderTexture& RenderPipeline::WorldImage() {
 
 RenderTexture& RenderPipeline::ScreenImage() {
     return State().ScreenImage;
+}
+
+void RenderPipeline::SetFrameGate(FrameGate gate) {
+    State().Gate = std::move(gate);
+}
+
+uint64_t RenderPipeline::FramesSkipped() {
+    return State().Skipped;
 }
 
 RenderTexture& RenderPipeline::ShownImage() {

@@ -46,6 +46,12 @@ public:
     static void SetWorldDrawer(WorldDrawer drawer);
     static void SetPresenter(Presenter presenter);
     static void SetInterfaceDrawer(InterfaceDrawer drawer);
+    /// Asked first, each frame: false skips the frame's picture altogether (nothing on screen
+    /// would change), and the last one stays shown. Null: every frame is made.
+    using FrameGate = std::function<bool()>;
+    static void SetFrameGate(FrameGate gate);
+    /// Frames the gate skipped since the run began.
+    static uint64_t FramesSkipped();
 
     /// One frame's picture, as the Render phase makes it (callable directly, e.g. for a
     /// screenshot outside the frame).

@@ -100,6 +100,24 @@ TEST_F(CameraTest, AFailingPostEffectIsLoggedOnceAndThePictureStillArrives) {
                             Record{worldImage.DeviceImage(), screenImage.DeviceImage(), nullptr, -1}));
 }
 
+TEST_F(CameraTest, AFrameTheGateRefusesIsNotMadeAndTheLastPictureStays) {
+    int presented = 0;
+    bool needed = false;
+    RenderPipeline::SetPresenter([&](RenderTexture&) { ++presented; });
+    RenderPipeline::SetFrameGate([&] { return needed; });
+    const uint64_t skipped = RenderPipeline::FramesSkipped();
+    const uint64_t rendered = RenderPipeline::FramesRendered();
+    Step();
+    EXPECT_EQ(presented, 0);
+    EXPECT_EQ(RenderPipeline::FramesSkipped(), skipped + 1);
+    EXPECT_EQ(RenderPipeline::FramesRendered(), rendered);
+    EXPECT_TRUE(device->Blits().empty());
+    needed = true;
+    Step();
+    EXPECT_EQ(presented, 1);
+    RenderPipeline::SetFrameGate(nullptr);
+}
+
 TEST_F(CameraTest, EachFrameRendersThroughTheMainCameraAtTheScreenSize) {
     auto& effect = cameraObject.AddComponent<ProbeEffect>();
     std::vector<std::string> order;

@@ -45,6 +45,8 @@ struct Window::Impl {
     // driver does not honour it, the window sleeps to the next refresh deadline instead.
     SteadyClock::time_point LastShown{};
     SteadyClock::time_point NextDeadline{};
+    bool RedrawRequested = true;
+    SteadyClock::time_point LastPresent{};
     double CheckedSeconds = 0.0;
     int CheckedFrames = 0;
     bool Pacing = false;
@@ -109,6 +111,7 @@ struct Window::Impl {
         Native.setVerticalSyncEnabled(Settings.VerticalSync);
         // The game sees presses and releases, never the keyboard's auto-repeat.
         Native.setKeyRepeatEnabled(false);
+        RedrawRequested = true;
         UpdateScreen();
     }
 
@@ -143,6 +146,7 @@ void Window::PollEvents(InputState& input, const WindowEvents& events) {
                 w.Settings.Height = static_cast<int>(std::max(event.size.height, 1u));
             }
             w.UpdateScreen();
+            w.RedrawRequested = true;
             break;
         case sf::Event::LostFocus:
             w.Focused = false;
@@ -154,6 +158,7 @@ void Window::PollEvents(InputState& input, const WindowEvents& events) {
             break;
         case sf::Event::GainedFocus:
             w.Focused = true;
+            w.RedrawRequested = true;
             if (events.FocusChanged) {
                 events.FocusChanged(true);
             }
@@ -265,7 +270,26 @@ void Window::Present(SfmlRenderDevice& device, DeviceImageId image) {
         w.Text->Draw(w.Native, lines);
     }
     w.Native.display();
+    w.LastPresent = SteadyClock::now();
     w.PaceFrame();
+}
+
+bool Window::TakeRedrawRequest() {
+    bool requested = _impl->RedrawRequested;
+    _impl->RedrawRequested = false;
+    return requested;
+}
+
+void Window::Idle(SfmlRenderDevice& device, DeviceImageId image) {
+    Impl& w = *_impl;
+    SteadyClock::time_point now = SteadyClock::now();
+    if (now - w.LastPresent > std::chrono::milliseconds(500)) {
+        // Without a compositor an uncovered window may have lost its picture: show it again,
+        // twice a second, from the image already made.
+        Present(device, image);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration_cast<SteadyClock::duration>(w.RefreshPeriod()));
 }
 
 bool Window::IsPacingFrames() const {

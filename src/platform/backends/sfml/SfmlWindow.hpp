@@ -77,6 +77,13 @@ public:
     /// refresh rate itself.
     bool IsPacingFrames() const;
 
+    /// Since the last call, something happened that needs the picture made again (the window
+    /// opened, was resized, switched fullscreen or got the focus back).
+    bool TakeRedrawRequest();
+    /// A frame in which nothing changed: waits for the next refresh instead of drawing, and now
+    /// and then shows `image` again (a window uncovered by another keeps its picture).
+    void Idle(SfmlRenderDevice& device, DeviceImageId image);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
