@@ -128,6 +128,7 @@ root = {
         stretch(), c("Canvas"),
         c("UIManager", _context="UI"),
         c("UIContext", _loadingScreen=L, _overlay="UI/Overlay", _main={"MainMenu": M}),
+        c("BusPreviewPainter"),
     ],
     "children": [main_menu, overlay, loading],
 }

@@ -15,7 +15,8 @@ public:
     /// The vehicle template the level controller spawns.
     const Engine::ObjectTemplate* VehicleTemplate() const { return _vehicleTemplate; }
     std::string Name() const { return _name.Text(); }
-    /// The id of the preview image under assets/ (e.g. "images/buses/city.png").
+    /// The id of the render texture that shows the bus (e.g. "textures/buses/CityBus"), painted
+    /// from the bus's own shapes when the interface starts.
     const std::string& Preview() const { return _preview; }
 
 private:
