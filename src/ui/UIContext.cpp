@@ -5,6 +5,7 @@
 #include "platform/di/DiContainer.hpp"
 #include "ui/gameplay/Overlay.hpp"
 #include "ui/menu/MainMenu.hpp"
+#include "ui/menu/PreparationScreen.hpp"
 #include "ui/popups/LoadingScreen.hpp"
 
 namespace UI {
@@ -26,6 +27,7 @@ void UIContext::LoadFields(const Engine::JsonFields& fields) {
         Engine::JsonFields main = fields.At("_main");
         main.ExpectObject();
         main.Read("MainMenu", _main.MainMenu);
+        main.Read("PreparationScreen", _main.PreparationScreen);
     }
     if (fields.Has("_popups")) {
         fields.At("_popups").ExpectObject();
@@ -36,6 +38,7 @@ void UIContext::InstallBindings(Engine::DiContainer& container) {
     BindIfSet(container, _loadingScreen);
     BindIfSet(container, _overlay);
     BindIfSet(container, _main.MainMenu);
+    BindIfSet(container, _main.PreparationScreen);
 }
 
 REGISTER_COMPONENT(UIContext)

@@ -6,6 +6,7 @@
 #include "platform/di/DiContainer.hpp"
 #include "platform/ui/Button.hpp"
 #include "ui/UIManager.hpp"
+#include "ui/menu/PreparationScreen.hpp"
 
 namespace UI::Menu {
 
@@ -18,30 +19,20 @@ void MainMenu::LoadFields(const Engine::JsonFields& fields) {
 }
 
 void MainMenu::Inject(const Engine::DiContainer& container) {
-    (void)container;
+    _preparationScreen = Engine::Ref<PreparationScreen>(container.TryResolve<PreparationScreen>());
+    // The achievements screen and the settings and quit popups are taken here once they exist.
 }
 
 void MainMenu::Start() {
     InstantScreen::Start();
-    Listen(_playBtn, &MainMenu::PlayPress);
-    Listen(_achievementsBtn, &MainMenu::AchievementsPress);
-    Listen(_settingsBtn, &MainMenu::SettingsPress);
-    Listen(_quitBtn, &MainMenu::QuitPress);
-}
-
-void MainMenu::Listen(Engine::Ref<Engine::Button>& button, void (MainMenu::*press)()) {
-    if (Engine::Button* target = button.Get()) {
-        _listeners.push_back({button, target->Clicked.Add([this, press] { (this->*press)(); })});
-    }
+    _buttons.Add(_playBtn, [this] { PlayPress(); });
+    _buttons.Add(_achievementsBtn, [this] { AchievementsPress(); });
+    _buttons.Add(_settingsBtn, [this] { SettingsPress(); });
+    _buttons.Add(_quitBtn, [this] { QuitPress(); });
 }
 
 void MainMenu::OnDestroy() {
-    for (Listener& listener : _listeners) {
-        if (Engine::Button* button = listener.Button.Get()) {
-            button->Clicked.Remove(listener.Handle);
-        }
-    }
-    _listeners.clear();
+    _buttons.RemoveAll();
     InstantScreen::OnDestroy();
 }
 
@@ -49,7 +40,12 @@ void MainMenu::OnShowStart() {
     Core::EventManager::UI::OnMainMenuOpened();
 }
 
-void MainMenu::PlayPress() {}
+void MainMenu::PlayPress() {
+    UIManager* manager = GetUIManager();
+    if (PreparationScreen* preparation = _preparationScreen.Get(); manager && preparation) {
+        manager->ShowScreen(*preparation);
+    }
+}
 
 void MainMenu::AchievementsPress() {
     // Opens the achievements screen once it exists.

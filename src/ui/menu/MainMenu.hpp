@@ -2,8 +2,7 @@
 
 #include "platform/engine/Object.hpp"
 #include "ui/base/InstantScreen.hpp"
-
-#include <vector>
+#include "ui/helpers/ButtonListeners.hpp"
 
 namespace Engine {
 class Button;
@@ -14,11 +13,12 @@ namespace UI::Menu {
 class PreparationScreen;
 
 /// The title menu: play (to the preparation screen), achievements, settings and quit. Raises
-/// `MainMenuOpened` each time it begins to show. The achievements screen and the settings and
-/// quit popups join when they exist; until then their buttons do nothing.
+/// `MainMenuOpened` each time it begins to show, also on the way back from another screen. The
+/// achievements screen and the settings and quit popups join when they exist; until then their
+/// buttons do nothing.
 ///
 /// Authored fields: those of UIScreen, "_playBtn", "_achievementsBtn", "_settingsBtn",
-/// "_quitBtn" (paths of Buttons).
+/// "_quitBtn" (paths of Buttons). Injected: the preparation screen, when bound.
 class MainMenu final : public Base::InstantScreen {
     BUSBAY_COMPONENT(MainMenu)
 public:
@@ -40,18 +40,12 @@ protected:
     void OnShowStart() override;
 
 private:
-    struct Listener {
-        Engine::Ref<Engine::Button> Button;
-        int Handle = -1;
-    };
-    void Listen(Engine::Ref<Engine::Button>& button, void (MainMenu::*press)());
-
     Engine::Ref<Engine::Button> _playBtn;
     Engine::Ref<Engine::Button> _achievementsBtn;
     Engine::Ref<Engine::Button> _settingsBtn;
     Engine::Ref<Engine::Button> _quitBtn;
     Engine::Ref<PreparationScreen> _preparationScreen;
-    std::vector<Listener> _listeners;
+    Helpers::ButtonListeners _buttons;
 };
 
 } // namespace UI::Menu

@@ -1,0 +1,171 @@
+#include "ui/menu/PreparationScreen.hpp"
+
+#include "core/GameManager.hpp"
+#include "platform/assets/ComponentRegistry.hpp"
+#include "platform/assets/LoadContext.hpp"
+#include "platform/di/DiContainer.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Log.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+#include "progress/BusData.hpp"
+#include "progress/LevelData.hpp"
+#include "progress/LevelsSeasonData.hpp"
+#include "ui/UIManager.hpp"
+#include "ui/helpers/BusSwitcher.hpp"
+#include "ui/helpers/SeasonSwitcher.hpp"
+#include "ui/menu/MainMenu.hpp"
+#include "ui/menu/SeasonLevelList.hpp"
+#include "ui/menu/SeasonLevelListItem.hpp"
+
+namespace UI::Menu {
+namespace {
+
+void SetShown(const Engine::Ref<Engine::GameObject>& object, bool shown) {
+    if (Engine::GameObject* target = object.Get()) {
+        target->SetActive(shown);
+    }
+}
+
+} // namespace
+
+void PreparationScreen::LoadFields(const Engine::JsonFields& fields) {
+    InstantScreen::LoadFields(fields);
+    fields.Read("_busSwitcher", _busSwitcher);
+    fields.Read("_busPreview", _busPreview);
+    fields.Read("_levelList", _levelList);
+    fields.Read("_seasonSwitcher", _seasonSwitcher);
+    fields.Read("_seasonProgressIndicator", _seasonProgressIndicator);
+    fields.Read("_progressText", _progressText);
+    fields.Read("_finishedText", _finishedText);
+    fields.Read("_menuBtn", _menuBtn);
+    fields.Read("_playBtn", _playBtn);
+}
+
+void PreparationScreen::Inject(const Engine::DiContainer& container) {
+    _mainMenu = Engine::Ref<MainMenu>(container.TryResolve<MainMenu>());
+    _buses = &container.Resolve<const std::vector<Data::BusData*>>();
+    _seasons = &container.Resolve<const std::vector<Data::LevelsSeasonData*>>();
+}
+
+void PreparationScreen::Awake() {
+    InstantScreen::Awake();
+    _buttons.Add(_playBtn, [this] { PlayPress(); });
+    _buttons.Add(_menuBtn, [this] { MenuPress(); });
+    if (Helpers::BusSwitcher* switcher = _busSwitcher.Get()) {
+        switcher->ItemSelected.Subscribe(this, &PreparationScreen::BusSwitcherOnItemSelected);
+    }
+    if (Helpers::SeasonSwitcher* switcher = _seasonSwitcher.Get()) {
+        switcher->ItemSelected.Subscribe(this, &PreparationScreen::SeasonSwitcherOnItemSelected);
+    }
+    if (SeasonLevelList* list = _levelList.Get()) {
+        list->LevelSelected.Subscribe(this, &PreparationScreen::LevelListOnLevelSelected);
+    }
+}
+
+void PreparationScreen::OnDestroy() {
+    _buttons.RemoveAll();
+    if (Helpers::BusSwitcher* switcher = _busSwitcher.Get()) {
+        switcher->ItemSelected.Unsubscribe(this, &PreparationScreen::BusSwitcherOnItemSelected);
+    }
+    if (Helpers::SeasonSwitcher* switcher = _seasonSwitcher.Get()) {
+        switcher->ItemSelected.Unsubscribe(this, &PreparationScreen::SeasonSwitcherOnItemSelected);
+    }
+    if (SeasonLevelList* list = _levelList.Get()) {
+        list->LevelSelected.Unsubscribe(this, &PreparationScreen::LevelListOnLevelSelected);
+    }
+    InstantScreen::OnDestroy();
+}
+
+void PreparationScreen::OnShowStart() {
+    if (Helpers::BusSwitcher* switcher = _busSwitcher.Get(); switcher && _buses) {
+        switcher->Populate(*_buses);
+    }
+    if (Helpers::SeasonSwitcher* switcher = _seasonSwitcher.Get(); switcher && _seasons) {
+        switcher->Populate(*_seasons);
+    }
+}
+
+void PreparationScreen::BusSwitcherOnItemSelected(Data::BusData* bus) {
+    if (Engine::Image* preview = _busPreview.Get()) {
+        preview->SetPicture(bus->Preview());
+    }
+    Core::GameManager::SelectedBus = bus;
+}
+
+void PreparationScreen::SeasonSwitcherOnItemSelected(Data::LevelsSeasonData* season) {
+    const std::vector<Data::LevelData*>& levels = season->Levels();
+    if (SeasonLevelList* list = _levelList.Get()) {
+        list->Populate(levels);
+    }
+    SetPlayButtonShown(false);
+
+    int stars = 0;
+    for (Data::LevelData* level : levels) {
+        stars += level->GetRecordedStars();
+    }
+    const int maxStars = 3 * static_cast<int>(levels.size());
+    if (Engine::Image* indicator = _seasonProgressIndicator.Get()) {
+        indicator->SetFillAmount(static_cast<float>(stars) / static_cast<float>(maxStars));
+    }
+    SetShown(_finishedText, stars >= maxStars);
+    SetShown(_progressText, stars < maxStars);
+    _selectedLevel = nullptr;
+
+    // The first level not yet finished; once every level has a time, the last one.
+    Data::LevelData* preselected = levels.empty() ? nullptr : levels.back();
+    for (Data::LevelData* level : levels) {
+        if (level->GetBestTime() <= 0) {
+            preselected = level;
+            break;
+        }
+    }
+    if (SeasonLevelList* list = _levelList.Get(); list && preselected) {
+        for (const Engine::Ref<SeasonLevelListItem>& active : list->ActiveItems()) {
+            if (SeasonLevelListItem* item = active.Get(); item && item->Level() == preselected) {
+                item->InvokeClick();
+                break;
+            }
+        }
+    }
+}
+
+void PreparationScreen::LevelListOnLevelSelected(Data::LevelData* level) {
+    SetPlayButtonShown(true);
+    _selectedLevel = level;
+}
+
+void PreparationScreen::PlayPress() {
+    if (!_selectedLevel) {
+        SetPlayButtonShown(false);
+        return;
+    }
+    Core::GameManager* gameManager = Core::GameManager::Instance();
+    if (!gameManager) {
+        Engine::Log::Error("Can't start level " + _selectedLevel->SaveId() + ": there is no game manager");
+        return;
+    }
+    gameManager->StartLevel(_selectedLevel);
+}
+
+void PreparationScreen::MenuPress() {
+    UIManager* manager = GetUIManager();
+    if (MainMenu* menu = _mainMenu.Get(); manager && menu) {
+        manager->ShowScreen(*menu);
+    }
+}
+
+bool PreparationScreen::OnBack() {
+    MenuPress();
+    return true;
+}
+
+void PreparationScreen::SetPlayButtonShown(bool shown) {
+    if (Engine::Button* button = _playBtn.Get()) {
+        button->GetGameObject().SetActive(shown);
+    }
+}
+
+REGISTER_COMPONENT(PreparationScreen)
+
+} // namespace UI::Menu
