@@ -99,6 +99,103 @@ main_menu = ui("MainMenu", stretch(),
                          size="caption", color="textMuted", align="right"),
                ])
 
+# The preparation screen ---------------------------------------------------------------------------
+P = "UI/PreparationScreen"
+
+
+def round_btn(name, place, glyph, **button):
+    return ui(name, place, image("panelRaised", radius="pill"), c("Button", **button),
+              children=[ui("Icon", rect(0, 0, 64, 64, anchor=(0.5, 0.5), pivot=(0.5, 0.5)), icon(glyph))])
+
+
+def switcher(kind, path, w, h, name_size):
+    """Name and position of the current item between the previous and next arrows."""
+    return [c(kind, _nameText=path + "/Name", _currentIndexText=path + "/Index/Text", _prevBtn=path + "/PrevBtn",
+              _nextBtn=path + "/NextBtn")], [
+        round_btn("PrevBtn", rect(16, 0, 88, 88, anchor=(0, 0.5), pivot=(0, 0.5)), "chevron_left"),
+        ui("Index", rect(120, 0, 56, 56, anchor=(0, 0.5), pivot=(0, 0.5)), image("line", radius="pill"),
+           children=[label("Text", stretch(), size="caption", font="bold", align="center")]),
+        label("Name", rect(186, 0, w - 186 - 120, h, anchor=(0, 0.5), pivot=(0, 0.5)), size=name_size,
+              font="semibold", align="center", shrinkToFit=True),
+        round_btn("NextBtn", rect(-16, 0, 88, 88, anchor=(1, 0.5), pivot=(1, 0.5)), "chevron_right"),
+    ]
+
+
+season_comps, season_children = switcher("SeasonSwitcher", P + "/SeasonSwitcher", 860, 120, 40)
+bus_comps, bus_children = switcher("BusSwitcher", P + "/BusPanel/BusSwitcher", 540, 120, 36)
+
+preparation = ui("PreparationScreen", stretch(),
+                 c("PreparationScreen", _showOnStart=False, _busSwitcher=P + "/BusPanel/BusSwitcher",
+                   _busPreview=P + "/BusPanel/Preview", _levelList=P + "/SeasonLevelList",
+                   _seasonSwitcher=P + "/SeasonSwitcher", _seasonProgressIndicator=P + "/Progress/Fill",
+                   _progressText=P + "/ProgressText", _finishedText=P + "/FinishedText",
+                   _menuBtn=P + "/MenuBtn", _playBtn=P + "/PlayBtn"),
+                 children=[
+                     ui("Shade", stretch(), image([0.05, 0.08, 0.12, 0.72], raycastTarget=False)),
+                     round_btn("MenuBtn", rect(64, 52, 104, 104), "arrow_back", back=True),
+                     label("Heading", rect(200, 52, 1000, 104), key="ui.chooseLevel", size=56, font="bold"),
+                     ui("SeasonSwitcher", rect(0, 190, 860, 120, anchor=(0.5, 0), pivot=(0.5, 0)),
+                        image("panel", radius="pill"), *season_comps, children=season_children),
+                     ui("Progress", rect(0, 338, 860, 18, anchor=(0.5, 0), pivot=(0.5, 0)),
+                        image("line", radius="pill", raycastTarget=False),
+                        children=[ui("Fill", stretch(), image("accent", radius="pill", fillAmount=0,
+                                                              raycastTarget=False))]),
+                     label("ProgressText", rect(0, 366, 1200, 44, anchor=(0.5, 0), pivot=(0.5, 0)),
+                           key="ui.seasonProgress", size="caption", color="textMuted", align="center"),
+                     label("FinishedText", rect(0, 366, 1200, 44, anchor=(0.5, 0), pivot=(0.5, 0)),
+                           key="ui.seasonFinished", size="caption", font="semibold", color="good",
+                           align="center"),
+                     ui("SeasonLevelList", rect(0, 440, 1760, 340, anchor=(0.5, 0), pivot=(0.5, 0)),
+                        c("HorizontalLayoutGroup", spacing="m", justify="center", align="center"),
+                        c("SeasonLevelList", _itemTemplate="templates/ui/LevelListItem",
+                          _itemParent=P + "/SeasonLevelList")),
+                     ui("BusPanel", rect(120, -56, 1100, 220, anchor=(0, 1), pivot=(0, 1)),
+                        image("panel", radius="card", shadowColor="shadow", shadowBlur=18, shadowOffset=[0, 6]),
+                        children=[
+                            ui("Preview", rect(24, 0, 500, 133, anchor=(0, 0.5), pivot=(0, 0.5)),
+                               image("text", raycastTarget=False)),
+                            ui("BusSwitcher", rect(-20, 0, 540, 120, anchor=(1, 0.5), pivot=(1, 0.5)),
+                               *bus_comps, children=bus_children),
+                        ]),
+                     ui("PlayBtn", rect(-120, -56, 480, 150, anchor=(1, 1), pivot=(1, 1)),
+                        image("accent", radius="button", shadowColor="shadow", shadowBlur=22, shadowOffset=[0, 8]),
+                        c("Button", firstSelected=True),
+                        children=[ui("Icon", rect(48, 0, 84, 84, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                     icon("play_arrow", "onAccent")),
+                                  label("Label", rect(150, 0, 300, 150), key="ui.play", size=56, font="bold",
+                                        color="onAccent")]),
+                 ])
+
+# One level's card in the list, copied for every level of the season.
+star_slots = []
+for i in range(3):
+    star_slots.append(ui(f"Slot{i}", rect(i * 84, 0, 72, 72), icon("star_border", "line")))
+for i in range(3):
+    star_slots.append(ui(f"Star{i}", rect(i * 84, 0, 72, 72), icon("star", "accent"), active=None))
+for o in star_slots[3:]:
+    o["components"][1]["enabled"] = False
+level_item = {"object": ui("LevelListItem", c("RectTransform", size=[300, 330]),
+                           image("panelRaised", radius="card", shadowColor="shadow", shadowBlur=16,
+                                 shadowOffset=[0, 6]),
+                           c("Button"),
+                           c("SeasonLevelListItem", _nameText="Name",
+                             _stars=["Stars/Star0", "Stars/Star1", "Stars/Star2"], _timeText="Time",
+                             _selectFrame="SelectFrame"),
+                           children=[
+                               label("Name", rect(26, 24, 248, 100), size=34, font="semibold", valign="top",
+                                     wrap=True, shrinkToFit=True),
+                               ui("Stars", rect(26, 146, 240, 72), children=star_slots),
+                               ui("TimeIcon", rect(26, 258, 44, 44), icon("timer", "textMuted")),
+                               label("Time", rect(82, 250, 200, 60), literal="--/--", size=34, font="semibold"),
+                               ui("SelectFrame", stretch(),
+                                  {"type": "Image", "enabled": False,
+                                   "fields": {"color": [0, 0, 0, 0], "outlineColor": "accent", "outlineWidth": 6,
+                                              "radius": "card", "raycastTarget": False}}),
+                           ])}
+with open(os.path.join(ROOT, "assets", "templates", "ui", "LevelListItem.json"), "w") as f:
+    json.dump(level_item, f, indent=1)
+    f.write("\n")
+
 # The in-level HUD (its content comes with the HUD) -------------------------------------------------
 overlay = ui("Overlay", stretch(), c("Overlay", _showOnStart=False))
 
@@ -127,10 +224,11 @@ root = {
     "components": [
         stretch(), c("Canvas"),
         c("UIManager", _context="UI"),
-        c("UIContext", _loadingScreen=L, _overlay="UI/Overlay", _main={"MainMenu": M}),
+        c("UIContext", _loadingScreen=L, _overlay="UI/Overlay",
+          _main={"MainMenu": M, "PreparationScreen": P}),
         c("BusPreviewPainter"),
     ],
-    "children": [main_menu, overlay, loading],
+    "children": [main_menu, preparation, overlay, loading],
 }
 
 with open(STARTUP) as f:

@@ -135,6 +135,42 @@ TEST_F(DesktopProgramTest, AWaitThatGivesUpEndsTheWindowedRunWithCode3AndItsSumm
     EXPECT_THAT(r.LastLine(), HasSubstr(R"("seconds":1.5)"));
 }
 
+struct ScreenButtonCase {
+    const char* Name;
+    const char* Script;
+    /// A point inside the screen's Play button, clear of its icon and label, in pixels of a
+    /// 1280 x 720 window (the layout's 1920 x 1080 reference times 2/3).
+    int X, Y;
+};
+
+class DesktopScreenButtonTest : public DesktopProgramTest,
+                                public ::testing::WithParamInterface<ScreenButtonCase> {};
+
+// The screens drawn in a real window: the primary button shows in the theme's accent colour.
+TEST_P(DesktopScreenButtonTest, ThePlayButtonIsDrawnInTheAccentColour) {
+    SKIP_WITHOUT_DISPLAY();
+    scratch.Write("screen.txt", GetParam().Script);
+    auto shot = scratch.Path() / "screen.png";
+    auto r = Run({"--fixed-frames", "--size", "1280x720", "--script",
+                  (scratch.Path() / "screen.txt").string(), "--screenshot", shot.string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Engine::PixelBuffer image;
+    ASSERT_TRUE(Engine::Sfml::LoadImage(shot, image)) << "no PNG at " << shot;
+    ASSERT_EQ(image.Width, 1280);
+    Engine::Pixel p = image.At(GetParam().X, GetParam().Y);
+    // #ffc933
+    EXPECT_NEAR(p.r, 255, 6);
+    EXPECT_NEAR(p.g, 201, 6);
+    EXPECT_NEAR(p.b, 51, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, DesktopScreenButtonTest,
+    ::testing::Values(ScreenButtonCase{"MainMenu", "wait-scene 1\n+0.7 quit\n", 440, 317},
+                      ScreenButtonCase{"PreparationScreen",
+                                       "wait-scene 1\n+0.7 click MainMenu/PlayBtn\n+0.3 quit\n", 1173, 633}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 /// The first level in a window on the virtual clock, stepped in the test's own process.
 class DesktopLevelTest : public ::testing::Test {
 protected:

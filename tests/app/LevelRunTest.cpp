@@ -104,3 +104,49 @@ INSTANTIATE_TEST_SUITE_P(
         BadLevelCase{{"--bus", "1"}, "--bus chooses the bus for --level; give --level too"}));
 
 } // namespace
+
+namespace {
+
+class MenuFlowTest : public LevelRunTest, public ::testing::WithParamInterface<const char*> {};
+
+// Start-up, the main menu, the preparation screen, a level chosen and parked: by mouse clicks on
+// the screens' buttons, and by the keyboard alone.
+TEST_P(MenuFlowTest, ComesThroughTheMenusIntoTheChosenLevelAndParksIt) {
+    auto run = Run({"--headless", "--script", Example(GetParam())});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    auto summary = nlohmann::json::parse(run.LastLine());
+    EXPECT_EQ(summary["level"], "s1-02") << run.LastLine();
+    EXPECT_EQ(summary["result"], "won") << run.LastLine();
+    EXPECT_EQ(summary["screen"], "Overlay") << "the HUD took over from the loading screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, MenuFlowTest, ::testing::Values("menu-to-s1-02.txt", "keyboard-only.txt"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase_if(
+                                 name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
+                             return name;
+                         });
+
+TEST_F(LevelRunTest, AfterAWinThePreparationScreenOffersTheNextLevelAndPlayStartsIt) {
+    auto first = Run({"--headless", "--level", "s1-01", "--script", Example("park-s1-01.txt")});
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    scratch.Write("play.txt",
+                  "wait-scene 1\n+0.7 click MainMenu/PlayBtn\n+0.5 click PreparationScreen/PlayBtn\n"
+                  "wait-scene 2\n+0.5 quit\n");
+    auto second = Run({"--headless", "--script", (scratch.Path() / "play.txt").string()});
+    ASSERT_EQ(second.ExitCode, 0) << second.Err;
+    auto summary = nlohmann::json::parse(second.LastLine());
+    EXPECT_EQ(summary["level"], "s1-02") << "the first level without a best time";
+}
+
+TEST_F(LevelRunTest, TheMenuBackButtonAndEscapeReturnFromThePreparationScreen) {
+    scratch.Write("back.txt",
+                  "wait-scene 1\n+0.7 click MainMenu/PlayBtn\n+0.3 click PreparationScreen/MenuBtn\n"
+                  "+0.3 click MainMenu/PlayBtn\n+0.3 tap Escape\n+0.3 quit\n");
+    auto run = Run({"--headless", "--script", (scratch.Path() / "back.txt").string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(nlohmann::json::parse(run.LastLine())["screen"], "MainMenu");
+}
+
+} // namespace

@@ -362,10 +362,41 @@ void EventSystem::Navigate(glm::ivec2 direction) {
 }
 
 void EventSystem::Submit() {
-    if (Selectable* s = Selected()) {
-        _ringVisible = true;
-        s->OnSubmit();
+    Selectable* s = Selected();
+    if (!s) {
+        // Nothing chosen yet: confirming presses the screen's own first choice (its primary
+        // action, marked "firstSelected"); with none marked, it only shows where focus starts.
+        s = StartSelectable();
+        if (!s) {
+            return;
+        }
+        Select(s, true);
+        if (!s->FirstSelected()) {
+            return;
+        }
     }
+    _ringVisible = true;
+    s->OnSubmit();
+}
+
+Selectable* EventSystem::StartSelectable() const {
+    if (!_nodes) {
+        return nullptr;
+    }
+    Selectable* first = nullptr;
+    for (const UiNode& node : *_nodes) {
+        Selectable* s = node.Parts.Select;
+        if (!s || !s->Navigable() || !s->IsInteractableInHierarchy()) {
+            continue;
+        }
+        if (s->FirstSelected()) {
+            return s;
+        }
+        if (!first) {
+            first = s;
+        }
+    }
+    return first;
 }
 
 void EventSystem::Back() {

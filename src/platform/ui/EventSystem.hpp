@@ -96,6 +96,9 @@ private:
     void Scroll(glm::vec2 position, float notches);
     void Navigate(glm::ivec2 direction);
     void Submit();
+    /// Where keyboard and gamepad focus starts on the screen as it is: the first selectable
+    /// marked "firstSelected", else the first one; null when there is none.
+    Selectable* StartSelectable() const;
     void Back();
     glm::ivec2 StickDirection(const InputState& input, double seconds);
 
