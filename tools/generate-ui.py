@@ -64,10 +64,15 @@ def label(name, place, **kw):
 M = "UI/MainMenu"
 
 
+# Panels lighten clearly under the pointer; the accent buttons keep the toolkit's own tints.
+PANEL_TINTS = {"normal": [1, 1, 1, 1], "highlighted": [1.3, 1.3, 1.3, 1], "pressed": [0.8, 0.8, 0.8, 1],
+               "selected": [1.15, 1.15, 1.15, 1], "disabled": [0.55, 0.55, 0.55, 0.6]}
+
+
 def tile(name, glyph, key, x):
     return ui(name, rect(x, 170, 186, 186),
               image("panelRaised", radius="card", shadowColor="shadow", shadowBlur=18, shadowOffset=[0, 6]),
-              c("Button"),
+              c("Button", tints=PANEL_TINTS),
               children=[ui("Icon", rect(48, 30, 90, 90), icon(glyph)),
                         label("Label", rect(0, 126, 186, 40), key=key, size="caption", font="semibold",
                               color="textMuted", align="center", shrinkToFit=True)])
@@ -104,7 +109,7 @@ P = "UI/PreparationScreen"
 
 
 def round_btn(name, place, glyph, **button):
-    return ui(name, place, image("panelRaised", radius="pill"), c("Button", **button),
+    return ui(name, place, image("panelRaised", radius="pill"), c("Button", tints=PANEL_TINTS, **button),
               children=[ui("Icon", rect(0, 0, 64, 64, anchor=(0.5, 0.5), pivot=(0.5, 0.5)), icon(glyph))])
 
 
@@ -177,7 +182,7 @@ for o in star_slots[3:]:
 level_item = {"object": ui("LevelListItem", c("RectTransform", size=[300, 330]),
                            image("panelRaised", radius="card", shadowColor="shadow", shadowBlur=16,
                                  shadowOffset=[0, 6]),
-                           c("Button"),
+                           c("Button", tints=PANEL_TINTS),
                            c("SeasonLevelListItem", _nameText="Name",
                              _stars=["Stars/Star0", "Stars/Star1", "Stars/Star2"], _timeText="Time",
                              _selectFrame="SelectFrame"),
@@ -210,10 +215,8 @@ loading = ui("LoadingScreen", stretch(),
              children=[
                  ui("Spinner", rect(0, -40, 220, 220, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
                     image("panel", radius="pill"),
-                    children=[ui("Bus", rect(0, 0, 110, 110, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
-                                 icon("directions_bus", "accent")),
-                              ui("Icon", rect(0, 0, 200, 200, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
-                                 icon("sync", "textMuted"))]),
+                    children=[ui("Icon", rect(0, 0, 150, 150, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                                 icon("sync", "accent"))]),
                  # Left-aligned from a fixed place, so the word stays put while the dots change.
                  label("Word", rect(-110, 130, 400, 70, anchor=(0.5, 0.5), pivot=(0, 0.5)), size="heading",
                        font="semibold"),
