@@ -147,7 +147,7 @@ std::string DesktopProfile::Describe() const {
         line, sizeof line,
         "profile: %llu frames drawn, %llu unchanged ones skipped, frame time median %.2f ms, p99 %.2f ms; "
         "update+draw CPU median "
-        "%.3f ms, mean %.3f ms per frame; all threads %.2f ms CPU per shown frame; peak memory %.1f "
+        "%.3f ms, mean %.3f ms per frame; all threads %.2f ms CPU per frame; peak memory %.1f "
         "MB%s",
         static_cast<unsigned long long>(Frames), static_cast<unsigned long long>(SkippedFrames),
         FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs, UpdateDrawMeanMs, ProcessCpuPerFrameMs, PeakMemoryMb,
@@ -197,7 +197,7 @@ struct DesktopGame::Parts {
     double ProcessCpuAtFirstShown = 0.0;
     uint64_t FramesShown = 0;
     uint64_t SkippedAtStart = Engine::RenderPipeline::FramesSkipped();
-    double ProcessCpuAtLastShown = 0.0;
+    size_t FramesAtFirstShown = 0;
 
     void DrawWorld(Engine::Camera& camera, Engine::RenderTexture& image) {
         if (!CanvasPainted) {
@@ -259,9 +259,9 @@ struct DesktopGame::Parts {
             Window.SetOverlayLines(OverlayLines());
         }
         Window.Present(*Device.Device, screen.DeviceImage());
-        ProcessCpuAtLastShown = ProcessCpuSeconds();
         if (FramesShown++ == 0) {
-            ProcessCpuAtFirstShown = ProcessCpuAtLastShown;
+            ProcessCpuAtFirstShown = ProcessCpuSeconds();
+            FramesAtFirstShown = FrameSeconds.size();
         }
     }
 
@@ -410,10 +410,11 @@ DesktopProfile DesktopGame::Profile() const {
     }
     profile.UpdateDrawMeanMs =
         p.UpdateDrawSeconds.empty() ? 0.0 : total / static_cast<double>(p.UpdateDrawSeconds.size()) * 1000.0;
-    if (p.FramesShown > 1) {
-        // From the first frame shown to the last: start-up is not a frame's cost.
-        profile.ProcessCpuPerFrameMs = (p.ProcessCpuAtLastShown - p.ProcessCpuAtFirstShown) /
-                                       static_cast<double>(p.FramesShown - 1) * 1000.0;
+    if (size_t frames = p.FrameSeconds.size() - p.FramesAtFirstShown; p.FramesShown > 0 && frames > 0) {
+        // From the first frame shown on: start-up is not a frame's cost. Frames that were not
+        // drawn count too, so a screen at rest shows what it really costs.
+        profile.ProcessCpuPerFrameMs =
+            (ProcessCpuSeconds() - p.ProcessCpuAtFirstShown) / static_cast<double>(frames) * 1000.0;
     }
     profile.PacedFrames = p.Window.IsPacingFrames();
     profile.SkippedFrames = Engine::RenderPipeline::FramesSkipped() - p.SkippedAtStart;

@@ -39,8 +39,8 @@ struct DesktopProfile {
     double UpdateDrawMeanMs = 0.0;
     /// The process's peak resident memory, megabytes (getrusage's ru_maxrss).
     double PeakMemoryMb = 0.0;
-    /// CPU time of every thread of the process (the GL driver's threads too) per frame shown,
-    /// milliseconds, from the first frame shown to the last.
+    /// CPU time of every thread of the process (the GL driver's threads too) per frame, drawn or
+    /// skipped, milliseconds, from the first frame shown to the end of the run.
     double ProcessCpuPerFrameMs = 0.0;
     /// Frames not drawn because they would have looked like the last one.
     uint64_t SkippedFrames = 0;
