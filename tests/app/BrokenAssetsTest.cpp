@@ -33,6 +33,9 @@ Json& FirstLayoutFields(Json& scene) {
     return scene["objects"][0]["children"][0]["components"][0]["fields"];
 }
 
+/// Long enough to reach the level whatever the start-up waits for; a broken run ends at once.
+constexpr const char* SECONDS = "10";
+
 struct BrokenAsset {
     const char* Name;
     std::function<void(const fs::path&)> Break;
@@ -55,7 +58,7 @@ TEST_P(BrokenAssetsTest, StopsTheRunWithTheFileAndPointer) {
     std::vector<std::string> args = {"--assets",   assets.Path().string(),
                                      "--data-dir", (scratch.Path() / "data").string(),
                                      "--headless", "--seconds",
-                                     "2"};
+                                     SECONDS};
     if (GetParam().Level) {
         args.insert(args.end(), {"--level", "s1-01"});
     }
@@ -145,7 +148,7 @@ TEST(BrokenGeneratedSounds, ADeletedSoundStopsTheLevelThatPlaysIt) {
     fs::remove(generated.Path() / "sounds" / "alarm.wav");
     ScopedEnv env("BUSBAY_GENERATED", generated.Path().string());
     auto run = Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir",
-                                   (scratch.Path() / "data").string(), "--headless", "--seconds", "1",
+                                   (scratch.Path() / "data").string(), "--headless", "--seconds", SECONDS,
                                    "--level", "s1-01"},
                                   scratch.Path());
     EXPECT_EQ(run.ExitCode, 1) << run.Err;
