@@ -26,6 +26,19 @@ struct PlatformDependentReference {
         return Windows;
 #endif
     }
+
+    /// The authored name of the entry GetPrefab returns, for messages.
+    static constexpr const char* EntryName() {
+#if defined(__ANDROID__)
+        return "Android";
+#elif defined(__APPLE__) && TARGET_OS_IPHONE
+        return "IOS";
+#elif defined(__APPLE__)
+        return "Mac";
+#else
+        return "Windows";
+#endif
+    }
 };
 
 } // namespace Utilities

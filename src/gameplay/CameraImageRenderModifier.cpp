@@ -83,8 +83,14 @@ void CameraImageRenderModifier::LoadFields(const Engine::JsonFields& fields) {
     if (fields.Has("_condition")) {
         _condition = ReadCondition(fields.At("_condition"));
     }
-    fields.Read("_renderTexture", _renderTexture);
-    fields.Read("_blurMaterial", _blurMaterial);
+    if (_condition != RenderCondition::None) {
+        // A blur that can be asked for needs its working image and its material.
+        fields.Require("_renderTexture", _renderTexture);
+        fields.Require("_blurMaterial", _blurMaterial);
+    } else {
+        fields.Read("_renderTexture", _renderTexture);
+        fields.Read("_blurMaterial", _blurMaterial);
+    }
     fields.Read("_blurIterations", _blurIterations);
     if (_blurIterations < 0 || _blurIterations > MAX_BLUR_ITERATIONS) {
         fields.Fail("_blurIterations",

@@ -12,8 +12,14 @@
 namespace Gameplay {
 
 void LevelObject::LoadFields(const Engine::JsonFields& fields) {
-    fields.Read("_levelData", _levelData);
-    fields.Read("_spawnPosition", _spawnPosition);
+    fields.Require("_levelData", _levelData);
+    fields.Require("_spawnPosition", _spawnPosition);
+    // Without its bay the layout could never be won.
+    Engine::CheckAfterLoad(fields, [this, fields] {
+        if (!GetGameObject().GetComponentInChildren<ParkingPlace>()) {
+            fields.Fail("a ParkingPlace on " + GetGameObject().Path() + " or an active object below it");
+        }
+    });
 }
 
 void LevelObject::Awake() {

@@ -16,6 +16,7 @@ class ParkingPlace;
 
 /// One level's layout inside a level scene: which level it is, where the bus starts and its
 /// parking place (the first one on the layout or its active descendants, found at creation).
+/// Authored with `_levelData` and `_spawnPosition`, both required, and a ParkingPlace below.
 class LevelObject final : public Engine::Behaviour {
     BUSBAY_COMPONENT(LevelObject)
 public:

@@ -28,7 +28,13 @@ using Core::GameManager;
 using Variables::VariableInstallId;
 
 void LevelRoot::LoadFields(const Engine::JsonFields& fields) {
-    fields.Read("_cameraController", _cameraController);
+    fields.Require("_cameraController", _cameraController);
+    Engine::CheckAfterLoad(fields, [this, fields] {
+        if (GetGameObject().GetComponentsInChildren<LevelObject>().empty()) {
+            fields.Fail("a LevelObject (a level's layout) on " + GetGameObject().Path() +
+                        " or an active object below it");
+        }
+    });
 }
 
 void LevelRoot::Inject(const Engine::DiContainer& container) {

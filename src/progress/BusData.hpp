@@ -7,6 +7,7 @@
 namespace Data {
 
 /// A bus the player can drive: the template the level spawns, its name and its preview image.
+/// `_vehicleTemplate` is required, and its root object must have a VehicleBody.
 class BusData final : public Engine::Asset {
     BUSBAY_ASSET(BusData)
 public:

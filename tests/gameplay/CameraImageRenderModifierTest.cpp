@@ -247,7 +247,8 @@ TEST_F(CameraImageRenderModifierFieldsTest, ReadsItsAuthoredFields) {
     EXPECT_EQ(named.BlurMaterial(), &assets.Get<Engine::MaterialAsset>("materials/Blur").GetMaterial());
     EXPECT_EQ(named.BlurIterations(), 5);
 
-    auto& numbered = Build(R"({"_condition": 12})");
+    auto& numbered =
+        Build(R"({"_condition": 12, "_renderTexture": "textures/Work", "_blurMaterial": "materials/Blur"})");
     EXPECT_EQ(numbered.Condition(), RenderCondition::PlayerWon | RenderCondition::PlayerLost);
     EXPECT_EQ(numbered.BlurIterations(), CameraImageRenderModifier::DEFAULT_BLUR_ITERATIONS);
 }
@@ -260,6 +261,8 @@ TEST_F(CameraImageRenderModifierFieldsTest, MalformedFieldsNameTheirPointer) {
         {R"({"_condition": 16})", "/_condition"},
         {R"({"_condition": ["GamePaused", "Paused"]})", "/_condition/1"},
         {R"({"_blurMaterial": "materials/OnePass"})", "/_blurMaterial"},
+        {R"({"_condition": ["PlayerWon"], "_blurMaterial": "materials/Blur"})", "/_renderTexture"},
+        {R"({"_condition": 4, "_renderTexture": "textures/Work"})", "/_blurMaterial"},
     };
     for (const auto& [fields, pointer] : cases) {
         try {

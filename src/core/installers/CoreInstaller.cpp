@@ -9,6 +9,10 @@ namespace Installers {
 
 void CoreInstaller::LoadFields(const Engine::JsonFields& fields) {
     fields.Require("_servicePrefab", _servicePrefab);
+    if (!_servicePrefab.GetPrefab()) {
+        fields.At("_servicePrefab")
+            .Fail(_servicePrefab.EntryName(), "the id of the services template for this platform, not null");
+    }
 }
 
 void CoreInstaller::InstallBindings(Engine::DiContainer& container) {

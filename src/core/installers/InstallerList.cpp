@@ -2,6 +2,7 @@
 
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/JsonFields.hpp"
+#include "platform/assets/LoadContext.hpp"
 #include "platform/di/IInstaller.hpp"
 
 #include <stdexcept>
@@ -10,6 +11,15 @@ namespace Installers {
 
 void InstallerList::LoadFields(const Engine::JsonFields& fields) {
     fields.Require("installers", _installers);
+    Engine::AssetDatabase* assets =
+        fields.Context() ? fields.Context()->Assets() : Engine::AssetDatabase::Current();
+    for (size_t i = 0; assets && i < _installers.size(); ++i) {
+        if (!dynamic_cast<Engine::IInstaller*>(&assets->Get(_installers[i]))) {
+            fields.At("installers")
+                .Fail(std::to_string(i), "the id of an installer, not of a " +
+                                             std::string(assets->Get(_installers[i]).TypeName()));
+        }
+    }
 }
 
 void InstallerList::InstallAll(Engine::AssetDatabase& assets, Engine::DiContainer& container) const {

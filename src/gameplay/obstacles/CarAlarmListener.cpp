@@ -12,8 +12,8 @@ namespace Gameplay::Obstacles {
 
 void CarAlarmListener::LoadFields(const Engine::JsonFields& fields) {
     fields.Read("_lightsDelay", _lightsDelay);
-    fields.Read("_detectorToListen", _detectorToListen);
-    fields.Read("_audioSource", _audioSource);
+    fields.Require("_detectorToListen", _detectorToListen);
+    fields.Require("_audioSource", _audioSource);
     fields.Read("_lights", _lights);
 }
 

@@ -13,6 +13,11 @@ namespace Gameplay::Obstacles {
 void Gate::LoadFields(const Engine::JsonFields& fields) {
     fields.Read("_openVarAnimatorName", _openVarAnimatorName);
     fields.Read("_playerTag", _playerTag);
+    Engine::CheckAfterLoad(fields, [this, fields] {
+        if (!GetGameObject().GetComponent<Engine::Animator>()) {
+            fields.Fail("an Animator on " + GetGameObject().Path() + ", which the gate opens and closes");
+        }
+    });
 }
 
 void Gate::Awake() {

@@ -9,7 +9,7 @@
 namespace Gameplay::Vehicle {
 
 void VehicleParkingHolder::LoadFields(const Engine::JsonFields& fields) {
-    fields.Read("_carFront", _carFront);
+    fields.Require("_carFront", _carFront);
 }
 
 glm::vec3 VehicleParkingHolder::Forward() const {

@@ -1,6 +1,7 @@
 #include "platform/assets/AssetDatabase.hpp"
 
 #include "platform/assets/AssetRegistry.hpp"
+#include "platform/assets/LoadContext.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -56,7 +57,8 @@ Asset& AssetDatabase::Get(const std::string& id) {
         throw AssetError(file, "", "no cycle of asset references back to " + id);
     }
     const nlohmann::json& json = Json(file);
-    JsonFields root(json, file);
+    LoadContext context(this, nullptr, nullptr);
+    JsonFields root(json, file, "", &context);
     root.ExpectObject();
     std::string type;
     root.Require("type", type);
@@ -64,14 +66,18 @@ Asset& AssetDatabase::Get(const std::string& id) {
     if (!asset) {
         root.Fail("type", "a known asset kind, not \"" + type + "\"");
     }
+    bool hasFields = root.Has("fields");
+    root.RejectUnknownFields("an asset file");
     asset->SetId(id);
     _loading.push_back(id);
     try {
-        if (root.Has("fields")) {
-            JsonFields fields = root.At("fields");
-            fields.ExpectObject();
-            asset->LoadFields(fields);
-        }
+        // An asset without "fields" reads an empty object, so its required fields are reported.
+        static const nlohmann::json noFields = nlohmann::json::object();
+        JsonFields fields = hasFields ? root.At("fields") : JsonFields(noFields, file, "/fields", &context);
+        fields.ExpectObject();
+        asset->LoadFields(fields);
+        fields.RejectUnknownFields(asset->TypeName());
+        context.ResolveDeferred();
     } catch (...) {
         _loading.pop_back();
         throw;
@@ -87,7 +93,9 @@ const ObjectTemplate& AssetDatabase::Template(const std::string& id) {
     std::string file = FileOf(id);
     JsonFields root(Json(file), file);
     root.ExpectObject();
-    if (!root.Has("object")) {
+    bool hasObject = root.Has("object");
+    root.RejectUnknownFields("a template file");
+    if (!hasObject) {
         root.Fail("object", "a field \"object\" holding the template's object");
     }
     root.At("object").ExpectObject();
@@ -101,6 +109,7 @@ std::vector<std::string> AssetDatabase::BuildList() {
     root.ExpectObject();
     std::vector<std::string> scenes;
     root.Require("scenes", scenes);
+    root.RejectUnknownFields("the scene build list");
     return scenes;
 }
 

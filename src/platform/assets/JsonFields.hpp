@@ -7,8 +7,11 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -21,17 +24,30 @@ class JsonFields;
 template <class T>
 struct FieldCodec;
 
+/// Which members of the authored objects below one view were looked at while they were read,
+/// shared by the view and every view taken from it with `At`.
+class FieldUse {
+public:
+    void Mark(const nlohmann::json& object, const std::string& key) { _keys[&object].insert(key); }
+    /// The keys of `object` that were looked at (present or not), or null when none was.
+    const std::set<std::string>* Keys(const nlohmann::json& object) const;
+
+private:
+    std::unordered_map<const nlohmann::json*, std::set<std::string>> _keys;
+};
+
 /// A read view over one authored JSON object (a component's or an asset's fields) that knows
 /// the file it came from and its JSON pointer, so every error names where it is and what was
 /// expected. The view does not own the JSON; it lives only while the asset is being loaded.
+///
+/// The view records each key it is asked about (`Has`, `Read`, `Require`, `At`), so that once
+/// the fields are read, `RejectUnknownFields` can report a key that nothing read: a misspelt
+/// field fails the load instead of being ignored.
 class JsonFields {
 public:
     JsonFields(const nlohmann::json& json, std::string file, std::string pointer = "",
                LoadContext* context = nullptr)
-        : _json(&json)
-        , _file(std::move(file))
-        , _pointer(std::move(pointer))
-        , _context(context) {}
+        : JsonFields(json, std::move(file), std::move(pointer), context, std::make_shared<FieldUse>()) {}
 
     const nlohmann::json& Json() const { return *_json; }
     const std::string& File() const { return _file; }
@@ -39,7 +55,14 @@ public:
     /// Scene or template being loaded, for references to objects and assets; may be null.
     LoadContext* Context() const { return _context; }
 
-    bool Has(const std::string& key) const { return _json->is_object() && _json->contains(key); }
+    /// Whether the object has `key`; the key counts as a known field from now on.
+    bool Has(const std::string& key) const {
+        if (!_json->is_object()) {
+            return false;
+        }
+        _use->Mark(*_json, key);
+        return _json->contains(key);
+    }
 
     /// Reads `key` into `out` when present; leaves `out` (its default) untouched when absent.
     template <class T>
@@ -49,22 +72,43 @@ public:
         }
     }
 
-    /// Reads `key`, which must be present.
+    /// Reads `key`, which must be present and not null. A missing key that the object has in
+    /// a misspelt form (`_spawnPositon`) is reported at the misspelling.
     template <class T>
     void Require(const std::string& key, T& out) const {
         if (!Has(key)) {
-            Fail(key, "a field \"" + key + "\"");
+            FailMissing(key);
+        }
+        if ((*_json)[key].is_null()) {
+            Fail(key, "a value for \"" + key + "\", not null");
         }
         FieldCodec<T>::Decode(At(key), out);
     }
 
-    /// The view of a member (object key) or an element (array index).
+    /// The view of a member (object key) or an element (array index), which must be there.
     JsonFields At(const std::string& key) const {
-        return JsonFields((*_json)[key], _file, _pointer + "/" + Escape(key), _context);
+        if (_json->is_object()) {
+            _use->Mark(*_json, key);
+        }
+        if (!_json->is_object() || !_json->contains(key)) {
+            Fail(key, "a field \"" + key + "\"");
+        }
+        return JsonFields((*_json)[key], _file, _pointer + "/" + Escape(key), _context, _use);
     }
     JsonFields At(size_t index) const {
-        return JsonFields((*_json)[index], _file, _pointer + "/" + std::to_string(index), _context);
+        if (!_json->is_array() || index >= _json->size()) {
+            Fail("an array with an element " + std::to_string(index));
+        }
+        return JsonFields((*_json)[index], _file, _pointer + "/" + std::to_string(index), _context, _use);
     }
+
+    /// Throws an AssetError at the first member of this object that was never looked at, and
+    /// likewise for every object below it that was read member by member (objects below that
+    /// were read whole through `Json()` are left alone; a reader that takes a table of values by
+    /// author-chosen names looks each one up with `At`). `owner` names what the fields belong
+    /// to, e.g. "LevelObject": the message reads `a field of LevelObject ("_spawnPositon" is not
+    /// one; known: _levelData, _spawnPosition)`.
+    void RejectUnknownFields(const std::string& owner) const;
 
     /// Throws an AssetError at this view's position.
     [[noreturn]] void Fail(const std::string& expected) const { throw AssetError(_file, _pointer, expected); }
@@ -81,7 +125,12 @@ public:
         return *this;
     }
 
-private:
+    /// Most characters of authored text that an error message quotes.
+    static constexpr size_t MAX_QUOTED = 80;
+    /// `text` cut to MAX_QUOTED characters (whole UTF-8 characters), with "..." when cut.
+    static std::string Excerpt(const std::string& text);
+
+    /// Escapes a key for a JSON pointer ('~' as "~0", '/' as "~1").
     static std::string Escape(const std::string& key) {
         std::string out;
         for (char c : key) {
@@ -96,10 +145,22 @@ private:
         return out;
     }
 
+private:
+    [[noreturn]] void FailMissing(const std::string& key) const;
+
+    JsonFields(const nlohmann::json& json, std::string file, std::string pointer, LoadContext* context,
+               std::shared_ptr<FieldUse> use)
+        : _json(&json)
+        , _file(std::move(file))
+        , _pointer(std::move(pointer))
+        , _context(context)
+        , _use(std::move(use)) {}
+
     const nlohmann::json* _json;
     std::string _file;
     std::string _pointer;
     LoadContext* _context;
+    std::shared_ptr<FieldUse> _use;
 };
 
 template <>

@@ -39,6 +39,17 @@ private:
     std::vector<std::function<void()>> _deferred;
 };
 
+/// Runs `check` once every object of the load has been built and has read its fields (a
+/// component's check of its neighbours or its children), or at once when `fields` belong to no
+/// scene or template load. `check` throws AssetError, e.g. through `fields.Fail(...)` on a copy.
+inline void CheckAfterLoad(const JsonFields& fields, std::function<void()> check) {
+    if (LoadContext* context = fields.Context()) {
+        context->Defer(std::move(check));
+    } else {
+        check();
+    }
+}
+
 /// References to objects: the path of the object inside the same scene or template. A
 /// reference to a component is the path of its object; the object's first component of that
 /// type is taken. `null` leaves the reference empty.

@@ -41,6 +41,12 @@ GameObject& CreateTree(World& world, const JsonFields& at, Transform* parent, bo
     return object;
 }
 
+/// What a component entry without "fields" reads: nothing, so required fields are reported.
+const nlohmann::json& NoFields() {
+    static const nlohmann::json none = nlohmann::json::object();
+    return none;
+}
+
 void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vector<PendingFields>& pending,
                 std::vector<PendingObject>* later) {
     std::string tag = object.Tag();
@@ -77,7 +83,11 @@ void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vec
                 JsonFields fields = entry.At("fields");
                 fields.ExpectObject();
                 pending.push_back({&added, fields});
+            } else {
+                pending.push_back(
+                    {&added, JsonFields(NoFields(), entry.File(), entry.Pointer() + "/fields")});
             }
+            entry.RejectUnknownFields("a component entry");
         }
     }
     if (at.Has("children")) {
@@ -100,18 +110,27 @@ void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vec
         // Inactive from the start: no lifecycle call reaches its components until activated.
         object.SetActive(false);
     }
+    // Its own keys and its component entries; children are checked as they are created.
+    at.RejectUnknownFields("an object description");
+}
+
+/// Reads a component's (or a transform's) fields and rejects the ones it does not read.
+void LoadFieldsOf(Component& target, const JsonFields& fields) {
+    target.LoadFields(fields);
+    fields.RejectUnknownFields(target.TypeName());
 }
 
 void LoadAll(std::vector<PendingFields>& pending, LoadContext& context) {
     for (auto& p : pending) {
         JsonFields fields(p.Fields.Json(), p.Fields.File(), p.Fields.Pointer(), &context);
-        p.Target->LoadFields(fields);
+        LoadFieldsOf(*p.Target, fields);
     }
     context.ResolveDeferred();
 }
 
-/// Objects, and field entries (a transform or a component with fields), in a list of object
-/// descriptions; lenient, since the build itself reports what is malformed.
+/// Objects, and field entries (a transform or a component, which reads fields even when it has
+/// none), in a list of object descriptions; lenient, since the build itself reports what is
+/// malformed.
 void CountWork(const nlohmann::json& objects, int& count) {
     if (!objects.is_array()) {
         return;
@@ -123,7 +142,7 @@ void CountWork(const nlohmann::json& objects, int& count) {
         count += 1 + (object.contains("transform") ? 1 : 0);
         if (auto c = object.find("components"); c != object.end() && c->is_array()) {
             for (const auto& component : *c) {
-                count += component.is_object() && component.contains("fields") ? 1 : 0;
+                count += component.is_object() ? 1 : 0;
             }
         }
         if (auto children = object.find("children"); children != object.end()) {
@@ -159,7 +178,7 @@ public:
         for (; units > 0 && _toCreate.empty() && _nextFields < _fields.size(); --units, ++_done) {
             PendingFields& p = _fields[_nextFields++];
             JsonFields fields(p.Fields.Json(), p.Fields.File(), p.Fields.Pointer(), &_context);
-            p.Target->LoadFields(fields);
+            LoadFieldsOf(*p.Target, fields);
         }
         if (units > 0 && _toCreate.empty() && _nextFields == _fields.size() && !_resolved) {
             _context.ResolveDeferred();
@@ -192,16 +211,19 @@ private:
         JsonFields root(_assets.SceneFile(_scene.Name()), file);
         root.ExpectObject();
         int work = 0;
-        if (root.Has("objects")) {
-            JsonFields objects = root.At("objects");
-            if (!objects.Json().is_array()) {
-                objects.Fail("an array of objects");
-            }
-            for (size_t i = objects.Json().size(); i-- > 0;) {
-                _toCreate.push_back({objects.At(i), nullptr});
-            }
-            CountWork(objects.Json(), work);
+        bool hasObjects = root.Has("objects");
+        root.RejectUnknownFields("a scene file");
+        if (!hasObjects) {
+            root.Fail("objects", "a field \"objects\" holding the scene's objects (an array)");
         }
+        JsonFields objects = root.At("objects");
+        if (!objects.Json().is_array()) {
+            objects.Fail("an array of objects");
+        }
+        for (size_t i = objects.Json().size(); i-- > 0;) {
+            _toCreate.push_back({objects.At(i), nullptr});
+        }
+        CountWork(objects.Json(), work);
         _read = true;
         _done = 1;
         // Reading the file, the objects and their fields, resolving the references.

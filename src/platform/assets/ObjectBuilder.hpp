@@ -21,7 +21,9 @@ class SceneBuild;
 ///   "rotation": [x,y,z] (degrees), "scale": [x,y,z]}, "components": [{"type": "Kind",
 ///   "enabled": true, "fields": {...}}], "children": [...]}`; everything but "name" may be left out.
 /// Components are created, their fields read, object references resolved, then every component
-/// is injected and only then awoken (in hierarchy order).
+/// is injected and only then awoken (in hierarchy order). A key that is none of these, or a
+/// field that the component does not read, is an AssetError naming the file and its pointer;
+/// a component without "fields" reads an empty object, so its required fields are reported.
 ///
 /// A scene is built in stages so that its load can be spread over frames: the file is read
 /// (one stage of its own), the objects are created one at a time, their fields read one
@@ -33,7 +35,8 @@ public:
     /// Fills a freshly loaded, active scene from `scenes/<name>.json` in one go.
     static void BuildScene(World& world, Scene& scene, AssetDatabase& assets,
                            DiContainer* installInto = nullptr);
-    /// The staged build of a scene from `scenes/<name>.json`, for the scene manager.
+    /// The staged build of a scene from `scenes/<name>.json` (`{"objects": [...]}`), for the
+    /// scene manager.
     static std::unique_ptr<SceneBuild> BeginScene(World& world, Scene& scene, AssetDatabase& assets,
                                                   DiContainer* installInto = nullptr);
     /// A live copy of a template under `parent` (null: a root of the active scene).

@@ -61,6 +61,15 @@ void AudioClip::LoadFields(const JsonFields& fields) {
             path = GeneratedFolder() / _file;
             found = SoundFileLength::Read(path);
         }
+        if (found.Result == SoundFileLength::Status::Unreadable) {
+            // A clip that names a file plays it: one that isn't there would be silent.
+            std::string places = assets->Root().string();
+            if (!GeneratedFolder().empty()) {
+                places += " or " + GeneratedFolder().string();
+            }
+            fields.Fail("file", "an existing, readable sound file, but " + JsonFields::Excerpt(_file) +
+                                    " is not in " + places);
+        }
         if (found.Result == SoundFileLength::Status::Malformed) {
             fields.Fail("file", _file + " to be a sound file with " + found.Problem);
         }

@@ -9,12 +9,13 @@ namespace Engine {
 
 /// A sound, authored as a data asset (`sounds/alarm.json`):
 /// `{"type": "AudioClip", "fields": {"file": "sounds/alarm.wav", "length": 4.0}}`.
-/// `file` is a WAV or Ogg Vorbis file below the assets folder and may be left out (or not exist
-/// yet): a clip without a readable file keeps its authored `length` and plays silence for it.
-/// When the file is there, its header gives the length; an authored `length` must then agree
-/// with it to the millisecond. Sounds made at build time are not in the assets folder: a `file`
-/// not found there is looked for below the generated folder (`SetGeneratedFolder`), which has
-/// the same layout. Loaded once and shared for the run, like every asset.
+/// `file` is a WAV or Ogg Vorbis file below the assets folder and may be left out: a clip
+/// without a file keeps its authored `length` and plays silence for it. A `file` that is named
+/// must exist and be readable (else the clip is an AssetError); its header gives the length,
+/// and an authored `length` must agree with it to the millisecond. Sounds made at build time
+/// are not in the assets folder: a `file` not found there is looked for below the generated
+/// folder (`SetGeneratedFolder`), which has the same layout. Loaded once and shared for the
+/// run, like every asset.
 class AudioClip final : public Asset {
     BUSBAY_ASSET(AudioClip)
 public:

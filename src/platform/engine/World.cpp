@@ -1,5 +1,6 @@
 #include "platform/engine/World.hpp"
 
+#include "platform/assets/AssetError.hpp"
 #include "platform/engine/Behaviour.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/SceneManager.hpp"
@@ -27,10 +28,14 @@ void ForEachComponent(GameObject& object, F&& f) {
     }
 }
 
-void LogRoutineFailure(const std::exception_ptr& failure, const Behaviour* owner) {
+/// Logs why a coroutine ended with an exception; broken data (an AssetError) is no fault of the
+/// routine and ends the frame, as it does in Start or Update.
+void ReportRoutineFailure(const std::exception_ptr& failure, const Behaviour* owner) {
     std::string where = owner ? std::string(" in ") + owner->TypeName() : std::string();
     try {
         std::rethrow_exception(failure);
+    } catch (const AssetError&) {
+        throw;
     } catch (const std::exception& e) {
         Log::Error("Coroutine failed" + where + ": " + e.what());
     } catch (...) {
@@ -39,11 +44,15 @@ void LogRoutineFailure(const std::exception_ptr& failure, const Behaviour* owner
 }
 
 // A failing Start, Update or LateUpdate is one component's fault: it is logged with the
-// component and the object, and the frame goes on with the others.
+// component and the object, and the frame goes on with the others. Broken data is not: an
+// AssetError (a template instantiated in Start, say) goes on to whoever runs the frames, and
+// the run ends with the file and the place.
 template <class F>
 void CallGuarded(Behaviour& b, const char* call, F&& f) {
     try {
         f();
+    } catch (const AssetError&) {
+        throw;
     } catch (const std::exception& e) {
         Log::Error(std::string(b.TypeName()) + "." + call + " failed on " + b.GetGameObject().Path() + ": " +
                    e.what());
@@ -270,10 +279,11 @@ CoroutineHandle World::StartCoroutine(Behaviour& owner, Coroutine routine) {
     RoutineEntry entry{routine.Release(), &owner, _nextRoutineId++, false};
     entry.Root.resume();
     if (entry.Root.done()) {
-        if (entry.Root.promise().Failure) {
-            LogRoutineFailure(entry.Root.promise().Failure, &owner);
-        }
+        std::exception_ptr failure = entry.Root.promise().Failure;
         entry.Root.destroy();
+        if (failure) {
+            ReportRoutineFailure(failure, &owner);
+        }
         return CoroutineHandle{entry.Id};
     }
     CoroutineHandle handle{entry.Id};
@@ -347,21 +357,26 @@ void World::ResumeRoutine(RoutineEntry& entry) {
         deepest = parent;
     }
     if (entry.Root.done()) {
-        if (entry.Root.promise().Failure) {
-            LogRoutineFailure(entry.Root.promise().Failure, entry.Owner);
-        }
         entry.Stopped = true;
+        if (entry.Root.promise().Failure) {
+            ReportRoutineFailure(entry.Root.promise().Failure, entry.Owner);
+        }
     }
 }
 
 void World::RunCoroutines() {
     _runningRoutines = true;
-    for (size_t i = 0; i < _routines.size(); ++i) {
-        // Copy: a routine may start others (into _routineAdds) but never grows _routines.
-        RoutineEntry& entry = _routines[i];
-        if (!entry.Stopped) {
-            ResumeRoutine(entry);
+    try {
+        for (size_t i = 0; i < _routines.size(); ++i) {
+            // Copy: a routine may start others (into _routineAdds) but never grows _routines.
+            RoutineEntry& entry = _routines[i];
+            if (!entry.Stopped) {
+                ResumeRoutine(entry);
+            }
         }
+    } catch (...) {
+        _runningRoutines = false;
+        throw;
     }
     _runningRoutines = false;
     ReapRoutines();

@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.hpp"
 
+#include "platform/assets/AssetError.hpp"
 #include "platform/engine/Log.hpp"
 
 #include "platform/engine/Behaviour.hpp"
@@ -305,8 +306,11 @@ void CallBehaviours(GameObject& object, std::vector<Ref<Behaviour>>& scratch, F&
         Behaviour* behaviour = ref.Get();
         if (behaviour && behaviour->IsActiveAndEnabled()) {
             // A failing contact call is that component's fault: logged, and the others still hear.
+            // Broken data ends the frame instead, as it does in Start or Update.
             try {
                 call(*behaviour);
+            } catch (const AssetError&) {
+                throw;
             } catch (const std::exception& e) {
                 Log::Error(std::string(behaviour->TypeName()) + " contact call failed on " +
                            behaviour->GetGameObject().Path() + ": " + e.what());

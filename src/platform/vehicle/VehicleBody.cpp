@@ -2,6 +2,7 @@
 
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/JsonFields.hpp"
+#include "platform/assets/LoadContext.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/physics/PlanePose.hpp"
@@ -115,6 +116,14 @@ void VehicleBody::LoadFields(const JsonFields& fields) {
     if (VehicleTuning::Fault fault = t.Problem(); fault.Field) {
         fields.Fail(fault.Field, fault.Expected);
     }
+    // The body it drives; checked once every component of the object has read its fields.
+    CheckAfterLoad(fields, [this, fields] {
+        Rigidbody* body = GetGameObject().GetComponent<Rigidbody>();
+        if (!body || body->Type() != BodyType::Dynamic) {
+            fields.Fail("a Rigidbody of type \"Dynamic\" on " + GetGameObject().Path() +
+                        ", which the bus drives");
+        }
+    });
 }
 
 void VehicleBody::SetTuning(const VehicleTuning& tuning) {

@@ -98,16 +98,16 @@ TEST_F(CarAlarmListenerTest, SecondHitRestartsNeitherTheSoundNorTheBlinking) {
     EXPECT_NE(Lights(), lights);
 }
 
-TEST_F(CarAlarmListenerTest, MissingPartsFailWhereTheyAreUsed) {
+TEST_F(CarAlarmListenerTest, MissingPartsFailTheLoadWithTheirPointer) {
     std::string noDetector = CAR;
     noDetector.replace(noDetector.find(R"("_detectorToListen":"")"), 22, R"("_detectorToListen":null)");
-    EXPECT_THROW(Build(noDetector), std::logic_error);
+    EXPECT_THAT([&] { Build(noDetector); }, ::testing::ThrowsMessage<Engine::AssetError>(
+                                                ::testing::HasSubstr("/fields/_detectorToListen")));
 
     std::string noSource = CAR;
     noSource.replace(noSource.find(R"("_audioSource":"Alarm")"), 22, R"("_audioSource":null   )");
-    auto& silent = Build(noSource);
-    EXPECT_THAT([&] { Get<CollisionDetector>(silent).OnCollisionEnter(HitBy(*nose)); },
-                ::testing::ThrowsMessage<std::logic_error>(::testing::HasSubstr("audio source")));
+    EXPECT_THAT([&] { Build(noSource); },
+                ::testing::ThrowsMessage<Engine::AssetError>(::testing::HasSubstr("/fields/_audioSource")));
 }
 
 } // namespace

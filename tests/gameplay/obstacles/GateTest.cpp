@@ -69,10 +69,10 @@ TEST_F(GateTest, OpensByTheAuthoredParameterName) {
     EXPECT_FALSE(Get<Engine::Animator>(object).GetBool("IsOpen"));
 }
 
-TEST_F(GateTest, GateWithoutAnAnimatorFailsWhenThePlayerArrives) {
-    auto& gate = Get<Gate>(Build(GateDescription("", false)));
-    EXPECT_THAT([&] { gate.OnTriggerEnter(Part("Nose")); },
-                ::testing::ThrowsMessage<std::logic_error>(::testing::HasSubstr("animator")));
+TEST_F(GateTest, GateWithoutAnAnimatorFailsToLoad) {
+    EXPECT_THAT(
+        [&] { Build(GateDescription("", false)); },
+        ::testing::ThrowsMessage<Engine::AssetError>(::testing::HasSubstr("expected an Animator on Gate")));
 }
 
 } // namespace

@@ -42,6 +42,14 @@ protected:
     }
 };
 
+/// A component with a required field.
+class NeedsLabel final : public Engine::Behaviour {
+    BUSBAY_COMPONENT(NeedsLabel)
+public:
+    std::string Label;
+    void LoadFields(const Engine::JsonFields& f) override { f.Require("label", Label); }
+};
+
 /// A component whose Awake fails, as one missing a required neighbour does.
 class FailsToWake final : public Engine::Behaviour {
     BUSBAY_COMPONENT(FailsToWake)
@@ -54,6 +62,7 @@ protected:
 
 REGISTER_COMPONENT(Authored)
 REGISTER_COMPONENT(FailsToWake)
+REGISTER_COMPONENT(NeedsLabel)
 
 namespace {
 
@@ -123,6 +132,22 @@ TEST_F(ObjectBuilderTest, AnInstanceThatFailsToWakeIsDestroyedAndTheFailureReach
     EXPECT_TRUE(world.ActiveScene().Roots().empty());
 }
 
+TEST_F(ObjectBuilderTest, ASceneFileWithoutObjectsFailsToLoad) {
+    dir.Write("scenes/Lot.json", "{}");
+    world.Scenes().SetBuildList(assets.BuildList());
+    world.Scenes().SetSceneBuilder(
+        [this](Engine::World& w, Engine::Scene& s) { Engine::ObjectBuilder::BuildScene(w, s, assets); });
+    world.Scenes().LoadScene(0);
+    try {
+        world.Scenes().CompletePending();
+        FAIL() << "loaded a scene without objects";
+    } catch (const Engine::AssetError& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            R"(scenes/Lot.json:/objects: expected a field "objects" holding the scene's objects (an array))");
+    }
+}
+
 struct BadAsset {
     const char* Name;
     const char* Text;
@@ -169,7 +194,28 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"object":{"name":"A","components":[{"type":"Authored","fields":{"settings":"settings/none"}}]}})",
             "", "an existing, readable file", "settings/none.json"},
         BadAsset{"BadPosition", R"({"object":{"name":"A","transform":{"position":[1,2]}}})",
-                 "/object/transform/position", "an array of 3 numbers"}),
+                 "/object/transform/position", "an array of 3 numbers"},
+        BadAsset{"UnknownTemplateKey", R"({"object":{"name":"A"},"objects":[]})", "/objects",
+                 R"(a field of a template file ("objects" is not one; known: object))"},
+        BadAsset{
+            "UnknownObjectKey", R"({"object":{"name":"A","children":[{"name":"B","colour":[1,0,0]}]}})",
+            "/object/children/0/colour",
+            R"(a field of an object description ("colour" is not one; known: active, children, components, name, tag, transform))"},
+        BadAsset{"UnknownComponentEntryKey",
+                 R"({"object":{"name":"A","components":[{"type":"Authored","feilds":{}}]}})",
+                 "/object/components/0/feilds",
+                 R"(a field of a component entry ("feilds" is not one; known: enabled, fields, type))"},
+        BadAsset{
+            "UnknownComponentField",
+            R"({"object":{"name":"A","components":[{"type":"Authored","fields":{"count":1,"lable":"x"}}]}})",
+            "/object/components/0/fields/lable",
+            R"(a field of Authored ("lable" is not one; known: count, label, peer, settings, speed, target))"},
+        BadAsset{"UnknownTransformKey", R"({"object":{"name":"A","transform":{"postion":[1,2,3]}}})",
+                 "/object/transform/postion",
+                 R"(a field of Transform ("postion" is not one; known: position, rotation, scale))"},
+        BadAsset{"RequiredFieldOfAComponentWithoutFields",
+                 R"({"object":{"name":"A","components":[{"type":"NeedsLabel"}]}})",
+                 "/object/components/0/fields/label", R"(a field "label")"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -95,13 +95,6 @@ TEST_F(AudioClipTest, ClipWithoutAFileKeepsItsAuthoredLength) {
     EXPECT_TRUE(clip.FilePath().empty());
 }
 
-TEST_F(AudioClipTest, FileNotThereYetLeavesTheAuthoredLength) {
-    const AudioClip& clip = Load(R"({"file":"sounds/alarm.wav","length":4})");
-    EXPECT_EQ(clip.Length(), 4.0);
-    EXPECT_EQ(clip.File(), "sounds/alarm.wav");
-    EXPECT_TRUE(clip.FilePath().empty()) << "nothing to play from";
-}
-
 struct SoundFile {
     const char* Name;
     std::string Bytes;
@@ -156,8 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedClipTest,
     ::testing::Values(BadClip{"NoLengthNoFile", R"({})", "/fields/length",
                               "a length in seconds (the clip has no file)"},
-                      BadClip{"NoLengthFileMissing", R"({"file":"sounds/none.ogg"})", "/fields/length",
-                              "a readable sound file at sounds/none.ogg"},
+                      BadClip{"FileMissing", R"({"file":"sounds/none.ogg","length":4})", "/fields/file",
+                              "an existing, readable sound file, but sounds/none.ogg is not in "},
+                      BadClip{"NoLengthFileMissing", R"({"file":"sounds/none.ogg"})", "/fields/file",
+                              "sounds/none.ogg is not in "},
                       BadClip{"LengthDiffersFromTheFile", R"({"file":"sounds/half.wav","length":2})",
                               "/fields/length", "the length of sounds/half.wav (0.500 s), not 2 s"},
                       BadClip{"FileNotASound", R"({"file":"sounds/junk.wav","length":1})", "/fields/file",
@@ -172,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GameClips, EverySoundOfTheGameLoads) {
     Engine::AssetDatabase assets(BUSBAY_SOURCE_ASSETS);
     Engine::AssetDatabase::SetCurrent(&assets);
+    // The game's sounds are made by the build, next to the program.
+    AudioClip::SetGeneratedFolder(BUSBAY_GENERATED_ASSETS);
     int clips = 0;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(BUSBAY_SOURCE_ASSETS) / "sounds")) {
@@ -182,6 +179,7 @@ TEST(GameClips, EverySoundOfTheGameLoads) {
         }
     }
     Engine::AssetDatabase::SetCurrent(nullptr);
+    AudioClip::SetGeneratedFolder({});
     EXPECT_GE(clips, 5);
 }
 

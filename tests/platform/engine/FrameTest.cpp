@@ -1,3 +1,4 @@
+#include "platform/assets/AssetError.hpp"
 #include "platform/engine/Coroutine.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/SceneManager.hpp"
@@ -109,6 +110,39 @@ TEST_F(FrameTest, AFailingStartOrUpdateIsLoggedAndTheFrameGoesOn) {
                 ElementsAre("A:Start", "B:Start", "A:Update", "B:Update", "A:LateUpdate", "B:LateUpdate"));
     EXPECT_THAT(capture.Errors(), ElementsAre("Probe.Start failed on A: No levels found on scene!",
                                               "Probe.Update failed on B: broken update"));
+}
+
+} // namespace
+} // namespace EngineTest
+
+namespace EngineTest {
+namespace {
+
+Engine::Coroutine FailOnTheNextFrame() {
+    co_await Engine::NextFrame{};
+    throw Engine::AssetError("templates/Bus.json", "/object/name", "a field \"name\"");
+}
+
+TEST_F(FrameTest, BrokenDataEndsTheFrameInsteadOfBeingLogged) {
+    Engine::LogCapture capture;
+    auto& a = Make("A");
+    AddProbe(a).On(Hook::Start,
+                   [] { throw Engine::AssetError("templates/Bus.json", "/object", "a field \"object\""); });
+    AddProbe(Make("B"));
+    Take();
+    EXPECT_THROW(Frames(), Engine::AssetError);
+    EXPECT_THAT(Take(), ElementsAre("A:Start")) << "nothing else runs in that frame";
+    EXPECT_TRUE(capture.Errors().empty());
+}
+
+TEST_F(FrameTest, BrokenDataInACoroutineEndsTheFrame) {
+    Engine::LogCapture capture;
+    Probe& probe = AddProbe(Make("A"));
+    Frames();
+    probe.StartCoroutine(FailOnTheNextFrame());
+    EXPECT_THROW(Frames(), Engine::AssetError);
+    EXPECT_TRUE(capture.Errors().empty());
+    EXPECT_EQ(world.RunningCoroutineCount(), 0u) << "the routine is over";
 }
 
 } // namespace

@@ -198,7 +198,7 @@ private:
                                          "_levels":["levels/a","levels/b","levels/c"]}})");
         dir.Write("seasons/s2.json",
                   R"({"type":"LevelsSeasonData","fields":{"_name":"season.s2","_levels":["levels/d"]}})");
-        dir.Write("templates/Bus.json", R"({"object":{"name":"Bus"}})");
+        dir.Write("templates/Bus.json", R"({"object":{"name":"Bus","components":[{"type":"VehicleBody"}]}})");
         for (const char* bus : {"city", "coach"}) {
             dir.Write(std::string("buses/") + bus + ".json",
                       std::string(
