@@ -3,6 +3,7 @@
 #include "platform/assets/AssetError.hpp"
 #include "platform/engine/Color.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -198,12 +199,22 @@ struct FieldCodec<double> {
     }
 };
 
+/// A JSON number as a 32-bit float; one beyond the float's range (about ±3.4e38) is an error at
+/// `at` rather than an infinity. `value` is `at`'s own JSON or an element of it.
+inline float CheckedFloat(const JsonFields& at, const nlohmann::json& value) {
+    double d = value.get<double>();
+    if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        at.Fail("a number within the range of a 32-bit float (about 3.4e38 either way)");
+    }
+    return static_cast<float>(d);
+}
+
 template <>
 struct FieldCodec<float> {
     static void Decode(const JsonFields& at, float& out) {
         double d = 0;
         FieldCodec<double>::Decode(at, d);
-        out = static_cast<float>(d);
+        out = CheckedFloat(at, at.Json());
     }
 };
 
@@ -224,7 +235,7 @@ struct FieldCodec<glm::vec2> {
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
             at.Fail("an array of 2 numbers");
         }
-        out = {j[0].get<float>(), j[1].get<float>()};
+        out = {CheckedFloat(at, j[0]), CheckedFloat(at, j[1])};
     }
 };
 
@@ -235,7 +246,7 @@ struct FieldCodec<glm::vec3> {
         if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
             at.Fail("an array of 3 numbers");
         }
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+        out = {CheckedFloat(at, j[0]), CheckedFloat(at, j[1]), CheckedFloat(at, j[2])};
     }
 };
 
@@ -251,8 +262,8 @@ struct FieldCodec<Color> {
         if (!ok) {
             at.Fail("a colour [r, g, b] or [r, g, b, a]");
         }
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-               j.size() == 4 ? j[3].get<float>() : 1.0f};
+        out = {CheckedFloat(at, j[0]), CheckedFloat(at, j[1]), CheckedFloat(at, j[2]),
+               j.size() == 4 ? CheckedFloat(at, j[3]) : 1.0f};
     }
 };
 

@@ -99,3 +99,51 @@ TEST(JsonFieldsTest, AComponentThatReadsNothingHasNoFields) {
 }
 
 } // namespace
+
+namespace {
+
+struct FloatCase {
+    const char* Name;
+    const char* Json;
+    const char* Pointer;
+};
+
+class FloatRangeTest : public ::testing::TestWithParam<FloatCase> {};
+
+// A number a 32-bit float cannot hold would become an infinity in the game: it is refused where
+// it stands, in plain numbers, vectors and colours alike.
+TEST_P(FloatRangeTest, ANumberBeyondTheFloatRangeIsAnErrorAtItsPointer) {
+    nlohmann::json json = nlohmann::json::parse(GetParam().Json);
+    JsonFields fields(json, "shape.json", "/fields");
+    try {
+        float f = 0.0f;
+        glm::vec2 v2{};
+        glm::vec3 v3{};
+        Engine::Color color;
+        fields.Read("f", f);
+        fields.Read("v2", v2);
+        fields.Read("v3", v3);
+        fields.Read("color", color);
+        FAIL() << "no error";
+    } catch (const AssetError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().Pointer), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("32-bit float"), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FloatRangeTest,
+                         ::testing::Values(FloatCase{"Plain", R"({"f": 1e39})", "/fields/f"},
+                                           FloatCase{"Vector2", R"({"v2": [0, -1e300]})", "/fields/v2"},
+                                           FloatCase{"Vector3", R"({"v3": [1, 2, 4e38]})", "/fields/v3"},
+                                           FloatCase{"Colour", R"({"color": [1, 1, 1, 1e40]})",
+                                                     "/fields/color"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(JsonFieldsTest, TheLargestFloatStillReads) {
+    nlohmann::json json = nlohmann::json::parse(R"({"f": 3.4e38})");
+    float f = 0.0f;
+    JsonFields(json, "shape.json", "/fields").Read("f", f);
+    EXPECT_FLOAT_EQ(f, 3.4e38f);
+}
+
+} // namespace
