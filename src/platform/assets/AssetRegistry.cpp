@@ -1,57 +1,31 @@
 #include "platform/assets/AssetRegistry.hpp"
 
-#include <exception>
-#include <map>
+#include "platform/assets/FactoryTable.hpp"
 
 namespace Engine {
 namespace {
 
-std::map<std::string, AssetRegistry::Factory, std::less<>>& Kinds() {
-    static std::map<std::string, AssetRegistry::Factory, std::less<>> kinds;
-    return kinds;
-}
-
-std::vector<std::string>& Errors() {
-    static std::vector<std::string> errors;
-    return errors;
+FactoryTable<Asset>& Table() {
+    static FactoryTable<Asset> table("Asset kind", "An");
+    return table;
 }
 
 } // namespace
 
 bool AssetRegistry::Register(std::string name, Factory factory) noexcept {
-    try {
-        if (name.empty()) {
-            Errors().push_back("An asset kind was registered with no name");
-            return false;
-        }
-        if (!factory) {
-            Errors().push_back("Asset kind registered with no factory: " + name);
-            return false;
-        }
-        if (!Kinds().emplace(name, std::move(factory)).second) {
-            Errors().push_back("Asset kind registered twice: " + name);
-            return false;
-        }
-        return true;
-    } catch (const std::exception& e) {
-        Errors().push_back("Asset kind " + name + " could not be registered: " + e.what());
-    } catch (...) {
-        Errors().push_back("Asset kind " + name + " could not be registered");
-    }
-    return false;
+    return Table().Register(std::move(name), std::move(factory));
 }
 
 std::vector<std::string> AssetRegistry::RegistrationErrors() {
-    return Errors();
+    return Table().Errors();
 }
 
 std::unique_ptr<Asset> AssetRegistry::Create(std::string_view name) {
-    auto it = Kinds().find(name);
-    return it == Kinds().end() ? nullptr : it->second();
+    return Table().Create(name);
 }
 
 bool AssetRegistry::Has(std::string_view name) {
-    return Kinds().find(name) != Kinds().end();
+    return Table().Has(name);
 }
 
 } // namespace Engine

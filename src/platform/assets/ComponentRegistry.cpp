@@ -1,65 +1,35 @@
 #include "platform/assets/ComponentRegistry.hpp"
 
-#include <exception>
-#include <map>
+#include "platform/assets/FactoryTable.hpp"
 
 namespace Engine {
 namespace {
 
-std::map<std::string, ComponentRegistry::Factory, std::less<>>& Types() {
-    static std::map<std::string, ComponentRegistry::Factory, std::less<>> types;
-    return types;
-}
-
-std::vector<std::string>& Errors() {
-    static std::vector<std::string> errors;
-    return errors;
+FactoryTable<Component>& Table() {
+    static FactoryTable<Component> table("Component type", "A");
+    return table;
 }
 
 } // namespace
 
 bool ComponentRegistry::Register(std::string name, Factory factory) noexcept {
-    try {
-        if (name.empty()) {
-            Errors().push_back("A component type was registered with no name");
-            return false;
-        }
-        if (!factory) {
-            Errors().push_back("Component type registered with no factory: " + name);
-            return false;
-        }
-        if (!Types().emplace(name, std::move(factory)).second) {
-            Errors().push_back("Component type registered twice: " + name);
-            return false;
-        }
-        return true;
-    } catch (const std::exception& e) {
-        Errors().push_back("Component type " + name + " could not be registered: " + e.what());
-    } catch (...) {
-        Errors().push_back("Component type " + name + " could not be registered");
-    }
-    return false;
+    return Table().Register(std::move(name), std::move(factory));
 }
 
 std::vector<std::string> ComponentRegistry::RegistrationErrors() {
-    return Errors();
+    return Table().Errors();
 }
 
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
-    auto it = Types().find(name);
-    return it == Types().end() ? nullptr : it->second();
+    return Table().Create(name);
 }
 
 bool ComponentRegistry::Has(std::string_view name) {
-    return Types().find(name) != Types().end();
+    return Table().Has(name);
 }
 
 std::vector<std::string> ComponentRegistry::Names() {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : Types()) {
-        names.push_back(name);
-    }
-    return names;
+    return Table().Names();
 }
 
 } // namespace Engine
