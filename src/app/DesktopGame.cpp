@@ -469,7 +469,7 @@ int RunDesktop(const Options& options) {
         std::cerr << e.what() << "\n";
         code = 2;
     } catch (const Engine::AssetError& e) {
-        Engine::Log::Error(std::string("The game can't start: ") + e.what());
+        Engine::Log::Error(std::string("The game stopped on broken data: ") + e.what());
         code = 1;
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("The game stopped: ") + e.what());

@@ -141,7 +141,7 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
         Engine::Log::CloseFile();
         return 2;
     } catch (const Engine::AssetError& e) {
-        Engine::Log::Error(std::string("The game can't start: ") + e.what());
+        Engine::Log::Error(std::string("The game stopped on broken data: ") + e.what());
         Engine::Log::CloseFile();
         return 1;
     } catch (const std::exception& e) {
