@@ -116,6 +116,12 @@ struct SfmlRenderDevice::Impl {
 };
 
 bool SfmlRenderDevice::IsDisplayAvailable(std::string* reason) {
+    // Asked before the first GL context exists, so the driver sees it when it starts: Mesa's
+    // software renderer starts a drawing thread per core, and for pictures this size their
+    // hand-offs cost more than they save (measured: 25.5 ms of CPU per frame with 15 threads,
+    // 19.6 ms with 4, frame times unchanged). Only that driver reads it; a setting of the
+    // player's own wins.
+    setenv("LP_NUM_THREADS", "4", 0);
     auto fail = [reason](std::string why) {
         if (reason) {
             *reason = std::move(why);
