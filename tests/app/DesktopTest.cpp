@@ -21,7 +21,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -133,6 +135,19 @@ TEST_F(DesktopProgramTest, AWaitThatGivesUpEndsTheWindowedRunWithCode3AndItsSumm
     EXPECT_EQ(r.ExitCode, 3) << r.Err;
     EXPECT_THAT(r.Err, HasSubstr("script:1: still waiting for a log line containing 'never-ever' after 1 s"));
     EXPECT_THAT(r.LastLine(), HasSubstr(R"("seconds":1.5)"));
+}
+
+// On the system clock, a frame that would look like the last one is not drawn: the menu at rest
+// costs no drawing. (On the virtual clock every frame is drawn, for the tests above.)
+TEST_F(DesktopProgramTest, TheMenuAtRestIsNotDrawnAgain) {
+    SKIP_WITHOUT_DISPLAY();
+    auto r = Run({"--size", "640x360", "--seconds", "2.5", "--profile"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    std::smatch m;
+    std::regex skipped(R"((\d+) frames drawn, (\d+) unchanged ones skipped)");
+    ASSERT_TRUE(std::regex_search(r.Err, m, skipped)) << r.Err;
+    EXPECT_GT(std::stoi(m[2].str()), 0) << m[0];
+    EXPECT_EQ(nlohmann::json::parse(r.LastLine())["screen"], "MainMenu");
 }
 
 struct ScreenButtonCase {
