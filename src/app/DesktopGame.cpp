@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <vector>

@@ -11,6 +11,7 @@
 #include "platform/render/Screen.hpp"
 
 #include <array>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>

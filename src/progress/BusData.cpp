@@ -3,6 +3,8 @@
 #include "platform/assets/LoadContext.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace Data {
 
 namespace {

@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "platform/di/DiContainer.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

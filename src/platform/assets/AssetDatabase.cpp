@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace Engine {
@@ -14,6 +15,8 @@ AssetDatabase* g_current = nullptr;
 
 AssetDatabase::AssetDatabase(std::filesystem::path root)
     : _root(std::move(root)) {}
+
+AssetDatabase::~AssetDatabase() = default;
 
 AssetDatabase* AssetDatabase::Current() {
     return g_current;
@@ -28,7 +31,7 @@ bool AssetDatabase::Exists(const std::string& relativePath) const {
 
 const nlohmann::json& AssetDatabase::Json(const std::string& relativePath) {
     if (auto it = _json.find(relativePath); it != _json.end()) {
-        return it->second;
+        return *it->second;
     }
     if (relativePath.find("..") != std::string::npos) {
         throw AssetError(relativePath, "", "a path inside the assets folder");
@@ -45,7 +48,7 @@ const nlohmann::json& AssetDatabase::Json(const std::string& relativePath) {
     } catch (const nlohmann::json::parse_error& e) {
         throw AssetError(relativePath, "", std::string("valid JSON (") + e.what() + ")");
     }
-    return _json.emplace(relativePath, std::move(parsed)).first->second;
+    return *_json.emplace(relativePath, std::make_unique<nlohmann::json>(std::move(parsed))).first->second;
 }
 
 Asset& AssetDatabase::Get(const std::string& id) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@ public:
     explicit AssetDatabase(std::filesystem::path root);
     AssetDatabase(const AssetDatabase&) = delete;
     AssetDatabase& operator=(const AssetDatabase&) = delete;
+    ~AssetDatabase();
 
     /// The database the running program uses (set by the program; null in bare tests).
     static AssetDatabase* Current();
@@ -56,7 +57,8 @@ public:
 
 private:
     std::filesystem::path _root;
-    std::map<std::string, nlohmann::json> _json;
+    // Each parsed file behind a pointer, so that this header needs only the JSON declarations.
+    std::map<std::string, std::unique_ptr<nlohmann::json>> _json;
     std::map<std::string, std::unique_ptr<Asset>> _assets;
     std::map<std::string, std::unique_ptr<ObjectTemplate>> _templates;
     std::vector<std::string> _loading;

@@ -1,6 +1,9 @@
 #include "platform/assets/JsonFields.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
 
 namespace Engine {
 namespace {
@@ -82,6 +85,10 @@ constexpr size_t MAX_TYPO_EDITS = 2;
 
 } // namespace
 
+void FieldUse::Mark(const nlohmann::json& object, const std::string& key) {
+    _keys[&object].insert(key);
+}
+
 const std::set<std::string>* FieldUse::Keys(const nlohmann::json& object) const {
     auto it = _keys.find(&object);
     return it == _keys.end() ? nullptr : &it->second;
@@ -114,6 +121,141 @@ void JsonFields::FailMissing(const std::string& key) const {
 
 void JsonFields::RejectUnknownFields(const std::string& owner) const {
     FindUnknown(*_json, _pointer, *_use, true, _file, owner);
+}
+
+bool JsonFields::Has(const std::string& key) const {
+    if (!_json->is_object()) {
+        return false;
+    }
+    _use->Mark(*_json, key);
+    return _json->contains(key);
+}
+
+void JsonFields::FailUnlessPresent(const std::string& key) const {
+    if (!Has(key)) {
+        FailMissing(key);
+    }
+    if ((*_json)[key].is_null()) {
+        Fail(key, "a value for \"" + key + "\", not null");
+    }
+}
+
+JsonFields JsonFields::At(const std::string& key) const {
+    if (_json->is_object()) {
+        _use->Mark(*_json, key);
+    }
+    if (!_json->is_object() || !_json->contains(key)) {
+        Fail(key, "a field \"" + key + "\"");
+    }
+    return JsonFields((*_json)[key], _file, _pointer + "/" + Escape(key), _context, _use);
+}
+
+JsonFields JsonFields::At(size_t index) const {
+    if (!_json->is_array() || index >= _json->size()) {
+        Fail("an array with an element " + std::to_string(index));
+    }
+    return JsonFields((*_json)[index], _file, _pointer + "/" + std::to_string(index), _context, _use);
+}
+
+bool JsonFields::IsNull() const {
+    return _json->is_null();
+}
+
+std::string JsonFields::String(const std::string& expected) const {
+    if (!_json->is_string()) {
+        Fail(expected);
+    }
+    return _json->get<std::string>();
+}
+
+size_t JsonFields::ArraySize() const {
+    if (!_json->is_array()) {
+        Fail("an array");
+    }
+    return _json->size();
+}
+
+const JsonFields& JsonFields::ExpectObject() const {
+    if (!_json->is_object()) {
+        Fail("an object");
+    }
+    return *this;
+}
+
+void FieldCodec<bool>::Decode(const JsonFields& at, bool& out) {
+    if (!at.Json().is_boolean()) {
+        at.Fail("a boolean");
+    }
+    out = at.Json().get<bool>();
+}
+
+void FieldCodec<int32_t>::Decode(const JsonFields& at, int32_t& out) {
+    const auto& j = at.Json();
+    if (!j.is_number_integer()) {
+        at.Fail("a whole number");
+    }
+    int64_t v = j.get<int64_t>();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+        at.Fail("a 32-bit whole number");
+    }
+    out = static_cast<int32_t>(v);
+}
+
+void FieldCodec<double>::Decode(const JsonFields& at, double& out) {
+    if (!at.Json().is_number()) {
+        at.Fail("a number");
+    }
+    out = at.Json().get<double>();
+}
+
+float CheckedFloat(const JsonFields& at, const nlohmann::json& value) {
+    double d = value.get<double>();
+    if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        at.Fail("a number within the range of a 32-bit float (about 3.4e38 either way)");
+    }
+    return static_cast<float>(d);
+}
+
+void FieldCodec<float>::Decode(const JsonFields& at, float& out) {
+    double d = 0;
+    FieldCodec<double>::Decode(at, d);
+    out = CheckedFloat(at, at.Json());
+}
+
+void FieldCodec<std::string>::Decode(const JsonFields& at, std::string& out) {
+    if (!at.Json().is_string()) {
+        at.Fail("a string");
+    }
+    out = at.Json().get<std::string>();
+}
+
+void FieldCodec<glm::vec2>::Decode(const JsonFields& at, glm::vec2& out) {
+    const auto& j = at.Json();
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
+        at.Fail("an array of 2 numbers");
+    }
+    out = {CheckedFloat(at, j[0]), CheckedFloat(at, j[1])};
+}
+
+void FieldCodec<glm::vec3>::Decode(const JsonFields& at, glm::vec3& out) {
+    const auto& j = at.Json();
+    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
+        at.Fail("an array of 3 numbers");
+    }
+    out = {CheckedFloat(at, j[0]), CheckedFloat(at, j[1]), CheckedFloat(at, j[2])};
+}
+
+void FieldCodec<Color>::Decode(const JsonFields& at, Color& out) {
+    const auto& j = at.Json();
+    bool ok = j.is_array() && (j.size() == 3 || j.size() == 4);
+    for (size_t i = 0; ok && i < j.size(); ++i) {
+        ok = j[i].is_number();
+    }
+    if (!ok) {
+        at.Fail("a colour [r, g, b] or [r, g, b, a]");
+    }
+    out = {CheckedFloat(at, j[0]), CheckedFloat(at, j[1]), CheckedFloat(at, j[2]),
+           j.size() == 4 ? CheckedFloat(at, j[3]) : 1.0f};
 }
 
 } // namespace Engine

@@ -3,13 +3,11 @@
 #include "platform/assets/AssetError.hpp"
 #include "platform/engine/Color.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-#include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -29,7 +27,7 @@ struct FieldCodec;
 /// shared by the view and every view taken from it with `At`.
 class FieldUse {
 public:
-    void Mark(const nlohmann::json& object, const std::string& key) { _keys[&object].insert(key); }
+    void Mark(const nlohmann::json& object, const std::string& key);
     /// The keys of `object` that were looked at (present or not), or null when none was.
     const std::set<std::string>* Keys(const nlohmann::json& object) const;
 
@@ -57,13 +55,7 @@ public:
     LoadContext* Context() const { return _context; }
 
     /// Whether the object has `key`; the key counts as a known field from now on.
-    bool Has(const std::string& key) const {
-        if (!_json->is_object()) {
-            return false;
-        }
-        _use->Mark(*_json, key);
-        return _json->contains(key);
-    }
+    bool Has(const std::string& key) const;
 
     /// Reads `key` into `out` when present; leaves `out` (its default) untouched when absent.
     template <class T>
@@ -77,31 +69,20 @@ public:
     /// a misspelt form (`_spawnPositon`) is reported at the misspelling.
     template <class T>
     void Require(const std::string& key, T& out) const {
-        if (!Has(key)) {
-            FailMissing(key);
-        }
-        if ((*_json)[key].is_null()) {
-            Fail(key, "a value for \"" + key + "\", not null");
-        }
+        FailUnlessPresent(key);
         FieldCodec<T>::Decode(At(key), out);
     }
 
     /// The view of a member (object key) or an element (array index), which must be there.
-    JsonFields At(const std::string& key) const {
-        if (_json->is_object()) {
-            _use->Mark(*_json, key);
-        }
-        if (!_json->is_object() || !_json->contains(key)) {
-            Fail(key, "a field \"" + key + "\"");
-        }
-        return JsonFields((*_json)[key], _file, _pointer + "/" + Escape(key), _context, _use);
-    }
-    JsonFields At(size_t index) const {
-        if (!_json->is_array() || index >= _json->size()) {
-            Fail("an array with an element " + std::to_string(index));
-        }
-        return JsonFields((*_json)[index], _file, _pointer + "/" + std::to_string(index), _context, _use);
-    }
+    JsonFields At(const std::string& key) const;
+    JsonFields At(size_t index) const;
+
+    /// Whether this value is JSON null.
+    bool IsNull() const;
+    /// This value as a string; anything else fails with `expected`.
+    std::string String(const std::string& expected) const;
+    /// The number of elements of this value, which must be an array.
+    size_t ArraySize() const;
 
     /// Throws an AssetError at the first member of this object that was never looked at, and
     /// likewise for every object below it that was read member by member (objects below that
@@ -119,12 +100,7 @@ public:
     }
 
     /// Checks that this value is a JSON object.
-    const JsonFields& ExpectObject() const {
-        if (!_json->is_object()) {
-            Fail("an object");
-        }
-        return *this;
-    }
+    const JsonFields& ExpectObject() const;
 
     /// Most characters of authored text that an error message quotes.
     static constexpr size_t MAX_QUOTED = 80;
@@ -148,6 +124,8 @@ public:
 
 private:
     [[noreturn]] void FailMissing(const std::string& key) const;
+    /// Fails unless `key` is present and not null (for `Require`).
+    void FailUnlessPresent(const std::string& key) const;
 
     JsonFields(const nlohmann::json& json, std::string file, std::string pointer, LoadContext* context,
                std::shared_ptr<FieldUse> use)
@@ -164,116 +142,56 @@ private:
     std::shared_ptr<FieldUse> _use;
 };
 
+// The codecs of the plain kinds of value; their bodies read the JSON in JsonFields.cpp.
 template <>
 struct FieldCodec<bool> {
-    static void Decode(const JsonFields& at, bool& out) {
-        if (!at.Json().is_boolean()) {
-            at.Fail("a boolean");
-        }
-        out = at.Json().get<bool>();
-    }
+    static void Decode(const JsonFields& at, bool& out);
 };
 
 template <>
 struct FieldCodec<int32_t> {
-    static void Decode(const JsonFields& at, int32_t& out) {
-        const auto& j = at.Json();
-        if (!j.is_number_integer()) {
-            at.Fail("a whole number");
-        }
-        int64_t v = j.get<int64_t>();
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-            at.Fail("a 32-bit whole number");
-        }
-        out = static_cast<int32_t>(v);
-    }
+    static void Decode(const JsonFields& at, int32_t& out);
 };
 
 template <>
 struct FieldCodec<double> {
-    static void Decode(const JsonFields& at, double& out) {
-        if (!at.Json().is_number()) {
-            at.Fail("a number");
-        }
-        out = at.Json().get<double>();
-    }
+    static void Decode(const JsonFields& at, double& out);
 };
 
 /// A JSON number as a 32-bit float; one beyond the float's range (about ±3.4e38) is an error at
 /// `at` rather than an infinity. `value` is `at`'s own JSON or an element of it.
-inline float CheckedFloat(const JsonFields& at, const nlohmann::json& value) {
-    double d = value.get<double>();
-    if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-        at.Fail("a number within the range of a 32-bit float (about 3.4e38 either way)");
-    }
-    return static_cast<float>(d);
-}
+float CheckedFloat(const JsonFields& at, const nlohmann::json& value);
 
 template <>
 struct FieldCodec<float> {
-    static void Decode(const JsonFields& at, float& out) {
-        double d = 0;
-        FieldCodec<double>::Decode(at, d);
-        out = CheckedFloat(at, at.Json());
-    }
+    static void Decode(const JsonFields& at, float& out);
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static void Decode(const JsonFields& at, std::string& out) {
-        if (!at.Json().is_string()) {
-            at.Fail("a string");
-        }
-        out = at.Json().get<std::string>();
-    }
+    static void Decode(const JsonFields& at, std::string& out);
 };
 
 template <>
 struct FieldCodec<glm::vec2> {
-    static void Decode(const JsonFields& at, glm::vec2& out) {
-        const auto& j = at.Json();
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
-            at.Fail("an array of 2 numbers");
-        }
-        out = {CheckedFloat(at, j[0]), CheckedFloat(at, j[1])};
-    }
+    static void Decode(const JsonFields& at, glm::vec2& out);
 };
 
 template <>
 struct FieldCodec<glm::vec3> {
-    static void Decode(const JsonFields& at, glm::vec3& out) {
-        const auto& j = at.Json();
-        if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
-            at.Fail("an array of 3 numbers");
-        }
-        out = {CheckedFloat(at, j[0]), CheckedFloat(at, j[1]), CheckedFloat(at, j[2])};
-    }
+    static void Decode(const JsonFields& at, glm::vec3& out);
 };
 
 /// Colours are `[r, g, b]` or `[r, g, b, a]` (alpha 1 when left out), channels 0..1.
 template <>
 struct FieldCodec<Color> {
-    static void Decode(const JsonFields& at, Color& out) {
-        const auto& j = at.Json();
-        bool ok = j.is_array() && (j.size() == 3 || j.size() == 4);
-        for (size_t i = 0; ok && i < j.size(); ++i) {
-            ok = j[i].is_number();
-        }
-        if (!ok) {
-            at.Fail("a colour [r, g, b] or [r, g, b, a]");
-        }
-        out = {CheckedFloat(at, j[0]), CheckedFloat(at, j[1]), CheckedFloat(at, j[2]),
-               j.size() == 4 ? CheckedFloat(at, j[3]) : 1.0f};
-    }
+    static void Decode(const JsonFields& at, Color& out);
 };
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static void Decode(const JsonFields& at, std::vector<T>& out) {
-        if (!at.Json().is_array()) {
-            at.Fail("an array");
-        }
-        std::vector<T> values(at.Json().size());
+        std::vector<T> values(at.ArraySize());
         for (size_t i = 0; i < values.size(); ++i) {
             FieldCodec<T>::Decode(at.At(i), values[i]);
         }

@@ -56,18 +56,15 @@ inline void CheckAfterLoad(const JsonFields& fields, std::function<void()> check
 template <class T>
 struct FieldCodec<Ref<T>> {
     static void Decode(const JsonFields& at, Ref<T>& out) {
-        if (at.Json().is_null()) {
+        if (at.IsNull()) {
             out.Reset();
             return;
         }
-        if (!at.Json().is_string()) {
-            at.Fail("a path to an object (a string) or null");
-        }
+        std::string path = at.String("a path to an object (a string) or null");
         LoadContext* context = at.Context();
         if (!context) {
             at.Fail("an object reference only inside a scene or template");
         }
-        std::string path = at.Json().template get<std::string>();
         // The view dies with the load step; keep what the error needs.
         std::string file = at.File();
         std::string pointer = at.Pointer();
@@ -97,18 +94,16 @@ template <class T>
 requires std::is_base_of_v<Asset, T>
 struct FieldCodec<T*> {
     static void Decode(const JsonFields& at, T*& out) {
-        if (at.Json().is_null()) {
+        if (at.IsNull()) {
             out = nullptr;
             return;
         }
-        if (!at.Json().is_string()) {
-            at.Fail(std::string("the id of an asset of kind ") + T::TYPE_NAME + " or null");
-        }
+        std::string id = at.String(std::string("the id of an asset of kind ") + T::TYPE_NAME + " or null");
         AssetDatabase* assets = at.Context() ? at.Context()->Assets() : AssetDatabase::Current();
         if (!assets) {
             at.Fail("an asset reference only where assets are loaded");
         }
-        out = &assets->Get<T>(at.Json().template get<std::string>());
+        out = &assets->Get<T>(id);
     }
 };
 

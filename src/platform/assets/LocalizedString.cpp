@@ -2,6 +2,8 @@
 
 #include "platform/assets/Localization.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace Engine {
 
 std::string LocalizedString::Text() const {

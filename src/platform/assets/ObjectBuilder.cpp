@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <nlohmann/json.hpp>
 
 namespace Engine {
 namespace {

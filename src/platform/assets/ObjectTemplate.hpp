@@ -1,6 +1,7 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace Engine {
@@ -10,20 +11,18 @@ namespace Engine {
 /// Owned by the asset database and shared for the run.
 class ObjectTemplate {
 public:
-    ObjectTemplate(std::string id, std::string file, nlohmann::json object)
-        : _id(std::move(id))
-        , _file(std::move(file))
-        , _object(std::move(object)) {}
+    ObjectTemplate(std::string id, std::string file, nlohmann::json object);
+    ~ObjectTemplate();
 
     /// The asset id, e.g. "templates/Services".
     const std::string& Id() const { return _id; }
     const std::string& File() const { return _file; }
-    const nlohmann::json& Description() const { return _object; }
+    const nlohmann::json& Description() const { return *_object; }
 
 private:
     std::string _id;
     std::string _file;
-    nlohmann::json _object;
+    std::unique_ptr<nlohmann::json> _object;
 };
 
 } // namespace Engine

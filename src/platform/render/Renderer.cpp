@@ -2,6 +2,8 @@
 
 #include "platform/assets/JsonFields.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace Engine {
 
 void Renderer::LoadFields(const JsonFields& fields) {

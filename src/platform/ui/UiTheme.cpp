@@ -3,6 +3,8 @@
 #include "platform/engine/Log.hpp"
 #include "platform/render/FontFace.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace Engine {
 namespace {
 

@@ -3,6 +3,7 @@
 #include "platform/assets/AssetDatabase.hpp"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace Services::DataSaving {

@@ -6,6 +6,7 @@
 #include "platform/engine/Time.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

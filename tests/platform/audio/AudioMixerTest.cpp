@@ -4,6 +4,7 @@
 #include "platform/assets/AssetDatabase.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 

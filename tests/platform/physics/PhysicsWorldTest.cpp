@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsFixture.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <vector>

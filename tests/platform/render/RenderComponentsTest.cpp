@@ -7,6 +7,7 @@
 #include "platform/render/ShapeRenderer.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 

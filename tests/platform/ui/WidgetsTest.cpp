@@ -7,6 +7,7 @@
 #include "platform/ui/UiFixture.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsFixture.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <deque>
 #include <functional>

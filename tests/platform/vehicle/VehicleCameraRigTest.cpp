@@ -9,6 +9,7 @@
 #include "platform/vehicle/MobileDriveInput.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <glm/geometric.hpp>

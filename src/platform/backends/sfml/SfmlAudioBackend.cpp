@@ -7,6 +7,7 @@
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/System/Err.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
