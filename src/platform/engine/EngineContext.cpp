@@ -1,5 +1,6 @@
 #include "platform/engine/EngineContext.hpp"
 
+#include "platform/audio/AudioContext.hpp"
 #include "platform/render/RenderContext.hpp"
 
 #include <stdexcept>
@@ -12,7 +13,8 @@ EngineContext* g_currentContext = nullptr;
 } // namespace
 
 EngineContext::EngineContext()
-    : _render(std::make_unique<RenderContext>()) {
+    : _render(std::make_unique<RenderContext>())
+    , _audio(std::make_unique<AudioContext>()) {
     _previous = g_currentContext;
     g_currentContext = this;
 }
@@ -20,6 +22,7 @@ EngineContext::EngineContext()
 EngineContext::~EngineContext() {
     // The render state goes while this context is still the one its textures speak to.
     _render.reset();
+    _audio.reset();
     if (g_currentContext == this) {
         g_currentContext = _previous;
         return;
@@ -46,6 +49,7 @@ EngineContext* EngineContext::TryCurrent() {
 
 void EngineContext::WorldEnded(World& world) {
     _render->WorldEnded(world);
+    _audio->WorldEnded(world);
 }
 
 } // namespace Engine

@@ -1,17 +1,20 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 namespace Engine {
 
+struct AudioContext;
+class PhysicsWorld;
 struct RenderContext;
 class World;
 
 /// What one run of the engine keeps beside its objects: the render device, the screen, the
-/// cameras, the render textures and the frame's pictures. A world either makes its own or is
-/// given one (`World::Context()`), so two worlds in one process share nothing. The innermost
-/// context alive is the current one (`Current()`); the static facades (`Graphics`, `Screen`,
-/// `RenderPipeline`, `Camera::Main`) speak for it. Main thread only.
+/// cameras, the render textures and the frame's pictures; the sound backend and its pause; the physics
+/// worlds. A world either makes its own or is given one (`World::Context()`), so two worlds in one process
+/// share nothing. The innermost context alive is the current one (`Current()`); the static facades
+/// (`Graphics`, `Screen`, `RenderPipeline`, `Camera::Main`, `AudioListener`) speak for it. Main thread only.
 class EngineContext {
 public:
     EngineContext();
@@ -25,6 +28,10 @@ public:
 
     RenderContext& Render() { return *_render; }
     const RenderContext& Render() const { return *_render; }
+    AudioContext& Audio() { return *_audio; }
+
+    /// Every physics world alive in this context, oldest first.
+    std::vector<PhysicsWorld*>& PhysicsWorlds() { return _physicsWorlds; }
 
     /// Called by a world of this context as it ends: what ran in its frames lets go of it.
     void WorldEnded(World& world);
@@ -32,6 +39,8 @@ public:
 private:
     EngineContext* _previous = nullptr;
     std::unique_ptr<RenderContext> _render;
+    std::unique_ptr<AudioContext> _audio;
+    std::vector<PhysicsWorld*> _physicsWorlds;
 };
 
 } // namespace Engine

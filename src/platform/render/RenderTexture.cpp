@@ -184,12 +184,6 @@ void RenderTexture::ClearFreeTemporaries() {
     }
 }
 
-void RenderTexture::ReleaseAllDeviceImages() {
-    if (RenderContext* context = RenderContext::TryCurrent()) {
-        context->ReleaseAllDeviceImages();
-    }
-}
-
 REGISTER_ASSET(RenderTexture)
 
 } // namespace Engine

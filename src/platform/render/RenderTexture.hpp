@@ -79,9 +79,6 @@ private:
     friend class Graphics;
     friend struct RenderContext;
 
-    /// Releases the device image of every created texture (before the device changes) and
-    /// frees the temporaries not in use.
-    static void ReleaseAllDeviceImages();
     void ExpectNotCreated(const char* operation) const;
 
     int _width = DEFAULT_SIZE;
