@@ -6,15 +6,18 @@
 namespace Engine {
 
 struct AudioContext;
+class Localization;
 class PhysicsWorld;
 struct RenderContext;
+class UiTheme;
 class World;
 
 /// What one run of the engine keeps beside its objects: the render device, the screen, the
 /// cameras, the render textures and the frame's pictures; the sound backend and its pause; the physics
 /// worlds. A world either makes its own or is given one (`World::Context()`), so two worlds in one process
 /// share nothing. The innermost context alive is the current one (`Current()`); the static facades
-/// (`Graphics`, `Screen`, `RenderPipeline`, `Camera::Main`, `AudioListener`) speak for it. Main thread only.
+/// (`Graphics`, `Screen`, `RenderPipeline`, `Camera::Main`, `AudioListener`, `Localization::Current`,
+/// `UiTheme::Current`) speak for it. Main thread only.
 class EngineContext {
 public:
     EngineContext();
@@ -33,6 +36,12 @@ public:
     /// Every physics world alive in this context, oldest first.
     std::vector<PhysicsWorld*>& PhysicsWorlds() { return _physicsWorlds; }
 
+    /// Not owned; null until the program sets them.
+    Localization* CurrentLocalization() const { return _localization; }
+    void SetLocalization(Localization* localization) { _localization = localization; }
+    const UiTheme* CurrentTheme() const { return _theme; }
+    void SetTheme(const UiTheme* theme) { _theme = theme; }
+
     /// Called by a world of this context as it ends: what ran in its frames lets go of it.
     void WorldEnded(World& world);
 
@@ -41,6 +50,8 @@ private:
     std::unique_ptr<RenderContext> _render;
     std::unique_ptr<AudioContext> _audio;
     std::vector<PhysicsWorld*> _physicsWorlds;
+    Localization* _localization = nullptr;
+    const UiTheme* _theme = nullptr;
 };
 
 } // namespace Engine
