@@ -22,7 +22,8 @@ public:
     AssetDatabase(const AssetDatabase&) = delete;
     AssetDatabase& operator=(const AssetDatabase&) = delete;
 
-    /// The database the running program uses (set by the program; null in bare tests).
+    /// The database the running program uses (set by the program; null in bare tests), kept by
+    /// the current engine context, which setting one needs.
     static AssetDatabase* Current();
     static void SetCurrent(AssetDatabase* database);
 

@@ -1,4 +1,5 @@
 #include "platform/engine/EngineContext.hpp"
+#include "platform/assets/AssetDatabase.hpp"
 #include "platform/audio/AudioListener.hpp"
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/GameObject.hpp"
@@ -23,10 +24,12 @@ using Engine::RenderTexture;
 using Engine::Screen;
 using Engine::World;
 
-TEST(EngineContextTest, TwoWorldsKeepTheirOwnScreenCamerasTexturesPhysicsAndAudio) {
+TEST(EngineContextTest, TwoWorldsKeepTheirOwnScreenCamerasTexturesAssetsPhysicsAndAudio) {
     Engine::VirtualClock clock;
-    // Made before the first world, so it outlives that world's context.
+    // Made before the first world, so they outlive that world's context.
     RenderTexture outlived(32, 32);
+    Engine::AssetDatabase firstAssets("first");
+    Engine::AssetDatabase secondAssets("second");
 
     World first(clock);
     Screen::SetSize(800, 600);
@@ -34,6 +37,7 @@ TEST(EngineContextTest, TwoWorldsKeepTheirOwnScreenCamerasTexturesPhysicsAndAudi
     ASSERT_TRUE(outlived.Create());
     Engine::PhysicsWorld firstPhysics(first);
     Engine::AudioListener::SetPause(true);
+    Engine::AssetDatabase::SetCurrent(&firstAssets);
     Engine::IRenderDevice& firstDevice = Engine::Graphics::Device();
 
     auto second = std::make_unique<World>(clock);
@@ -44,6 +48,8 @@ TEST(EngineContextTest, TwoWorldsKeepTheirOwnScreenCamerasTexturesPhysicsAndAudi
     EXPECT_EQ(Engine::PhysicsWorld::Current(), nullptr);
     EXPECT_FALSE(Engine::AudioListener::IsPaused());
     EXPECT_EQ(Engine::RenderPipeline::AttachedWorld(), nullptr);
+    EXPECT_EQ(Engine::AssetDatabase::Current(), nullptr);
+    Engine::AssetDatabase::SetCurrent(&secondAssets);
 
     Camera& secondCamera = second->CreateGameObject("Second camera").AddComponent<Camera>();
     RenderTexture& temporary = RenderTexture::GetTemporary(16, 16);
@@ -70,6 +76,7 @@ TEST(EngineContextTest, TwoWorldsKeepTheirOwnScreenCamerasTexturesPhysicsAndAudi
     EXPECT_EQ(Engine::PhysicsWorld::Current(), &firstPhysics);
     EXPECT_TRUE(Engine::AudioListener::IsPaused());
     EXPECT_TRUE(outlived.IsCreated());
+    EXPECT_EQ(Engine::AssetDatabase::Current(), &firstAssets);
 }
 
 TEST(EngineContextTest, ATextureOutlivingItsContextLosesItsImageWhenTheContextEnds) {
