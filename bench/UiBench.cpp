@@ -96,10 +96,10 @@ void BuildMenu(Engine::World& world) {
 // mouse over a card) and building the draw list handed to the device, at 1920 × 1080. Reports
 // the time per frame, the widgets, the triangles and, as `allocs/frame`, heap allocations.
 void UiMenuFrame(benchmark::State& state) {
-    Engine::Screen::SetSize(1920, 1080);
     Engine::AssetDatabase assets(BUSBAY_SOURCE_ASSETS);
     Engine::VirtualClock clock;
     Engine::World world(clock);
+    Engine::Screen::SetSize(1920, 1080);
     Engine::InputState input;
     Engine::Input::SetState(&input);
     {

@@ -168,6 +168,8 @@ struct DesktopGame::Parts {
     Options Opts;
     const Engine::InputScript& Script;
     std::unique_ptr<Engine::IClock> Clock;
+    /// The run's engine state: the window keeps its screen size, the devices live in it.
+    Engine::EngineContext Context;
     Engine::Sfml::Window Window;
     DeviceScope Device;
     AudioScope Audio;

@@ -143,14 +143,18 @@ int BeginRun(const Options& options, Engine::InputScript& script) {
 // Members in the order they are built; they are torn down in reverse.
 struct GameSession::Parts {
     Parts(const Options& options, Engine::IClock& clock)
-        : PrefsStore(options.DataDir / "prefs.json")
+        : OwnContext(Engine::EngineContext::TryCurrent() ? nullptr : std::make_unique<Engine::EngineContext>())
+        , PrefsStore(options.DataDir / "prefs.json")
         , PrefsScope(&PrefsStore)
         , AssetStore(options.Assets)
         , AssetScope(&AssetStore)
         , Language(options.Assets, Engine::Localization::LanguageFromEnvironment(options.Assets))
         , LanguageScope(&Language)
-        , GameWorld(clock) {}
+        , GameWorld(clock, Engine::EngineContext::Current()) {}
 
+    /// The run's engine context, unless the program made one before the session (the desktop
+    /// makes its own, to choose the devices).
+    std::unique_ptr<Engine::EngineContext> OwnContext;
     Engine::PreferenceStore PrefsStore;
     CurrentScope<Engine::PreferenceStore> PrefsScope;
     Engine::AssetDatabase AssetStore;

@@ -46,7 +46,7 @@ TEST_F(DataSaverTest, RecordsSurviveARestart) {
     EXPECT_FALSE(DataSaver::IsReady());
 
     Engine::VirtualClock clock2;
-    Engine::World world2(clock2);
+    Engine::World world2(clock2, world.Context());
     Engine::PreferenceStore reopened(dir.Path() / "prefs.json");
     Engine::PreferenceStore::SetCurrent(&reopened);
     auto& root = world2.BeginConstruction("Services");

@@ -165,7 +165,7 @@ TEST_F(PrefsBackendsTest, DecimalCommaDeviceWritesACommaAndReadsItBack) {
     world.Shutdown();
 
     Engine::VirtualClock clock2;
-    Engine::World world2(clock2);
+    Engine::World world2(clock2, world.Context());
     auto& root = world2.BeginConstruction("Services");
     root.AddComponent<Core::ServiceInitializer>();
     root.AddComponent<PrefsEncrypted>();

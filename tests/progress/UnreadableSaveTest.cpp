@@ -178,7 +178,7 @@ TEST_F(UnreadableSaveTest, ReadableSavesAreWrittenOverWithoutACopy) {
     for (const std::string& stored : {std::string(), ONE_RECORD, GameEncryptor().Encrypt(ONE_RECORD)}) {
         StorePrefsFile(Text(stored));
         Engine::VirtualClock runClock;
-        Engine::World run(runClock);
+        Engine::World run(runClock, world.Context());
         StartStoreIn(run);
         WriteRecord(1);
         run.Shutdown();
@@ -196,7 +196,7 @@ TEST_F(UnreadableSaveTest, ASecondCorruptionKeepsTheFirstCopy) {
     // Corrupted again and started at the very same moment on the run's clock: same name.
     loaded->SetString("StoredData", NotBase64());
     Engine::VirtualClock clock2;
-    Engine::World world2(clock2);
+    Engine::World world2(clock2, world.Context());
     StartStoreIn(world2);
     WriteRecord(2);
     world2.Shutdown();

@@ -2,6 +2,7 @@
 #include "harness/TempDir.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/audio/AudioClip.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,7 @@ struct Assets {
     }
     const AudioClip& Clip(const std::string& id) { return Database.Get<AudioClip>(id); }
 
+    Engine::EngineContext Context;
     Engine::AssetDatabase Database;
 };
 

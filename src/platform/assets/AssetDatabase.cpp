@@ -2,6 +2,7 @@
 
 #include "platform/assets/AssetRegistry.hpp"
 #include "platform/assets/LoadContext.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -9,20 +10,20 @@
 #include <sstream>
 
 namespace Engine {
-namespace {
-AssetDatabase* g_current = nullptr;
-} // namespace
-
 AssetDatabase::AssetDatabase(std::filesystem::path root)
     : _root(std::move(root)) {}
 
 AssetDatabase::~AssetDatabase() = default;
 
 AssetDatabase* AssetDatabase::Current() {
-    return g_current;
+    const EngineContext* context = EngineContext::TryCurrent();
+    return context ? context->CurrentAssets() : nullptr;
 }
 void AssetDatabase::SetCurrent(AssetDatabase* database) {
-    g_current = database;
+    if (!database && !EngineContext::TryCurrent()) {
+        return;
+    }
+    EngineContext::Current().SetAssets(database);
 }
 
 bool AssetDatabase::Exists(const std::string& relativePath) const {

@@ -23,7 +23,8 @@ public:
     AssetDatabase& operator=(const AssetDatabase&) = delete;
     ~AssetDatabase();
 
-    /// The database the running program uses (set by the program; null in bare tests).
+    /// The database the running program uses (set by the program; null in bare tests), kept by
+    /// the current engine context, which setting one needs.
     static AssetDatabase* Current();
     static void SetCurrent(AssetDatabase* database);
 

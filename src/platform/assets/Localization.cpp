@@ -2,6 +2,7 @@
 
 #include "platform/assets/AssetError.hpp"
 #include "platform/assets/JsonFields.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
 
 #include <cstdlib>
@@ -12,8 +13,6 @@
 
 namespace Engine {
 namespace {
-
-Localization* g_current = nullptr;
 
 std::string TableFile(const std::string& language) {
     return "locale/" + language + ".json";
@@ -70,16 +69,21 @@ Localization::Localization(std::filesystem::path assetsDir, std::string language
 }
 
 Localization::~Localization() {
-    if (g_current == this) {
-        g_current = nullptr;
+    if (EngineContext* context = EngineContext::TryCurrent();
+        context && context->CurrentLocalization() == this) {
+        context->SetLocalization(nullptr);
     }
 }
 
 Localization* Localization::Current() {
-    return g_current;
+    EngineContext* context = EngineContext::TryCurrent();
+    return context ? context->CurrentLocalization() : nullptr;
 }
 void Localization::SetCurrent(Localization* localization) {
-    g_current = localization;
+    if (!localization && !EngineContext::TryCurrent()) {
+        return;
+    }
+    EngineContext::Current().SetLocalization(localization);
 }
 
 std::string Localization::LanguageFromEnvironment() {

@@ -27,8 +27,9 @@ public:
     Localization(const Localization&) = delete;
     Localization& operator=(const Localization&) = delete;
 
-    /// The localization the running program shows (set by the program; null in bare tests).
-    /// Not owned; a localization clears it when destroyed.
+    /// The localization the running program shows (set by the program; null in bare tests),
+    /// kept by the current engine context, which setting one needs. Not owned; a localization
+    /// clears it when destroyed.
     static Localization* Current();
     static void SetCurrent(Localization* localization);
 

@@ -1,8 +1,10 @@
 #include "platform/audio/AudioListener.hpp"
 
+#include "platform/audio/AudioContext.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/audio/HeadlessAudioBackend.hpp"
-#include "platform/engine/WorldAttachment.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/World.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,25 +14,17 @@
 namespace Engine {
 namespace {
 
-struct AudioState {
-    std::unique_ptr<IAudioBackend> Backend = std::make_unique<HeadlessAudioBackend>();
-    bool Paused = false;
-    /// Enabled sources, in the order they were enabled.
-    std::vector<AudioSource*> Sources;
-};
-
-AudioState& State() {
-    static AudioState state;
-    return state;
+AudioContext& State() {
+    return AudioContext::Current();
 }
 
 } // namespace
 
 void AudioListener::SetPause(bool paused) {
-    AudioState& s = State();
+    AudioContext& s = State();
     s.Paused = paused;
     s.Backend->SetPaused(paused);
-    if (!Attachment().AttachedWorld()) {
+    if (!s.AttachedWorld) {
         if (World* world = World::TryCurrent()) {
             AttachTo(*world);
         }
@@ -46,7 +40,7 @@ IAudioBackend& AudioListener::Backend() {
 }
 
 void AudioListener::SetBackend(std::unique_ptr<IAudioBackend> backend) {
-    AudioState& s = State();
+    AudioContext& s = State();
     if (size_t playing = s.Backend->VoiceCount(); playing > 0) {
         throw std::logic_error("The audio backend can't be replaced while " + std::to_string(playing) +
                                " voices play");
@@ -58,29 +52,28 @@ void AudioListener::SetBackend(std::unique_ptr<IAudioBackend> backend) {
     s.Backend = std::move(backend);
 }
 
-WorldAttachment& AudioListener::Attachment() {
-    // Audio advances in the input step of the world it plays in; when that world ends, the
-    // audio is no longer driven and the run's pause is over.
-    static WorldAttachment attachment(
-        FramePhase::Input, [](World& world) { AdvanceFrame(world.GetTime().UnscaledDeltaTime); },
-        [] {
-            AudioState& s = State();
-            s.Paused = false;
-            s.Backend->SetPaused(false);
-        });
-    return attachment;
-}
-
 void AudioListener::AttachTo(World& world) {
-    Attachment().AttachTo(world);
+    // Audio advances in the input step of the world it plays in; when that world ends, the
+    // audio is no longer driven and the run's pause is over (`AudioContext::WorldEnded`).
+    AudioContext& s = world.Context().Audio();
+    if (s.AttachedWorld == &world) {
+        return;
+    }
+    if (s.AttachedWorld) {
+        s.AttachedWorld->RemoveFrameHook(s.Hook);
+    }
+    s.Hook = world.AddFrameHook(FramePhase::Input,
+                                [&s, &world] { AdvanceFrame(s, world.GetTime().UnscaledDeltaTime); });
+    s.AttachedWorld = &world;
 }
 
 World* AudioListener::AttachedWorld() {
-    return Attachment().AttachedWorld();
+    const AudioContext* s = AudioContext::TryCurrent();
+    return s ? s->AttachedWorld : nullptr;
 }
 
 void AudioListener::Register(AudioSource& source) {
-    AudioState& s = State();
+    AudioContext& s = State();
     AttachTo(World::Current());
     if (std::find(s.Sources.begin(), s.Sources.end(), &source) == s.Sources.end()) {
         s.Sources.push_back(&source);
@@ -88,11 +81,12 @@ void AudioListener::Register(AudioSource& source) {
 }
 
 void AudioListener::Unregister(AudioSource& source) {
-    std::erase(State().Sources, &source);
+    if (AudioContext* s = AudioContext::TryCurrent()) {
+        std::erase(s->Sources, &source);
+    }
 }
 
-void AudioListener::AdvanceFrame(double unscaledSeconds) {
-    AudioState& s = State();
+void AudioListener::AdvanceFrame(AudioContext& s, double unscaledSeconds) {
     s.Backend->Update(unscaledSeconds);
     for (size_t i = 0; i < s.Sources.size(); ++i) {
         s.Sources[i]->RefreshVoices();

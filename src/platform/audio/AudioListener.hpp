@@ -4,13 +4,13 @@
 
 namespace Engine {
 
+struct AudioContext;
 class AudioSource;
 class IAudioBackend;
 class World;
-class WorldAttachment;
 
-/// The run's audio as a whole: the backend every source plays on, the global pause, and how
-/// sound joins the frame. Main thread only.
+/// The audio of the current engine context as a whole: the backend every source plays on, the global pause,
+/// and how sound joins the frame. Main thread only.
 ///
 /// The frame: audio is attached to one world at a time, by the first source enabled in it (or
 /// the first pause set while it runs). From then on, at the start of each frame (the world's
@@ -43,8 +43,7 @@ private:
 
     static void Register(AudioSource& source);
     static void Unregister(AudioSource& source);
-    static void AdvanceFrame(double unscaledSeconds);
-    static WorldAttachment& Attachment();
+    static void AdvanceFrame(AudioContext& audio, double unscaledSeconds);
 };
 
 } // namespace Engine

@@ -62,10 +62,22 @@ void CallGuarded(Behaviour& b, const char* call, F&& f) {
 } // namespace
 
 World::World(IClock& clock)
-    : _clock(clock) {
+    : _clock(clock)
+    , _ownedContext(std::make_unique<EngineContext>())
+    , _context(_ownedContext.get()) {
+    Begin();
+}
+
+World::World(IClock& clock, EngineContext& context)
+    : _clock(clock)
+    , _context(&context) {
+    Begin();
+}
+
+void World::Begin() {
     _previous = g_current;
     g_current = this;
-    _lastClock = clock.MonotonicSeconds();
+    _lastClock = _clock.MonotonicSeconds();
     _persistentScene = std::make_unique<Scene>("DontDestroyOnLoad", -1);
     _loadedScene = std::make_unique<Scene>("Untitled", -1);
     _activeScene = _loadedScene.get();
@@ -75,6 +87,7 @@ World::World(IClock& clock)
 
 World::~World() {
     Shutdown();
+    _context->WorldEnded(*this);
     if (g_current == this) {
         g_current = _previous;
     }

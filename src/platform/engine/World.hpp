@@ -3,6 +3,7 @@
 #include "platform/engine/Callbacks.hpp"
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/Coroutine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/Time.hpp"
@@ -38,7 +39,10 @@ enum class FramePhase {
 /// AfterLateUpdate hooks; render; destruction requested during the frame; a requested scene load.
 class World {
 public:
+    /// A world with a context of its own, current while the world lives.
     explicit World(IClock& clock);
+    /// A world in `context`, which must outlive it.
+    World(IClock& clock, EngineContext& context);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -51,6 +55,10 @@ public:
     /// Ends the run in order: every object is destroyed (OnDisable, OnDestroy), tasks stop.
     void Shutdown();
     bool IsRunning() const { return _running; }
+
+    /// The engine state of this world's run (devices, screen, cameras, render textures).
+    EngineContext& Context() { return *_context; }
+    const EngineContext& Context() const { return *_context; }
 
     // Objects ---------------------------------------------------------------------------------
     /// A new active object in the active scene, or under `parent`.
@@ -125,6 +133,7 @@ private:
         bool Removed = false;
     };
 
+    void Begin();
     void AdvanceTime();
     void RunHooks(FramePhase phase);
     void RunStarts();
@@ -151,6 +160,9 @@ private:
     void UnloadScene(Scene& scene);
 
     IClock& _clock;
+    // Before everything else, so it is the last to go.
+    std::unique_ptr<EngineContext> _ownedContext;
+    EngineContext* _context;
     TimeState _time;
     double _lastClock = 0.0;
     double _fixedAccumulator = 0.0;

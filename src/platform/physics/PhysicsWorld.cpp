@@ -20,12 +20,6 @@
 namespace Engine {
 namespace {
 
-/// Every physics world alive, oldest first (tests may run a second engine world beside one).
-std::vector<PhysicsWorld*>& Alive() {
-    static std::vector<PhysicsWorld*> alive;
-    return alive;
-}
-
 Collider* ColliderOf(b2Fixture* fixture) {
     return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
 }
@@ -132,7 +126,7 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld(World& world)
     : _world(world)
     , _impl(std::make_unique<Impl>()) {
-    Alive().push_back(this);
+    world.Context().PhysicsWorlds().push_back(this);
     _hook = world.AddFrameHook(FramePhase::FixedStep,
                                [this] { Step(static_cast<float>(_world.GetTime().FixedDeltaTime)); });
     // Components that became active before this world existed join now, in hierarchy order.
@@ -167,12 +161,16 @@ PhysicsWorld::~PhysicsWorld() {
             collider->_physics = nullptr;
         }
     }
-    std::erase(Alive(), this);
+    std::erase(_world.Context().PhysicsWorlds(), this);
 }
 
 PhysicsWorld* PhysicsWorld::Current() {
     World* world = World::TryCurrent();
-    auto& alive = Alive();
+    if (!world) {
+        return nullptr;
+    }
+    // A context may hold physics worlds of several engine worlds (tests run one beside another).
+    auto& alive = world->Context().PhysicsWorlds();
     for (auto it = alive.rbegin(); it != alive.rend(); ++it) {
         if (&(*it)->_world == world) {
             return *it;

@@ -2,6 +2,7 @@
 
 #include "platform/assets/JsonText.hpp"
 #include "platform/crypto/Utf8.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
 
 #include <cerrno>
@@ -18,15 +19,15 @@
 
 namespace Engine {
 
-namespace {
-PreferenceStore* g_currentStore = nullptr;
-} // namespace
-
 PreferenceStore* PreferenceStore::Current() {
-    return g_currentStore;
+    const EngineContext* context = EngineContext::TryCurrent();
+    return context ? context->CurrentPreferences() : nullptr;
 }
 void PreferenceStore::SetCurrent(PreferenceStore* store) {
-    g_currentStore = store;
+    if (!store && !EngineContext::TryCurrent()) {
+        return;
+    }
+    EngineContext::Current().SetPreferences(store);
 }
 
 namespace {

@@ -33,7 +33,8 @@ public:
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-    /// The store the running program uses (set by the program), or null.
+    /// The store the running program uses (set by the program), or null; kept by the current
+    /// engine context, which setting one needs.
     static PreferenceStore* Current();
     static void SetCurrent(PreferenceStore* store);
 

@@ -7,6 +7,7 @@
 #include "platform/engine/World.hpp"
 #include "platform/render/Graphics.hpp"
 #include "platform/render/IRenderImageListener.hpp"
+#include "platform/render/RenderContext.hpp"
 #include "platform/render/RenderPipeline.hpp"
 #include "platform/render/RenderTexture.hpp"
 
@@ -15,12 +16,6 @@
 
 namespace Engine {
 namespace {
-
-/// Active-and-enabled cameras, in the order they became so.
-std::vector<Camera*>& EnabledCameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
 
 /// Gives the temporaries back however the chain ends.
 class Temporaries {
@@ -55,19 +50,23 @@ void Camera::LoadFields(const JsonFields& fields) {
 }
 
 Camera* Camera::Main() {
-    const auto& cameras = EnabledCameras();
-    return cameras.empty() ? nullptr : cameras.front();
+    const RenderContext* context = RenderContext::TryCurrent();
+    return !context || context->EnabledCameras.empty() ? nullptr : context->EnabledCameras.front();
 }
 
 void Camera::OnEnable() {
-    EnabledCameras().push_back(this);
+    _context = &RenderContext::Current();
+    _context->EnabledCameras.push_back(this);
     if (World* world = World::TryCurrent(); world && RenderPipeline::AttachedWorld() != world) {
         RenderPipeline::AttachTo(*world);
     }
 }
 
 void Camera::OnDisable() {
-    std::erase(EnabledCameras(), this);
+    if (_context) {
+        std::erase(_context->EnabledCameras, this);
+        _context = nullptr;
+    }
 }
 
 RenderTexture& Camera::RenderImage(RenderTexture& worldImage, RenderTexture& screenImage) {

@@ -10,6 +10,7 @@
 namespace Engine {
 
 class IRenderImageListener;
+struct RenderContext;
 class RenderTexture;
 
 /// The camera the world is rendered through, on the object whose transform is the view (the
@@ -54,6 +55,8 @@ private:
     Color _background = Color::Black();
     /// Listeners whose failure has been logged already (instance ids).
     std::vector<uint64_t> _failedListeners;
+    /// The context whose camera list holds this camera while it is enabled.
+    RenderContext* _context = nullptr;
     /// Reused by every RenderImage, so a frame allocates nothing here.
     std::vector<Component*> _components;
     std::vector<std::pair<Component*, IRenderImageListener*>> _listeners;

@@ -2,47 +2,29 @@
 
 #include "platform/render/HeadlessRenderDevice.hpp"
 #include "platform/render/Material.hpp"
+#include "platform/render/RenderContext.hpp"
 #include "platform/render/RenderTexture.hpp"
 
 #include <stdexcept>
 #include <string>
 
 namespace Engine {
-namespace {
-
-// Set once the device below has been destroyed at exit; a plain bool, so it is still readable
-// by textures that static destruction reaches later.
-bool g_deviceGone = false;
-
-struct DeviceState {
-    std::unique_ptr<IRenderDevice> Device = std::make_unique<HeadlessRenderDevice>();
-    DeviceState() = default;
-    DeviceState(const DeviceState&) = delete;
-    DeviceState& operator=(const DeviceState&) = delete;
-    ~DeviceState() { g_deviceGone = true; }
-};
-
-DeviceState& State() {
-    static DeviceState state;
-    return state;
-}
-
-} // namespace
-
 IRenderDevice& Graphics::Device() {
-    return *State().Device;
+    return *RenderContext::Current().Device;
 }
 
 IRenderDevice* Graphics::TryDevice() {
-    return g_deviceGone ? nullptr : State().Device.get();
+    RenderContext* context = RenderContext::TryCurrent();
+    return context ? context->Device.get() : nullptr;
 }
 
 void Graphics::SetDevice(std::unique_ptr<IRenderDevice> device) {
-    RenderTexture::ReleaseAllDeviceImages();
+    RenderContext& context = RenderContext::Current();
+    context.ReleaseAllDeviceImages();
     if (!device) {
         device = std::make_unique<HeadlessRenderDevice>();
     }
-    State().Device = std::move(device);
+    context.Device = std::move(device);
 }
 
 void Graphics::Blit(RenderTexture& source, RenderTexture& destination, const Material* material, int pass) {

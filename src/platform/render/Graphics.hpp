@@ -12,8 +12,8 @@ class IRenderDevice;
 class Material;
 class RenderTexture;
 
-/// Drawing images onto images, on the render device the program chose once for the run (the
-/// headless device until it chooses another). Main thread only.
+/// Drawing images onto images, on the render device of the current engine context (the
+/// headless device until the program chooses another). Main thread only.
 class Graphics {
 public:
     Graphics() = delete;
@@ -55,8 +55,7 @@ public:
 private:
     friend class RenderTexture;
 
-    /// The device, or null once the run's graphics have been torn down at exit (textures that
-    /// outlive it then only forget their images).
+    /// The current engine context's device, or null when no context is running.
     static IRenderDevice* TryDevice();
 };
 

@@ -1,8 +1,10 @@
 #include "platform/render/RenderPipeline.hpp"
 
-#include "platform/engine/WorldAttachment.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/World.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Graphics.hpp"
+#include "platform/render/RenderContext.hpp"
 #include "platform/render/RenderTexture.hpp"
 #include "platform/render/Screen.hpp"
 
@@ -11,33 +13,6 @@
 namespace Engine {
 namespace {
 
-struct PipelineState;
-PipelineState& State();
-
-struct PipelineState {
-    RenderTexture WorldImage{Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT};
-    RenderTexture ScreenImage{Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT};
-    RenderPipeline::WorldDrawer Drawer;
-    RenderPipeline::Presenter Presenter;
-    RenderPipeline::InterfaceDrawer Interface;
-    /// Renders in the render step of one world; the images go with that world.
-    WorldAttachment Attachment{FramePhase::Render, [](World&) { RenderPipeline::RenderFrame(); },
-                               [] {
-                                   PipelineState& s = State();
-                                   s.WorldImage.Release();
-                                   s.ScreenImage.Release();
-                               }};
-    uint64_t Frames = 0;
-    uint64_t Skipped = 0;
-    RenderPipeline::FrameGate Gate;
-    RenderTexture* Shown = &ScreenImage;
-};
-
-PipelineState& State() {
-    static PipelineState state;
-    return state;
-}
-
 void FitToScreen(RenderTexture& image) {
     if (image.Width() != Screen::Width() || image.Height() != Screen::Height()) {
         image.Release();
@@ -45,30 +20,12 @@ void FitToScreen(RenderTexture& image) {
     }
 }
 
-} // namespace
-
-void RenderPipeline::AttachTo(World& world) {
-    State().Attachment.AttachTo(world);
+RenderPipelineState& State() {
+    return RenderContext::Current().Pipeline;
 }
 
-World* RenderPipeline::AttachedWorld() {
-    return State().Attachment.AttachedWorld();
-}
-
-void RenderPipeline::SetWorldDrawer(WorldDrawer drawer) {
-    State().Drawer = std::move(drawer);
-}
-
-void RenderPipeline::SetPresenter(Presenter presenter) {
-    State().Presenter = std::move(presenter);
-}
-
-void RenderPipeline::SetInterfaceDrawer(InterfaceDrawer drawer) {
-    State().Interface = std::move(drawer);
-}
-
-void RenderPipeline::RenderFrame() {
-    PipelineState& s = State();
+void RenderFrameOf(RenderContext& context) {
+    RenderPipelineState& s = context.Pipeline;
     if (s.Gate && !s.Gate()) {
         ++s.Skipped;
         return;
@@ -92,6 +49,42 @@ void RenderPipeline::RenderFrame() {
         s.Presenter(*s.Shown);
     }
     ++s.Frames;
+}
+
+} // namespace
+
+void RenderPipeline::AttachTo(World& world) {
+    RenderContext& context = world.Context().Render();
+    RenderPipelineState& s = context.Pipeline;
+    if (s.AttachedWorld == &world) {
+        return;
+    }
+    if (s.AttachedWorld) {
+        s.AttachedWorld->RemoveFrameHook(s.Hook);
+    }
+    s.Hook = world.AddFrameHook(FramePhase::Render, [&context] { RenderFrameOf(context); });
+    s.AttachedWorld = &world;
+}
+
+World* RenderPipeline::AttachedWorld() {
+    const RenderContext* context = RenderContext::TryCurrent();
+    return context ? context->Pipeline.AttachedWorld : nullptr;
+}
+
+void RenderPipeline::SetWorldDrawer(WorldDrawer drawer) {
+    State().Drawer = std::move(drawer);
+}
+
+void RenderPipeline::SetPresenter(Presenter presenter) {
+    State().Presenter = std::move(presenter);
+}
+
+void RenderPipeline::SetInterfaceDrawer(InterfaceDrawer drawer) {
+    State().Interface = std::move(drawer);
+}
+
+void RenderPipeline::RenderFrame() {
+    RenderFrameOf(RenderContext::Current());
 }
 
 RenderTexture& RenderPipeline::WorldImage() {

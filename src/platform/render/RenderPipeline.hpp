@@ -23,7 +23,8 @@ class World;
 ///
 /// Headless runs set neither drawer nor presenter: the images stay flat colours and only the
 /// blits are recorded. The desktop sets both and attaches the pipeline to its world before the
-/// first frame; the first enabled camera attaches it otherwise. Main thread only.
+/// first frame; the first enabled camera attaches it otherwise. Its state lives in the current
+/// engine context (`EngineContext`). Main thread only.
 class RenderPipeline {
 public:
     /// Draws the world as `camera` sees it into `worldImage` (already cleared).
@@ -42,7 +43,7 @@ public:
     /// The world whose frames render, or null.
     static World* AttachedWorld();
 
-    /// Null for none. Kept across worlds, for the run.
+    /// Null for none. Kept by the current engine context, across the worlds that use it.
     static void SetWorldDrawer(WorldDrawer drawer);
     static void SetPresenter(Presenter presenter);
     static void SetInterfaceDrawer(InterfaceDrawer drawer);

@@ -2,7 +2,7 @@
 
 #include "platform/assets/JsonFields.hpp"
 #include "platform/engine/Log.hpp"
-#include "platform/render/Graphics.hpp"
+#include "platform/render/RenderContext.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -12,30 +12,6 @@
 
 namespace Engine {
 namespace {
-
-/// Every texture with a device image. Never destroyed, so textures that static destruction
-/// reaches in any order can still unregister.
-std::vector<RenderTexture*>& Created() {
-    static auto* created = new std::vector<RenderTexture*>();
-    return *created;
-}
-
-struct Temporary {
-    std::unique_ptr<RenderTexture> Texture;
-    bool InUse = false;
-    /// When it was last handed back, in returns counted; the smallest is unused the longest.
-    uint64_t ReturnedAt = 0;
-};
-
-struct TemporaryPool {
-    std::vector<Temporary> Entries;
-    uint64_t Returns = 0;
-};
-
-TemporaryPool& Pool() {
-    static TemporaryPool pool;
-    return pool;
-}
 
 bool ValidDepth(int depthBits) {
     return depthBits == 0 || depthBits == 16 || depthBits == 24 || depthBits == 32;
@@ -105,14 +81,15 @@ bool RenderTexture::Create() {
     if (IsCreated()) {
         return true;
     }
-    IRenderDevice* device = Graphics::TryDevice();
-    _image = device ? device->CreateImage(_width, _height, _depthBits) : NO_DEVICE_IMAGE;
+    RenderContext* context = RenderContext::TryCurrent();
+    _image = context ? context->Device->CreateImage(_width, _height, _depthBits) : NO_DEVICE_IMAGE;
     if (!IsCreated()) {
         Log::Error("RenderTexture: the device could not make an image of " + std::to_string(_width) + " x " +
                    std::to_string(_height) + " pixels" + (Id().empty() ? "" : " for \"" + Id() + "\""));
         return false;
     }
-    Created().push_back(this);
+    context->Created.push_back(this);
+    _context = context;
     return true;
 }
 
@@ -120,11 +97,10 @@ void RenderTexture::Release() {
     if (!IsCreated()) {
         return;
     }
-    if (IRenderDevice* device = Graphics::TryDevice()) {
-        device->ReleaseImage(_image);
-    }
+    _context->Device->ReleaseImage(_image);
     _image = NO_DEVICE_IMAGE;
-    std::erase(Created(), this);
+    std::erase(_context->Created, this);
+    _context = nullptr;
 }
 
 void RenderTexture::LoadFields(const JsonFields& fields) {
@@ -144,9 +120,9 @@ void RenderTexture::LoadFields(const JsonFields& fields) {
 
 RenderTexture& RenderTexture::GetTemporary(int width, int height, int depthBits) {
     ExpectSize(width, height, depthBits);
-    TemporaryPool& pool = Pool();
-    Temporary* best = nullptr;
-    for (Temporary& entry : pool.Entries) {
+    RenderContext& context = RenderContext::Current();
+    TemporaryRenderTexture* best = nullptr;
+    for (TemporaryRenderTexture& entry : context.Temporaries) {
         const RenderTexture& t = *entry.Texture;
         if (!entry.InUse && t._width == width && t._height == height && t._depthBits == depthBits &&
             (!best || entry.ReturnedAt > best->ReturnedAt)) {
@@ -154,8 +130,9 @@ RenderTexture& RenderTexture::GetTemporary(int width, int height, int depthBits)
         }
     }
     if (!best) {
-        pool.Entries.push_back(Temporary{std::make_unique<RenderTexture>(width, height, depthBits)});
-        best = &pool.Entries.back();
+        context.Temporaries.push_back(
+            TemporaryRenderTexture{std::make_unique<RenderTexture>(width, height, depthBits)});
+        best = &context.Temporaries.back();
     }
     best->InUse = true;
     best->Texture->Create();
@@ -163,47 +140,47 @@ RenderTexture& RenderTexture::GetTemporary(int width, int height, int depthBits)
 }
 
 void RenderTexture::ReleaseTemporary(RenderTexture& texture) {
-    TemporaryPool& pool = Pool();
-    auto it = std::find_if(pool.Entries.begin(), pool.Entries.end(),
-                           [&](const Temporary& entry) { return entry.Texture.get() == &texture; });
-    if (it == pool.Entries.end() || !it->InUse) {
+    RenderContext& context = RenderContext::Current();
+    auto& entries = context.Temporaries;
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const TemporaryRenderTexture& entry) {
+        return entry.Texture.get() == &texture;
+    });
+    if (it == entries.end() || !it->InUse) {
         throw std::invalid_argument("RenderTexture::ReleaseTemporary: the texture is not a temporary in use");
     }
     it->InUse = false;
-    it->ReturnedAt = ++pool.Returns;
-    const auto freeCount = std::count_if(pool.Entries.begin(), pool.Entries.end(),
-                                         [](const Temporary& entry) { return !entry.InUse; });
+    it->ReturnedAt = ++context.TemporaryReturns;
+    const auto freeCount = std::count_if(entries.begin(), entries.end(),
+                                         [](const TemporaryRenderTexture& entry) { return !entry.InUse; });
     if (static_cast<size_t>(freeCount) > MAX_FREE_TEMPORARIES) {
-        auto oldest = pool.Entries.end();
-        for (auto e = pool.Entries.begin(); e != pool.Entries.end(); ++e) {
-            if (!e->InUse && (oldest == pool.Entries.end() || e->ReturnedAt < oldest->ReturnedAt)) {
+        auto oldest = entries.end();
+        for (auto e = entries.begin(); e != entries.end(); ++e) {
+            if (!e->InUse && (oldest == entries.end() || e->ReturnedAt < oldest->ReturnedAt)) {
                 oldest = e;
             }
         }
-        pool.Entries.erase(oldest);
+        entries.erase(oldest);
     }
 }
 
 size_t RenderTexture::TemporaryCount() {
-    return Pool().Entries.size();
+    const RenderContext* context = RenderContext::TryCurrent();
+    return context ? context->Temporaries.size() : 0;
 }
 
 size_t RenderTexture::TemporariesInUse() {
-    const auto& entries = Pool().Entries;
-    return static_cast<size_t>(
-        std::count_if(entries.begin(), entries.end(), [](const Temporary& entry) { return entry.InUse; }));
+    const RenderContext* context = RenderContext::TryCurrent();
+    if (!context) {
+        return 0;
+    }
+    const auto& entries = context->Temporaries;
+    return static_cast<size_t>(std::count_if(
+        entries.begin(), entries.end(), [](const TemporaryRenderTexture& entry) { return entry.InUse; }));
 }
 
 void RenderTexture::ClearFreeTemporaries() {
-    std::erase_if(Pool().Entries, [](const Temporary& entry) { return !entry.InUse; });
-}
-
-void RenderTexture::ReleaseAllDeviceImages() {
-    ClearFreeTemporaries();
-    // Release unregisters; work on a copy of the list.
-    const std::vector<RenderTexture*> created = Created();
-    for (RenderTexture* texture : created) {
-        texture->Release();
+    if (RenderContext* context = RenderContext::TryCurrent()) {
+        std::erase_if(context->Temporaries, [](const TemporaryRenderTexture& entry) { return !entry.InUse; });
     }
 }
 

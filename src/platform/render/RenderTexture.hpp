@@ -7,14 +7,17 @@
 
 namespace Engine {
 
+struct RenderContext;
+
 /// An image the GPU can draw into and read from: a size in pixels, an optional depth buffer,
 /// and — once created — an image on the render device (`Graphics::Device()`).
 ///
 /// Lifetime of the device image: `Create()` makes it (blitting into or out of a texture that
 /// has none creates it first); `Release()` frees it, keeping the size, so the next use creates
-/// it again; the destructor releases it. Changing the device (`Graphics::SetDevice`) releases
-/// every texture's image. The size of a created texture is fixed: `Release()` first, then set
-/// the new size.
+/// it again; the destructor releases it. The image lives on the device of the engine context
+/// current when it was made, and goes when that context ends. Changing the device (`Graphics::SetDevice`)
+/// releases every texture's image. The size of a created texture is fixed: `Release()` first, then set the
+/// new size.
 ///
 /// Authored as a data asset (`{"type": "RenderTexture", "fields": {"width": 1024,
 /// "height": 1024, "depth": 0}}`), shared for the run by everyone who names its id; "depth" is
@@ -74,16 +77,16 @@ public:
 
 private:
     friend class Graphics;
+    friend struct RenderContext;
 
-    /// Releases the device image of every created texture (before the device changes) and
-    /// frees the temporaries not in use.
-    static void ReleaseAllDeviceImages();
     void ExpectNotCreated(const char* operation) const;
 
     int _width = DEFAULT_SIZE;
     int _height = DEFAULT_SIZE;
     int _depthBits = 0;
     DeviceImageId _image = NO_DEVICE_IMAGE;
+    /// The context whose device holds the image, while there is one.
+    RenderContext* _context = nullptr;
 };
 
 } // namespace Engine

@@ -1,22 +1,18 @@
 #include "platform/render/Screen.hpp"
 
+#include "platform/render/RenderContext.hpp"
+
 #include <stdexcept>
 #include <string>
 
 namespace Engine {
-namespace {
-
-int g_width = Screen::DEFAULT_WIDTH;
-int g_height = Screen::DEFAULT_HEIGHT;
-
-} // namespace
 
 int Screen::Width() {
-    return g_width;
+    return RenderContext::Current().ScreenWidth;
 }
 
 int Screen::Height() {
-    return g_height;
+    return RenderContext::Current().ScreenHeight;
 }
 
 void Screen::SetSize(int width, int height) {
@@ -24,8 +20,9 @@ void Screen::SetSize(int width, int height) {
         throw std::invalid_argument("Screen::SetSize: a screen of " + std::to_string(width) + " x " +
                                     std::to_string(height) + " pixels; both must be at least 1");
     }
-    g_width = width;
-    g_height = height;
+    RenderContext& context = RenderContext::Current();
+    context.ScreenWidth = width;
+    context.ScreenHeight = height;
 }
 
 } // namespace Engine

@@ -4,8 +4,8 @@ namespace Engine {
 
 /// The size of the picture the game is shown in, in pixels: the window's drawable area on the
 /// desktop (the window backend keeps it up to date), `DEFAULT_WIDTH` × `DEFAULT_HEIGHT` until
-/// something sets it (headless runs and tests). Belongs to the run, not to a world. Main thread
-/// only.
+/// something sets it (headless runs and tests). Kept by the current engine context. Main
+/// thread only.
 class Screen {
 public:
     static constexpr int DEFAULT_WIDTH = 1280;

@@ -1,5 +1,6 @@
 #include "platform/ui/UiTheme.hpp"
 
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/render/FontFace.hpp"
 
@@ -7,8 +8,6 @@
 
 namespace Engine {
 namespace {
-
-const UiTheme* g_current = nullptr;
 
 /// Names asked for that the theme lacks, reported once each.
 std::set<std::string, std::less<>>& Reported() {
@@ -121,17 +120,21 @@ float ResolveSize(const ThemeSize& size, UiTheme::Group group) {
 UiTheme::UiTheme() = default;
 
 UiTheme::~UiTheme() {
-    if (g_current == this) {
-        g_current = nullptr;
+    if (EngineContext* context = EngineContext::TryCurrent(); context && context->CurrentTheme() == this) {
+        context->SetTheme(nullptr);
     }
 }
 
 const UiTheme* UiTheme::Current() {
-    return g_current;
+    const EngineContext* context = EngineContext::TryCurrent();
+    return context ? context->CurrentTheme() : nullptr;
 }
 
 void UiTheme::SetCurrent(const UiTheme* theme) {
-    g_current = theme;
+    if (!theme && !EngineContext::TryCurrent()) {
+        return;
+    }
+    EngineContext::Current().SetTheme(theme);
 }
 
 void UiTheme::LoadFields(const JsonFields& fields) {

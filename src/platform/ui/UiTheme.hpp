@@ -60,7 +60,8 @@ public:
     /// "focusRing" ({"color", "width", "offset"}).
     void LoadFields(const JsonFields& fields) override;
 
-    /// The theme the interface draws with (set by the UI system; null without one).
+    /// The theme the interface draws with (set by the UI system; null without one), kept by
+    /// the current engine context.
     static const UiTheme* Current();
     static void SetCurrent(const UiTheme* theme);
 

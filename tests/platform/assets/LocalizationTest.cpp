@@ -2,6 +2,7 @@
 
 #include "harness/TempDir.hpp"
 #include "platform/assets/LocalizedString.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
 
 #include <cstdlib>
@@ -92,6 +93,7 @@ protected:
     }
     ~LocalizationTest() override { Engine::Localization::SetCurrent(nullptr); }
 
+    Engine::EngineContext context;
     Testing::TempDir dir;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/audio/AudioClip.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 #include "harness/TempDir.hpp"
 #include "platform/assets/AssetDatabase.hpp"
@@ -84,6 +85,7 @@ protected:
         return assets.Get<AudioClip>("sounds/clip");
     }
 
+    Engine::EngineContext context;
     Testing::TempDir dir;
     Engine::AssetDatabase assets{dir.Path()};
 };
@@ -165,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(GameClips, EverySoundOfTheGameLoads) {
+    Engine::EngineContext context;
     Engine::AssetDatabase assets(BUSBAY_SOURCE_ASSETS);
     Engine::AssetDatabase::SetCurrent(&assets);
     // The game's sounds are made by the build, next to the program.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/EngineContext.hpp"
 #include "platform/render/Graphics.hpp"
 #include "platform/render/HeadlessRenderDevice.hpp"
 #include "platform/render/Material.hpp"
@@ -26,6 +27,9 @@ namespace Testing {
 class HeadlessRender {
 public:
     HeadlessRender() {
+        if (!Engine::EngineContext::TryCurrent()) {
+            context = std::make_unique<Engine::EngineContext>();
+        }
         auto owned = std::make_unique<Engine::HeadlessRenderDevice>();
         device = owned.get();
         Engine::Graphics::SetDevice(std::move(owned));
@@ -51,6 +55,8 @@ public:
         return material;
     }
 
+    /// With no world around, the fixture's own engine context.
+    std::unique_ptr<Engine::EngineContext> context;
     /// Owned by Graphics; alive until the fixture ends.
     Engine::HeadlessRenderDevice* device = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "harness/TempDir.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/AssetError.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/render/Shader.hpp"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ using Engine::MaterialAsset;
 class MaterialAssetTest : public ::testing::Test {
 protected:
     ~MaterialAssetTest() override { AssetDatabase::SetCurrent(nullptr); }
+
+    Engine::EngineContext context;
 };
 
 TEST_F(MaterialAssetTest, TheLevelBlurHasAHorizontalThenAVerticalGlslPass) {

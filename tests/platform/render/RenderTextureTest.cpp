@@ -1,6 +1,7 @@
 #include "harness/TempDir.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/AssetError.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/render/HeadlessRenderFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,7 @@ protected:
     RenderTextureAssetTest() { Engine::AssetDatabase::SetCurrent(&assets); }
     ~RenderTextureAssetTest() override { Engine::AssetDatabase::SetCurrent(nullptr); }
 
+    Engine::EngineContext context;
     Testing::TempDir dir;
     Engine::AssetDatabase assets{dir.Path()};
 };

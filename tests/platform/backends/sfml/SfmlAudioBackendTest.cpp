@@ -1,4 +1,5 @@
 #include "platform/backends/sfml/SfmlAudioBackend.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 #include "harness/TempDir.hpp"
 #include "harness/WorldFixture.hpp"
@@ -113,6 +114,8 @@ protected:
         Engine::AssetDatabase::SetCurrent(&assets);
     }
     ~SfmlAudioBackendTest() override { Engine::AssetDatabase::SetCurrent(nullptr); }
+
+    Engine::EngineContext context;
 
     const AudioClip& Clip(const std::string& name) { return assets.Get<AudioClip>("sounds/" + name); }
 

@@ -1,0 +1,55 @@
+#include "platform/engine/EngineContext.hpp"
+
+#include "platform/audio/AudioContext.hpp"
+#include "platform/render/RenderContext.hpp"
+
+#include <stdexcept>
+
+namespace Engine {
+namespace {
+
+EngineContext* g_currentContext = nullptr;
+
+} // namespace
+
+EngineContext::EngineContext()
+    : _render(std::make_unique<RenderContext>())
+    , _audio(std::make_unique<AudioContext>()) {
+    _previous = g_currentContext;
+    g_currentContext = this;
+}
+
+EngineContext::~EngineContext() {
+    // The render state goes while this context is still the one its textures speak to.
+    _render.reset();
+    _audio.reset();
+    if (g_currentContext == this) {
+        g_currentContext = _previous;
+        return;
+    }
+    // Ended out of order: the context made after this one now follows the one before it.
+    for (EngineContext* c = g_currentContext; c; c = c->_previous) {
+        if (c->_previous == this) {
+            c->_previous = _previous;
+            break;
+        }
+    }
+}
+
+EngineContext& EngineContext::Current() {
+    if (!g_currentContext) {
+        throw std::logic_error("No engine context is running");
+    }
+    return *g_currentContext;
+}
+
+EngineContext* EngineContext::TryCurrent() {
+    return g_currentContext;
+}
+
+void EngineContext::WorldEnded(World& world) {
+    _render->WorldEnded(world);
+    _audio->WorldEnded(world);
+}
+
+} // namespace Engine

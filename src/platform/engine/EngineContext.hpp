@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+class AssetDatabase;
+struct AudioContext;
+class Localization;
+class PhysicsWorld;
+class PreferenceStore;
+struct RenderContext;
+class UiTheme;
+class World;
+
+/// What one run of the engine keeps beside its objects: the render device, the screen, the
+/// cameras, the render textures and the frame's pictures; the sound backend and its pause; the
+/// physics worlds; the asset database, the preference store, the localization and the interface
+/// theme in use. A world either makes its own or is given one (`World::Context()`), so two
+/// worlds in one process share nothing. The innermost context alive is the current one
+/// (`Current()`); the static facades (`Graphics`, `Screen`, `RenderPipeline`, `Camera::Main`,
+/// `AudioListener`, `AssetDatabase::Current`, `PreferenceStore::Current`,
+/// `Localization::Current`, `UiTheme::Current`) speak for it. Main thread only.
+class EngineContext {
+public:
+    EngineContext();
+    ~EngineContext();
+    EngineContext(const EngineContext&) = delete;
+    EngineContext& operator=(const EngineContext&) = delete;
+
+    /// The context made last of those still alive; throws std::logic_error when there is none.
+    static EngineContext& Current();
+    static EngineContext* TryCurrent();
+
+    RenderContext& Render() { return *_render; }
+    const RenderContext& Render() const { return *_render; }
+    AudioContext& Audio() { return *_audio; }
+
+    /// Every physics world alive in this context, oldest first.
+    std::vector<PhysicsWorld*>& PhysicsWorlds() { return _physicsWorlds; }
+
+    /// Not owned; null until the program sets them.
+    AssetDatabase* CurrentAssets() const { return _assets; }
+    void SetAssets(AssetDatabase* assets) { _assets = assets; }
+    PreferenceStore* CurrentPreferences() const { return _preferences; }
+    void SetPreferences(PreferenceStore* preferences) { _preferences = preferences; }
+    Localization* CurrentLocalization() const { return _localization; }
+    void SetLocalization(Localization* localization) { _localization = localization; }
+    const UiTheme* CurrentTheme() const { return _theme; }
+    void SetTheme(const UiTheme* theme) { _theme = theme; }
+
+    /// Called by a world of this context as it ends: what ran in its frames lets go of it.
+    void WorldEnded(World& world);
+
+private:
+    EngineContext* _previous = nullptr;
+    std::unique_ptr<RenderContext> _render;
+    std::unique_ptr<AudioContext> _audio;
+    std::vector<PhysicsWorld*> _physicsWorlds;
+    AssetDatabase* _assets = nullptr;
+    PreferenceStore* _preferences = nullptr;
+    Localization* _localization = nullptr;
+    const UiTheme* _theme = nullptr;
+};
+
+} // namespace Engine
