@@ -174,7 +174,7 @@ preparation = ui("PreparationScreen", stretch(),
 # One level's card in the list, copied for every level of the season.
 star_slots = []
 for i in range(3):
-    star_slots.append(ui(f"Slot{i}", rect(i * 84, 0, 72, 72), icon("star_border", "line")))
+    star_slots.append(ui(f"Slot{i}", rect(i * 84, 0, 72, 72), icon("star_border", [0.33, 0.45, 0.57, 1])))
 for i in range(3):
     star_slots.append(ui(f"Star{i}", rect(i * 84, 0, 72, 72), icon("star", "accent"), active=None))
 for o in star_slots[3:]:
