@@ -242,6 +242,7 @@ void UiSystem::Walk(GameObject& object, const DrawRect& parent, float scale, flo
 const DrawList& UiSystem::BuildDrawList() {
     Refresh();
     Paint();
+    _builtFrame = _world.GetTime().FrameCount;
     return _list;
 }
 
@@ -295,7 +296,9 @@ void UiSystem::Paint() {
 }
 
 void UiSystem::Render(RenderTexture& target) {
-    BuildDrawList();
+    if (_builtFrame != _world.GetTime().FrameCount) {
+        BuildDrawList();
+    }
     if (!_list.Vertices().empty()) {
         Graphics::Draw(target, _list);
     }

@@ -4,6 +4,7 @@
 #include "platform/ui/EventSystem.hpp"
 #include "platform/ui/UiNode.hpp"
 
+#include <cstdint>
 #include <glm/vec2.hpp>
 
 #include <optional>
@@ -54,7 +55,7 @@ public:
     void Refresh();
     /// Lays out and builds the draw list, without drawing it.
     const DrawList& BuildDrawList();
-    /// Builds the draw list and draws it over `target`.
+    /// Builds the draw list (unless it was built this frame already) and draws it over `target`.
     void Render(RenderTexture& target);
 
     EventSystem& Events() { return _events; }
@@ -88,6 +89,9 @@ private:
     std::vector<UiNode> _nodes;
     std::vector<Canvas*> _canvases;
     DrawList _list;
+    /// The frame whose draw list `_list` is; a program that looked at the list earlier in the
+    /// frame (to tell whether anything changed) is not made to build it twice.
+    uint64_t _builtFrame = UINT64_MAX;
     glm::vec2 _screen{0.0f, 0.0f};
     double _lastInputTime = -1.0;
     int _inputHook = 0;
