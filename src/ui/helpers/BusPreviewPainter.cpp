@@ -11,8 +11,6 @@
 #include "platform/render/RenderTexture.hpp"
 #include "progress/BusData.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 
@@ -25,47 +23,41 @@ struct Shape {
     Engine::Color Color;
 };
 
-Engine::Color ReadColor(const nlohmann::json& fields) {
-    Engine::Color color{1.0f, 1.0f, 1.0f, 1.0f};
-    const auto it = fields.find("color");
-    if (it != fields.end() && it->is_array() && it->size() >= 3) {
-        color = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
-                 it->size() > 3 ? (*it)[3].get<float>() : 1.0f};
-    }
-    return color;
-}
-
 /// The boxes of an object description and its children, placed by their positions (the bus
-/// templates place their parts without turning them).
-void Collect(const nlohmann::json& object, glm::vec2 origin, std::vector<Shape>& out) {
-    if (!object.is_object()) {
-        return;
-    }
+/// templates place their parts without turning them). Values are read with the loader's own
+/// field readers, so a malformed one is the same asset error, with its file and pointer.
+void Collect(const Engine::JsonFields& object, glm::vec2 origin, std::vector<Shape>& out) {
     glm::vec2 at = origin;
-    if (auto t = object.find("transform"); t != object.end() && t->is_object()) {
-        if (auto p = t->find("position"); p != t->end() && p->is_array() && p->size() == 3) {
-            at += glm::vec2((*p)[0].get<float>(), (*p)[2].get<float>());
-        }
+    if (object.Has("transform")) {
+        glm::vec3 position{0.0f, 0.0f, 0.0f};
+        object.At("transform").Read("position", position);
+        at += glm::vec2(position.x, position.z);
     }
-    if (auto comps = object.find("components"); comps != object.end() && comps->is_array()) {
-        for (const auto& c : *comps) {
-            if (!c.is_object() || c.value("type", "") != "ShapeRenderer") {
+    if (object.Has("components")) {
+        Engine::JsonFields components = object.At("components");
+        for (size_t i = 0; i < components.ArraySize(); ++i) {
+            Engine::JsonFields entry = components.At(i);
+            std::string type;
+            entry.Read("type", type);
+            if (type != "ShapeRenderer" || !entry.Has("fields")) {
                 continue;
             }
-            const auto fields = c.value("fields", nlohmann::json::object());
-            if (fields.value("shape", "box") != "box") {
-                continue;
-            }
+            Engine::JsonFields fields = entry.At("fields");
+            std::string shape = "box";
             glm::vec2 size{1.0f, 1.0f};
-            if (auto s = fields.find("size"); s != fields.end() && s->is_array() && s->size() == 2) {
-                size = {(*s)[0].get<float>(), (*s)[1].get<float>()};
+            Engine::Color color{1.0f, 1.0f, 1.0f, 1.0f};
+            fields.Read("shape", shape);
+            fields.Read("size", size);
+            fields.Read("color", color);
+            if (shape == "box") {
+                out.push_back({at, size, color});
             }
-            out.push_back({at, size, ReadColor(fields)});
         }
     }
-    if (auto children = object.find("children"); children != object.end() && children->is_array()) {
-        for (const auto& child : *children) {
-            Collect(child, at, out);
+    if (object.Has("children")) {
+        Engine::JsonFields children = object.At("children");
+        for (size_t i = 0; i < children.ArraySize(); ++i) {
+            Collect(children.At(i), at, out);
         }
     }
 }
@@ -90,7 +82,7 @@ void BusPreviewPainter::Inject(const Engine::DiContainer& container) {
 void BusPreviewPainter::Paint(const Engine::ObjectTemplate& vehicle, float pixelsPerMetre, int width,
                               int height, Engine::DrawList& list) {
     std::vector<Shape> shapes;
-    Collect(vehicle.Description(), {0.0f, 0.0f}, shapes);
+    Collect(Engine::JsonFields(vehicle.Description(), vehicle.File(), "/object"), {0.0f, 0.0f}, shapes);
     if (shapes.empty()) {
         return;
     }
