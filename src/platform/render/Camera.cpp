@@ -43,6 +43,12 @@ private:
     std::vector<RenderTexture*> _taken;
 };
 
+/// The after-render hook of `component` when it would change the picture this frame, else null.
+IRenderImageListener* ChangingListener(Component& component) {
+    auto* listener = dynamic_cast<IRenderImageListener*>(&component);
+    return listener && component.IsActiveAndEnabled() && listener->ChangesImage() ? listener : nullptr;
+}
+
 } // namespace
 
 void Camera::LoadFields(const JsonFields& fields) {
@@ -74,8 +80,7 @@ RenderTexture& Camera::RenderImage(RenderTexture& worldImage, RenderTexture& scr
     GetGameObject().GetComponents(_components);
     _listeners.clear();
     for (Component* component : _components) {
-        if (auto* listener = dynamic_cast<IRenderImageListener*>(component);
-            listener && component->IsActiveAndEnabled() && listener->ChangesImage()) {
+        if (IRenderImageListener* listener = ChangingListener(*component)) {
             _listeners.emplace_back(component, listener);
         }
     }
@@ -110,8 +115,7 @@ RenderTexture& Camera::RenderImage(RenderTexture& worldImage, RenderTexture& scr
 int Camera::ImageEffectCount() const {
     int count = 0;
     for (const auto& component : GetGameObject().Components()) {
-        if (auto* listener = dynamic_cast<const IRenderImageListener*>(component.get());
-            listener && component->IsActiveAndEnabled() && listener->ChangesImage()) {
+        if (ChangingListener(*component)) {
             ++count;
         }
     }
