@@ -143,15 +143,16 @@ struct EditorPreviewScope {
 } // namespace
 
 std::string DesktopProfile::Describe() const {
-    char line[448];
+    char line[512];
     std::snprintf(
         line, sizeof line,
-        "profile: %llu frames drawn, %llu unchanged ones skipped, frame time median %.2f ms, p99 %.2f ms; "
-        "update+draw CPU median "
-        "%.3f ms, mean %.3f ms per frame; all threads %.2f ms CPU per frame; peak memory %.1f "
-        "MB%s",
+        "profile: %llu frames drawn, %llu unchanged ones skipped, %llu drawn over the last picture of the "
+        "world; frame time median %.2f ms, p99 %.2f ms; update+draw CPU median "
+        "%.3f ms, mean %.3f ms per frame; all threads %.2f ms CPU per frame, %.2f ms per frame drawn; peak "
+        "memory %.1f MB%s",
         static_cast<unsigned long long>(Frames), static_cast<unsigned long long>(SkippedFrames),
-        FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs, UpdateDrawMeanMs, ProcessCpuPerFrameMs, PeakMemoryMb,
+        static_cast<unsigned long long>(InterfaceOnlyFrames), FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs,
+        UpdateDrawMeanMs, ProcessCpuPerFrameMs, ProcessCpuPerDrawnFrameMs, PeakMemoryMb,
         PacedFrames ? "; vertical sync not in effect, frames limited to the refresh rate" : "");
     return line;
 }
@@ -200,6 +201,7 @@ struct DesktopGame::Parts {
     double ProcessCpuAtFirstShown = 0.0;
     uint64_t FramesShown = 0;
     uint64_t SkippedAtStart = Engine::RenderPipeline::FramesSkipped();
+    uint64_t InterfaceOnlyAtStart = Engine::RenderPipeline::FramesInterfaceOnly();
     size_t FramesAtFirstShown = 0;
 
     void DrawWorld(Engine::Camera& camera, Engine::RenderTexture& image) {
@@ -212,48 +214,60 @@ struct DesktopGame::Parts {
         Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, Pose);
     }
 
-    /// Whether this frame's picture would differ from the last one shown: the world as it would
-    /// be drawn, the interface, the post effects, the screen size. A frame that would look the
-    /// same is not made (the menu at rest, a popup waiting): the window waits for the next
-    /// refresh instead. On the virtual clock every frame is made, as tests expect.
-    bool NeedsFrame() {
+    /// What this frame's picture would change from the last one shown: the world as it would
+    /// be drawn, the post effects and the screen size need the whole picture made again; the
+    /// interface, the meter overlay and a window that lost its contents only need the kept
+    /// picture shown again with the interface over it. A frame that would look the same is not
+    /// made (the menu at rest, a popup waiting): the window waits for the next refresh instead.
+    /// On the virtual clock every frame is made whole, as tests expect.
+    Engine::RenderPipeline::FrameChange NeedsFrame() {
+        using Change = Engine::RenderPipeline::FrameChange;
         if (Opts.FixedFrames) {
-            return true;
+            return Change::Everything;
         }
-        bool changed = Window.TakeRedrawRequest() || Window.IsOverlayShown();
+        bool world = false;
+        bool shown = Window.TakeRedrawRequest() || Window.IsOverlayShown();
+        CanvasPainted = false;
         glm::ivec2 screen{Engine::Screen::Width(), Engine::Screen::Height()};
         if (screen != LastScreen) {
             LastScreen = screen;
-            changed = true;
-        }
-        Engine::Camera* camera = Engine::Camera::Main();
-        if (camera) {
-            Pose = WorldPainter::PoseOf(*camera);
-            PictureSize = screen;
-            Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
-            CanvasPainted = true;
-        } else {
-            Canvas.Clear();
-        }
-        if (!Canvas.SameAs(LastCanvas)) {
-            LastCanvas.CopyFrom(Canvas);
-            changed = true;
-        }
-        int effects = camera ? camera->ImageEffectCount() : -1;
-        if (effects != LastEffects) {
-            LastEffects = effects;
-            changed = true;
+            world = true;
         }
         const Engine::DrawList& ui = Session->Ui().BuildDrawList();
         if (!ui.SameAs(LastInterface)) {
             LastInterface.CopyFrom(ui);
-            changed = true;
+            shown = true;
         }
-        if (!changed) {
-            CanvasPainted = false;
-            Window.Idle(*Device.Device, Engine::RenderPipeline::ShownImage().DeviceImage());
+        // Under an opaque screen (loading) the world is not looked at: nothing of it shows. Its
+        // changes are noticed once the screen lets it through again.
+        Engine::Camera* camera = Engine::Camera::Main();
+        if (!Session->Ui().CoversScreen()) {
+            if (camera) {
+                Pose = WorldPainter::PoseOf(*camera);
+                PictureSize = screen;
+                Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+                CanvasPainted = true;
+            } else {
+                Canvas.Clear();
+            }
+            if (!Canvas.SameAs(LastCanvas)) {
+                LastCanvas.CopyFrom(Canvas);
+                world = true;
+            }
+            int effects = camera ? camera->ImageEffectCount() : -1;
+            if (effects != LastEffects) {
+                LastEffects = effects;
+                world = true;
+            }
         }
-        return changed;
+        if (world) {
+            return Change::Everything;
+        }
+        if (shown) {
+            return Change::InterfaceOnly;
+        }
+        Window.Idle(*Device.Device, Engine::RenderPipeline::ShownImage().DeviceImage());
+        return Change::Nothing;
     }
 
     void Present(Engine::RenderTexture& screen) {
@@ -416,11 +430,16 @@ DesktopProfile DesktopGame::Profile() const {
     if (size_t frames = p.FrameSeconds.size() - p.FramesAtFirstShown; p.FramesShown > 0 && frames > 0) {
         // From the first frame shown on: start-up is not a frame's cost. Frames that were not
         // drawn count too, so a screen at rest shows what it really costs.
-        profile.ProcessCpuPerFrameMs =
-            (ProcessCpuSeconds() - p.ProcessCpuAtFirstShown) / static_cast<double>(frames) * 1000.0;
+        double cpu = ProcessCpuSeconds() - p.ProcessCpuAtFirstShown;
+        profile.ProcessCpuPerFrameMs = cpu / static_cast<double>(frames) * 1000.0;
+        // The frames shown after the first, whose cost the CPU time since then is.
+        if (p.FramesShown > 1) {
+            profile.ProcessCpuPerDrawnFrameMs = cpu / static_cast<double>(p.FramesShown - 1) * 1000.0;
+        }
     }
     profile.PacedFrames = p.Window.IsPacingFrames();
     profile.SkippedFrames = Engine::RenderPipeline::FramesSkipped() - p.SkippedAtStart;
+    profile.InterfaceOnlyFrames = Engine::RenderPipeline::FramesInterfaceOnly() - p.InterfaceOnlyAtStart;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     profile.PeakMemoryMb = static_cast<double>(usage.ru_maxrss) / 1024.0;

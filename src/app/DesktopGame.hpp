@@ -42,8 +42,13 @@ struct DesktopProfile {
     /// CPU time of every thread of the process (the GL driver's threads too) per frame, drawn or
     /// skipped, milliseconds, from the first frame shown to the end of the run.
     double ProcessCpuPerFrameMs = 0.0;
+    /// The same CPU time over the frames drawn only (an upper bound of a drawn frame's cost).
+    double ProcessCpuPerDrawnFrameMs = 0.0;
     /// Frames not drawn because they would have looked like the last one.
     uint64_t SkippedFrames = 0;
+    /// Drawn frames in which only the interface changed: the last picture of the world was
+    /// shown again under the new interface.
+    uint64_t InterfaceOnlyFrames = 0;
     /// Vertical sync was not in effect and the window limited its frames itself.
     bool PacedFrames = false;
 

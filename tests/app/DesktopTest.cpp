@@ -150,6 +150,27 @@ TEST_F(DesktopProgramTest, TheMenuAtRestIsNotDrawnAgain) {
     EXPECT_EQ(nlohmann::json::parse(r.LastLine())["screen"], "MainMenu");
 }
 
+// Moving the focus on the menu changes only the interface: those frames show the kept picture
+// of the lot under the new interface, and what is shown still has the interface over it.
+TEST_F(DesktopProgramTest, MovingTheFocusOnTheMenuDrawsOnlyTheInterfaceAgain) {
+    SKIP_WITHOUT_DISPLAY();
+    scratch.Write("focus.txt", "wait-scene 1\n+0.8 tap Down\n+0.3 tap Up\n+0.3 quit\n");
+    auto shot = scratch.Path() / "focus.png";
+    auto r = Run({"--size", "1280x720", "--profile", "--script", (scratch.Path() / "focus.txt").string(),
+                  "--screenshot", shot.string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    std::smatch m;
+    std::regex over(R"((\d+) drawn over the last picture of the world)");
+    ASSERT_TRUE(std::regex_search(r.Err, m, over)) << r.Err;
+    EXPECT_GT(std::stoi(m[1].str()), 0) << m[0];
+    Engine::PixelBuffer image;
+    ASSERT_TRUE(Engine::Sfml::LoadImage(shot, image)) << "no PNG at " << shot;
+    Engine::Pixel p = image.At(440, 317);
+    EXPECT_NEAR(p.r, 255, 6) << "the Play button, in the accent colour";
+    EXPECT_NEAR(p.g, 201, 6);
+    EXPECT_NEAR(p.b, 51, 6);
+}
+
 struct ScreenButtonCase {
     const char* Name;
     const char* Script;

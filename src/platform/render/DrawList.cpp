@@ -50,6 +50,56 @@ glm::vec2 RayExit(std::span<const glm::vec2> outline, glm::vec2 centre, float an
     return centre + dir * best;
 }
 
+/// Each point's outward offset for a closed convex loop (either winding): the mitre of the
+/// edges on either side, of length 1 / cos(half the turn), at most 4; repeated points take
+/// the edges of their distinct neighbours.
+void LoopNormals(std::span<const glm::vec2> loop, std::vector<glm::vec2>& out) {
+    constexpr float SAME = 1e-4f;
+    std::size_t n = loop.size();
+    out.assign(n, glm::vec2(0.0f));
+    if (n < 3) {
+        return;
+    }
+    float area = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2& a = loop[i];
+        const glm::vec2& b = loop[(i + 1) % n];
+        area += a.x * b.y - a.y * b.x;
+    }
+    float side = area >= 0.0f ? 1.0f : -1.0f;
+    auto edgeNormal = [side](glm::vec2 a, glm::vec2 b) {
+        glm::vec2 d = glm::normalize(b - a);
+        return side * glm::vec2(d.y, -d.x);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t before = n;
+        std::size_t after = n;
+        for (std::size_t k = 1; k < n && before == n; ++k) {
+            if (glm::distance(loop[(i + n - k) % n], loop[i]) > SAME) {
+                before = (i + n - k) % n;
+            }
+        }
+        for (std::size_t k = 1; k < n && after == n; ++k) {
+            if (glm::distance(loop[(i + k) % n], loop[i]) > SAME) {
+                after = (i + k) % n;
+            }
+        }
+        if (before == n || after == n) {
+            continue;
+        }
+        glm::vec2 n0 = edgeNormal(loop[before], loop[i]);
+        glm::vec2 n1 = edgeNormal(loop[i], loop[after]);
+        glm::vec2 m = n0 + n1;
+        float length = glm::length(m);
+        if (length < 1e-4f) {
+            out[i] = n0;
+            continue;
+        }
+        m /= length;
+        out[i] = m / std::max(glm::dot(m, n0), 0.25f);
+    }
+}
+
 } // namespace
 
 DrawRect DrawRect::Intersect(const DrawRect& other) const {
@@ -249,7 +299,47 @@ void DrawList::RoundedRect(const DrawRect& rect, float radius, Color color) {
         return;
     }
     RoundedOutlinePoints(rect, radius, _outline);
-    Polygon(_outline, color);
+    FeatheredFill(_outline, color);
+}
+
+void DrawList::FeatheredFill(std::span<const glm::vec2> points, Color color) {
+    if (!(_feather > 0.0f) || points.size() < 3) {
+        Polygon(points, color);
+        return;
+    }
+    LoopNormals(points, _normals);
+    float half = _feather * 0.5f;
+    std::size_t n = points.size();
+    _a.resize(n);
+    _b.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        _a[i] = points[i] - _normals[i] * half;
+        _b[i] = points[i] + _normals[i] * half;
+    }
+    Polygon(_a, color);
+    Strip(_a, _b, color, true);
+}
+
+void DrawList::Strip(std::span<const glm::vec2> inner, std::span<const glm::vec2> outer, Color color,
+                     bool fade, bool closed) {
+    std::size_t n = std::min(inner.size(), outer.size());
+    if (n < 2) {
+        return;
+    }
+    Begin({});
+    std::uint8_t r = ColorChannel(color.r), g = ColorChannel(color.g), b = ColorChannel(color.b),
+                 a = ColorChannel(color.a);
+    std::uint8_t rim = fade ? 0 : a;
+    std::size_t quads = closed ? n : n - 1;
+    for (std::size_t i = 0; i < quads; ++i) {
+        std::size_t j = (i + 1) % n;
+        PushVertex(inner[i], {}, r, g, b, a);
+        PushVertex(inner[j], {}, r, g, b, a);
+        PushVertex(outer[j], {}, r, g, b, rim);
+        PushVertex(inner[i], {}, r, g, b, a);
+        PushVertex(outer[j], {}, r, g, b, rim);
+        PushVertex(outer[i], {}, r, g, b, rim);
+    }
 }
 
 void DrawList::RoundedOutline(const DrawRect& rect, float radius, float width, Color color) {
@@ -284,17 +374,47 @@ void DrawList::RoundedOutline(const DrawRect& rect, float radius, float width, C
         RoundedOutlinePoints(inner, 0.0f, _outer);
     }
     std::size_t n = std::min(_outline.size(), _outer.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t j = (i + 1) % n;
-        Quad(_outline[i], _outline[j], _outer[j], _outer[i], color);
+    if (!(_feather > 0.0f)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t j = (i + 1) % n;
+            Quad(_outline[i], _outline[j], _outer[j], _outer[i], color);
+        }
+        return;
     }
+    // The band's two edges fade out over the feather, centred on them; a band thinner than the
+    // feather keeps no solid core and is fainter instead. The loops are concentric, so the outer
+    // loop's offsets serve the inner one too.
+    _outline.resize(n);
+    _outer.resize(n);
+    LoopNormals(_outline, _normals);
+    float half = _feather * 0.5f;
+    float core = std::min(half, w * 0.5f);
+    Color c = color;
+    if (w < _feather) {
+        c.a *= w / _feather;
+    }
+    _a.resize(n);
+    _b.resize(n);
+    _offsets.resize(n);
+    _extend.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        _a[i] = _outline[i] - _normals[i] * core;
+        _b[i] = _outline[i] + _normals[i] * half;
+        _offsets[i] = _outer[i] + _normals[i] * core;
+        _extend[i] = _outer[i] - _normals[i] * half;
+    }
+    Strip(_a, _b, c, true);
+    Strip(_a, _offsets, c, false);
+    Strip(_offsets, _extend, c, true);
 }
 
 void DrawList::SoftShadow(const DrawRect& rect, float radius, float blur, Color color) {
     if (!(rect.Width > 0.0f) || !(rect.Height > 0.0f) || !(color.a > 0.0f)) {
         return;
     }
-    RoundedRect(rect, radius, color);
+    // The shape itself needs no feathered edge: the fade around it is softer still.
+    RoundedOutlinePoints(rect, radius, _outline);
+    Polygon(_outline, color);
     if (!(blur > 0.0f)) {
         return;
     }
@@ -315,18 +435,7 @@ void DrawList::SoftShadow(const DrawRect& rect, float radius, float blur, Color 
         glm::vec2 normal = length > 1e-4f ? d / length : glm::vec2(0.0f, p.y < 0.0f ? -1.0f : 1.0f);
         _outer[i] = _outline[i] + normal * blur;
     }
-    Begin({});
-    std::uint8_t cr = ColorChannel(color.r), cg = ColorChannel(color.g), cb = ColorChannel(color.b),
-                 ca = ColorChannel(color.a);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t j = (i + 1) % n;
-        PushVertex(_outline[i], {}, cr, cg, cb, ca);
-        PushVertex(_outline[j], {}, cr, cg, cb, ca);
-        PushVertex(_outer[j], {}, cr, cg, cb, 0);
-        PushVertex(_outline[i], {}, cr, cg, cb, ca);
-        PushVertex(_outer[j], {}, cr, cg, cb, 0);
-        PushVertex(_outer[i], {}, cr, cg, cb, 0);
-    }
+    Strip(_outline, _outer, color, true);
 }
 
 void DrawList::RadialFill(std::span<const glm::vec2> outline, glm::vec2 centre, float share, Color color) {
@@ -334,7 +443,7 @@ void DrawList::RadialFill(std::span<const glm::vec2> outline, glm::vec2 centre, 
         return;
     }
     if (share >= 1.0f) {
-        Polygon(outline, color);
+        FeatheredFill(outline, color);
         return;
     }
     float sweep = share * 2.0f * PI;
@@ -349,6 +458,9 @@ void DrawList::RadialFill(std::span<const glm::vec2> outline, glm::vec2 centre, 
             start = i;
         }
     }
+    // The rim, from the start of the sweep to its end.
+    _a.clear();
+    _a.push_back(previous);
     for (std::size_t k = 0; k < outline.size(); ++k) {
         const glm::vec2& p = outline[(start + k) % outline.size()];
         float a = ClockAngle(p - centre);
@@ -358,10 +470,28 @@ void DrawList::RadialFill(std::span<const glm::vec2> outline, glm::vec2 centre, 
         if (a >= sweep) {
             break;
         }
-        Push(centre, previous, p, color);
-        previous = p;
+        _a.push_back(p);
     }
-    Push(centre, previous, RayExit(outline, centre, sweep), color);
+    _a.push_back(RayExit(outline, centre, sweep));
+    if (_feather > 0.0f) {
+        // The rim fades out over the feather, pushed along the direction from the centre (the
+        // shapes that fill radially are round or nearly so); the cut edges stay sharp.
+        float half = _feather * 0.5f;
+        _b.resize(_a.size());
+        for (std::size_t i = 0; i < _a.size(); ++i) {
+            glm::vec2 d = _a[i] - centre;
+            float length = glm::length(d);
+            glm::vec2 out = length > 1e-4f ? d / length * half : glm::vec2(0.0f);
+            _b[i] = _a[i] + out;
+            _a[i] -= out;
+        }
+    }
+    for (std::size_t i = 1; i < _a.size(); ++i) {
+        Push(centre, _a[i - 1], _a[i], color);
+    }
+    if (_feather > 0.0f) {
+        Strip(_a, _b, color, true, false);
+    }
 }
 
 void DrawList::TexturedRect(const DrawRect& rect, const DrawRect& uv, DrawTexture texture, Color color) {

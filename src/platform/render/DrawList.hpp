@@ -129,6 +129,14 @@ public:
     static void RoundedOutlinePoints(const DrawRect& rect, float radius, std::vector<glm::vec2>& out,
                                      int segments = 0);
 
+    /// Interface shapes drawn from now on get edges that fade out over `width` (in the list's
+    /// units: a pixel, for the screen) instead of stopping at a hard step, so they look smooth
+    /// without multisampling: rounded rectangles and their outlines, and a radial fill's rim.
+    /// The fade is centred on the edge, so a shape keeps its size. 0 (the default) turns it off;
+    /// the world's picture, in metres, leaves it off. `Clear` keeps it.
+    void SetFeather(float width) { _feather = width > 0.0f ? width : 0.0f; }
+    float Feather() const { return _feather; }
+
     /// What follows is only drawn inside `clip`, until `SetNoClip`.
     void SetClip(const DrawRect& clip);
     void SetNoClip();
@@ -157,17 +165,27 @@ private:
     void PushVertex(glm::vec2 position, glm::vec2 uv, Color color);
     void PushVertex(glm::vec2 position, glm::vec2 uv, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                     std::uint8_t a);
+    /// The closed convex loop `points` filled, its edge faded over the feather.
+    void FeatheredFill(std::span<const glm::vec2> points, Color color);
+    /// A quad strip between two rows of points of equal length, `inner` at full colour and
+    /// `outer` clear (or both full: `fade` false); `closed` joins the last points to the first.
+    void Strip(std::span<const glm::vec2> inner, std::span<const glm::vec2> outer, Color color, bool fade,
+               bool closed = true);
 
     std::vector<DrawVertex> _vertices;
     std::vector<DrawBatch> _batches;
     std::vector<DrawVertex> _light;
     bool _clipped = false;
     DrawRect _clip;
+    float _feather = 0.0f;
     // Scratch for outlines, kept between frames.
     std::vector<glm::vec2> _outline;
     std::vector<glm::vec2> _outer;
     std::vector<glm::vec2> _offsets;
     std::vector<glm::vec2> _extend;
+    std::vector<glm::vec2> _normals;
+    std::vector<glm::vec2> _a;
+    std::vector<glm::vec2> _b;
 };
 
 /// A device image's channel value for a 0..1 colour channel (clamped, rounded).

@@ -57,6 +57,12 @@ void Graphics::Draw(RenderTexture& target, const DrawList& list) {
     }
 }
 
+void Graphics::DrawInterface(RenderTexture& target, const DrawList& list) {
+    if (target.Create()) {
+        Device().DrawInterface(target.DeviceImage(), list);
+    }
+}
+
 void Graphics::Clear(RenderTexture& target, Color color) {
     if (target.Create()) {
         Device().Clear(target.DeviceImage(), color);

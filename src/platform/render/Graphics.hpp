@@ -47,6 +47,9 @@ public:
     /// Draws `list` over `target` in its pixel coordinates (creating it first); see
     /// IRenderDevice::Draw.
     static void Draw(RenderTexture& target, const DrawList& list);
+    /// Lays `list` over `target` as the interface of the picture shown (creating it first); see
+    /// IRenderDevice::DrawInterface.
+    static void DrawInterface(RenderTexture& target, const DrawList& list);
     /// Replaces `target`'s pixels (creating it first); ignored unless `pixels` has its size.
     static void Upload(RenderTexture& target, const PixelBuffer& pixels);
     /// `target`'s pixels; an empty buffer when it is not created.

@@ -45,8 +45,15 @@ public:
 
     /// Draws the list's triangles over the image, in its pixel coordinates (top-left origin, y
     /// down): each batch alpha blended with its texture and clip, then the light layer added.
-    /// The desktop device antialiases (multisampling). The list is read during the call only.
+    /// Smooth edges come from the list's feathering. The list is read during the call only.
     virtual void Draw(DeviceImageId image, const DrawList& list) = 0;
+    /// The interface over the image as it is shown: drawn like `Draw`, except that a device may
+    /// keep the list and lay it over the image only when it shows or reads the image, leaving
+    /// the image's own pixels as they were. Then a later frame can lay another interface over
+    /// the same picture without making the picture again. A new call replaces the interface
+    /// kept for the image (an empty list removes it); any other drawing into the image drops
+    /// it. By default, drawn into the image at once (an empty list draws nothing).
+    virtual void DrawInterface(DeviceImageId image, const DrawList& list);
 
     /// Replaces the image's pixels with `pixels`, which must have the image's size (otherwise
     /// ignored). For tests and for pictures made on the CPU.

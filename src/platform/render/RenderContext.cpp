@@ -32,6 +32,7 @@ void RenderContext::WorldEnded(World& world) {
     // The world's hooks go with it; the hook need not be removed.
     Pipeline.AttachedWorld = nullptr;
     Pipeline.Hook = 0;
+    Pipeline.HasPicture = false;
     Pipeline.WorldImage.Release();
     Pipeline.ScreenImage.Release();
 }

@@ -35,7 +35,11 @@ struct RenderPipelineState {
     int Hook = 0;
     uint64_t Frames = 0;
     uint64_t Skipped = 0;
+    /// Frames that laid a new interface over the last picture without making it again.
+    uint64_t InterfaceOnly = 0;
     RenderTexture* Shown = &ScreenImage;
+    /// Whether `Shown` holds a whole frame's picture (world and after-render hooks).
+    bool HasPicture = false;
 };
 
 /// The rendering part of an engine context: the device, the screen's size, the enabled

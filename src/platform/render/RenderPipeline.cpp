@@ -26,8 +26,20 @@ RenderPipelineState& State() {
 
 void RenderFrameOf(RenderContext& context) {
     RenderPipelineState& s = context.Pipeline;
-    if (s.Gate && !s.Gate()) {
+    RenderPipeline::FrameChange change = s.Gate ? s.Gate() : RenderPipeline::FrameChange::Everything;
+    if (change == RenderPipeline::FrameChange::Nothing) {
         ++s.Skipped;
+        return;
+    }
+    bool sameSize = s.Shown->Width() == Screen::Width() && s.Shown->Height() == Screen::Height();
+    if (change == RenderPipeline::FrameChange::InterfaceOnly && s.HasPicture && s.Shown->IsCreated() &&
+        s.Interface && sameSize) {
+        s.Interface(*s.Shown);
+        if (s.Presenter) {
+            s.Presenter(*s.Shown);
+        }
+        ++s.InterfaceOnly;
+        ++s.Frames;
         return;
     }
     FitToScreen(s.WorldImage);
@@ -42,6 +54,7 @@ void RenderFrameOf(RenderContext& context) {
         Graphics::Clear(s.ScreenImage, Color::Black());
         s.Shown = &s.ScreenImage;
     }
+    s.HasPicture = true;
     if (s.Interface) {
         s.Interface(*s.Shown);
     }
@@ -64,6 +77,7 @@ void RenderPipeline::AttachTo(World& world) {
     }
     s.Hook = world.AddFrameHook(FramePhase::Render, [&context] { RenderFrameOf(context); });
     s.AttachedWorld = &world;
+    s.HasPicture = false;
 }
 
 World* RenderPipeline::AttachedWorld() {
@@ -101,6 +115,10 @@ void RenderPipeline::SetFrameGate(FrameGate gate) {
 
 uint64_t RenderPipeline::FramesSkipped() {
     return State().Skipped;
+}
+
+uint64_t RenderPipeline::FramesInterfaceOnly() {
+    return State().InterfaceOnly;
 }
 
 RenderTexture& RenderPipeline::ShownImage() {

@@ -47,12 +47,26 @@ public:
     static void SetWorldDrawer(WorldDrawer drawer);
     static void SetPresenter(Presenter presenter);
     static void SetInterfaceDrawer(InterfaceDrawer drawer);
-    /// Asked first, each frame: false skips the frame's picture altogether (nothing on screen
-    /// would change), and the last one stays shown. Null: every frame is made.
-    using FrameGate = std::function<bool()>;
+    /// What a frame would change on screen, as the gate sees it.
+    enum class FrameChange {
+        /// Nothing: the frame's picture is not made, and the last one stays shown.
+        Nothing,
+        /// Only the interface: the last picture of the world is kept (no clear, no world
+        /// drawing, no after-render hooks) and the interface drawer lays the new interface over
+        /// it. Only for an interface drawn with `Graphics::DrawInterface` on a device that keeps
+        /// it apart from the picture (the desktop's). Made as `Everything` when there is no
+        /// such picture yet, no interface drawer, or the screen's size changed.
+        InterfaceOnly,
+        /// The whole frame is made.
+        Everything,
+    };
+    /// Asked first, each frame. Null: every frame is made whole.
+    using FrameGate = std::function<FrameChange()>;
     static void SetFrameGate(FrameGate gate);
     /// Frames the gate skipped since the run began.
     static uint64_t FramesSkipped();
+    /// Frames that only laid a new interface over the last picture, since the run began.
+    static uint64_t FramesInterfaceOnly();
 
     /// One frame's picture, as the Render phase makes it (callable directly, e.g. for a
     /// screenshot outside the frame).

@@ -105,6 +105,12 @@ void Image::Paint(DrawList& list, const DrawRect& rect, float scale, float alpha
     }
 }
 
+bool Image::HidesWhatIsBehind(float alpha, Color tint) const {
+    return _icon == 0 && _picture.empty() && _fillAmount >= 1.0f && !(Radius() > 0.0f) &&
+           std::abs(glm::roll(GetTransform().LocalRotation())) <= 1e-5f &&
+           ColorChannel(Tinted(_color.Resolve(), tint, alpha).a) == 255;
+}
+
 void Image::PaintShape(DrawList& list, const DrawRect& rect, float scale, float alpha, Color tint) {
     if (_fillAmount <= 0.0f || rect.Width <= 0.0f || rect.Height <= 0.0f) {
         return;

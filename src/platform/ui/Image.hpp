@@ -65,6 +65,9 @@ public:
     /// An image whose object is turned about its forward axis (z) is drawn turned about the
     /// rectangle's centre (a turn of −θ degrees about z is θ degrees clockwise on screen).
     void Paint(DrawList& list, const DrawRect& rect, float scale, float alpha, Color tint);
+    /// Whether `Paint` with this alpha and tint hides everything behind its rectangle: a plain,
+    /// square-cornered, unturned, wholly filled rectangle of full opacity.
+    bool HidesWhatIsBehind(float alpha, Color tint) const;
 
 private:
     void PaintShape(DrawList& list, const DrawRect& rect, float scale, float alpha, Color tint);

@@ -88,6 +88,8 @@ UiSystem::UiSystem(World& world)
     : _world(world) {
     Systems().emplace_back(&world, this);
     _nodes.reserve(256);
+    // Screen pixels: shapes' edges fade over one pixel.
+    _list.SetFeather(1.0f);
     _canvases.reserve(8);
     RenderPipeline::SetInterfaceDrawer([this](RenderTexture& screen) {
         if (RenderPipeline::AttachedWorld() == &_world) {
@@ -248,6 +250,8 @@ const DrawList& UiSystem::BuildDrawList() {
 
 void UiSystem::Paint() {
     _list.Clear();
+    _coversScreen = false;
+    const DrawRect screen{0.0f, 0.0f, _screen.x, _screen.y};
     for (const UiNode& node : _nodes) {
         if (node.Alpha <= 0.0f) {
             continue;
@@ -261,6 +265,11 @@ void UiSystem::Paint() {
         Color tint = node.Parts.Select ? node.Parts.Select->CurrentTint() : Color::White();
         if (node.Parts.Picture && node.Parts.Picture->Enabled()) {
             node.Parts.Picture->Paint(_list, node.Screen, scale, node.Alpha, tint);
+            if (!_coversScreen && node.Screen.Intersect(screen) == screen &&
+                (!node.Clipped || node.Clip.Intersect(screen) == screen) &&
+                node.Parts.Picture->HidesWhatIsBehind(node.Alpha, tint)) {
+                _coversScreen = true;
+            }
         }
         if (node.Parts.Bar && node.Parts.Bar->Enabled()) {
             node.Parts.Bar->Paint(_list, node.Screen, scale, node.Alpha, tint);
@@ -299,9 +308,8 @@ void UiSystem::Render(RenderTexture& target) {
     if (_builtFrame != _world.GetTime().FrameCount) {
         BuildDrawList();
     }
-    if (!_list.Vertices().empty()) {
-        Graphics::Draw(target, _list);
-    }
+    // Even when empty: the interface laid over the picture before must go.
+    Graphics::DrawInterface(target, _list);
 }
 
 std::vector<GameObject*> UiSystem::FindByPath(std::string_view path) const {

@@ -62,6 +62,9 @@ public:
     /// The active interface objects of the last layout, back to front.
     const std::vector<UiNode>& Nodes() const { return _nodes; }
     const DrawList& LastDrawList() const { return _list; }
+    /// Whether the last draw list hides the whole screen behind an opaque rectangle (a loading
+    /// screen): nothing of the world shows then.
+    bool CoversScreen() const { return _coversScreen; }
     /// The screen size the last layout used, pixels.
     glm::vec2 ScreenSize() const { return _screen; }
 
@@ -89,6 +92,7 @@ private:
     std::vector<UiNode> _nodes;
     std::vector<Canvas*> _canvases;
     DrawList _list;
+    bool _coversScreen = false;
     /// The frame whose draw list `_list` is; a program that looked at the list earlier in the
     /// frame (to tell whether anything changed) is not made to build it twice.
     uint64_t _builtFrame = UINT64_MAX;

@@ -122,6 +122,8 @@ void BusPreviewPainter::Start() {
         return;
     }
     Engine::DrawList list;
+    // The picture's pixels: smooth edges over one pixel.
+    list.SetFeather(1.0f);
     for (const Data::BusData* bus : *_buses) {
         if (!bus || !bus->VehicleTemplate() || bus->Preview().empty()) {
             continue;

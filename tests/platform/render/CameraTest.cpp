@@ -104,7 +104,9 @@ TEST_F(CameraTest, AFrameTheGateRefusesIsNotMadeAndTheLastPictureStays) {
     int presented = 0;
     bool needed = false;
     RenderPipeline::SetPresenter([&](RenderTexture&) { ++presented; });
-    RenderPipeline::SetFrameGate([&] { return needed; });
+    RenderPipeline::SetFrameGate([&] {
+        return needed ? RenderPipeline::FrameChange::Everything : RenderPipeline::FrameChange::Nothing;
+    });
     const uint64_t skipped = RenderPipeline::FramesSkipped();
     const uint64_t rendered = RenderPipeline::FramesRendered();
     Step();
@@ -116,6 +118,31 @@ TEST_F(CameraTest, AFrameTheGateRefusesIsNotMadeAndTheLastPictureStays) {
     Step();
     EXPECT_EQ(presented, 1);
     RenderPipeline::SetFrameGate(nullptr);
+}
+
+// A frame that changes only the interface lays it over the last picture of the world, which
+// is not made again; without such a picture, or at a new screen size, the frame is made whole.
+TEST_F(CameraTest, AFrameThatChangesOnlyTheInterfaceKeepsTheLastPicture) {
+    int drawn = 0;
+    int interfaces = 0;
+    int presented = 0;
+    RenderPipeline::SetWorldDrawer([&](Camera&, RenderTexture&) { ++drawn; });
+    RenderPipeline::SetInterfaceDrawer([&](RenderTexture&) { ++interfaces; });
+    RenderPipeline::SetPresenter([&](RenderTexture&) { ++presented; });
+    RenderPipeline::SetFrameGate([] { return RenderPipeline::FrameChange::InterfaceOnly; });
+    const uint64_t interfaceOnly = RenderPipeline::FramesInterfaceOnly();
+    Step();
+    EXPECT_EQ(drawn, 1) << "no picture yet: the first frame is made whole";
+    Step(2);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(interfaces, 3);
+    EXPECT_EQ(presented, 3);
+    EXPECT_EQ(RenderPipeline::FramesInterfaceOnly(), interfaceOnly + 2);
+    Engine::Screen::SetSize(800, 600);
+    Step();
+    EXPECT_EQ(drawn, 2) << "a new screen size needs a new picture";
+    RenderPipeline::SetFrameGate(nullptr);
+    RenderPipeline::SetInterfaceDrawer(nullptr);
 }
 
 TEST_F(CameraTest, EachFrameRendersThroughTheMainCameraAtTheScreenSize) {

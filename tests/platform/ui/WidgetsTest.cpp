@@ -1,5 +1,6 @@
 #include "platform/assets/Localization.hpp"
 #include "platform/render/FontFace.hpp"
+#include "platform/ui/Image.hpp"
 #include "platform/ui/LayoutGroup.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/Slider.hpp"
@@ -123,5 +124,37 @@ TEST(UiThemeTest, AMissingFontFileStopsLoadingAndNamesTheFile) {
         EXPECT_NE(std::string(e.what()).find("/nowhere/Inter-Regular.otf"), std::string::npos) << e.what();
     }
 }
+
+struct CoverCase {
+    const char* Name;
+    glm::vec2 Position, Size;
+    float Radius;
+    float Alpha;
+    bool Covers;
+};
+
+class ScreenCoverTest : public Testing::UiFixture, public ::testing::WithParamInterface<CoverCase> {};
+
+// Only a square, opaque, plain rectangle over the whole screen hides the world behind it (the
+// window then need not look at the world at all).
+TEST_P(ScreenCoverTest, OnlyAnOpaqueRectangleOverTheWholeScreenHidesTheWorld) {
+    const CoverCase& c = GetParam();
+    Engine::Screen::SetSize(1280, 720);
+    auto& image = Make("Cover", MakeCanvas(), c.Position, c.Size).AddComponent<Engine::Image>();
+    image.SetColor({0.1f, 0.1f, 0.2f, c.Alpha});
+    image.SetRadius(c.Radius);
+    Frame();
+    ui.BuildDrawList();
+    EXPECT_EQ(ui.CoversScreen(), c.Covers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenCoverTest,
+    ::testing::Values(CoverCase{"WholeScreen", {0, 0}, {1920, 1080}, 0.0f, 1.0f, true},
+                      CoverCase{"BeyondTheScreen", {-50, -50}, {2020, 1180}, 0.0f, 1.0f, true},
+                      CoverCase{"FadingOut", {0, 0}, {1920, 1080}, 0.0f, 0.9f, false},
+                      CoverCase{"RoundedCorners", {0, 0}, {1920, 1080}, 20.0f, 1.0f, false},
+                      CoverCase{"APanel", {100, 100}, {800, 600}, 0.0f, 1.0f, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

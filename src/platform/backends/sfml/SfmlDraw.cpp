@@ -46,7 +46,7 @@ glm::vec2 WorldToPixel(const ViewPose& pose, glm::ivec2 size, glm::vec2 worldXZ)
 }
 
 void DrawCanvas(SfmlRenderDevice& device, DeviceImageId image, const DrawList& canvas, const ViewPose& pose) {
-    sf::RenderTexture* target = device.Target(image);
+    sf::RenderTexture* target = device.DrawTarget(image);
     if (!target) {
         return;
     }

@@ -4,21 +4,23 @@
 
 #include "platform/render/DrawList.hpp"
 
+#include <glm/vec2.hpp>
+
 #include <functional>
 #include <memory>
 
 namespace sf {
-class RenderTexture;
+class RenderTarget;
 class Texture;
 } // namespace sf
 
 namespace Engine::Sfml {
 
-/// Draws draw lists in pixel coordinates onto render textures, antialiased: the list is drawn
-/// into a multisampled layer of the target's size (premultiplied alpha), which is then laid over
-/// the target. A list equal to the one drawn before (same triangles, batches and texture
-/// versions, same size) is not drawn again: the layer is reused. CPU textures (glyph atlases)
-/// are uploaded when their version changes. Main thread only, with the device's GL context.
+/// Draws draw lists in pixel coordinates straight onto a target (a render texture or the
+/// window), alpha blended, each batch with its texture and clip, then the light added. Edges are
+/// smoothed by the list's own feathering, not by multisampling, so drawing costs one pass over
+/// the pixels the shapes cover. CPU textures (glyph atlases) are uploaded when their version
+/// changes. Main thread only, with the device's GL context.
 class ListPainter {
 public:
     /// Finds the texture of a device image (a picture that is a render texture), or null.
@@ -29,12 +31,9 @@ public:
     ListPainter(const ListPainter&) = delete;
     ListPainter& operator=(const ListPainter&) = delete;
 
-    void Draw(sf::RenderTexture& target, const DrawList& list);
-    /// Whether the layer is multisampled (false when the GPU refused).
-    bool Multisampled() const;
-    /// Lists drawn into the layer, and lists that reused it unchanged.
-    uint64_t LayersDrawn() const;
-    uint64_t LayersReused() const;
+    /// `space` is the size in pixels that the list's coordinates span; the list is stretched
+    /// from it to the target (clips too). The caller calls `display()` on a render texture.
+    void Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space);
 
 private:
     struct Impl;

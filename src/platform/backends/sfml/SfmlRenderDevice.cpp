@@ -79,12 +79,33 @@ struct SfmlRenderDevice::Impl {
     std::map<std::pair<uint64_t, int>, std::unique_ptr<Program>> Programs;
     DeviceImageId NextId = 1;
     std::unique_ptr<ListPainter> Painter;
+    /// The interface laid over an image when it is shown (see DrawInterface).
+    DeviceImageId InterfaceImage = NO_DEVICE_IMAGE;
+    DrawList Interface;
     bool ShadersAvailable = false;
     bool NoShadersLogged = false;
 
     sf::RenderTexture* Find(DeviceImageId image) const {
         auto it = Images.find(image);
         return it == Images.end() ? nullptr : it->second.get();
+    }
+
+    /// The image's target for drawing into: its kept interface no longer belongs to its pixels.
+    sf::RenderTexture* Writable(DeviceImageId image) {
+        if (image == InterfaceImage) {
+            InterfaceImage = NO_DEVICE_IMAGE;
+        }
+        return Find(image);
+    }
+
+    ListPainter& PainterOf() {
+        if (!Painter) {
+            Painter = std::make_unique<ListPainter>([this](DeviceImageId id) -> const sf::Texture* {
+                const sf::RenderTexture* picture = Find(id);
+                return picture ? &picture->getTexture() : nullptr;
+            });
+        }
+        return *Painter;
     }
 
     const Program* ProgramFor(const Shader& shader, int pass) {
@@ -193,11 +214,12 @@ DeviceImageId SfmlRenderDevice::CreateImage(int width, int height, int depthBits
 }
 
 void SfmlRenderDevice::ReleaseImage(DeviceImageId image) {
+    _impl->Writable(image);
     _impl->Images.erase(image);
 }
 
 void SfmlRenderDevice::Clear(DeviceImageId image, Color color) {
-    if (sf::RenderTexture* target = _impl->Find(image)) {
+    if (sf::RenderTexture* target = _impl->Writable(image)) {
         target->clear(ToSfml(color));
         target->display();
     }
@@ -206,7 +228,7 @@ void SfmlRenderDevice::Clear(DeviceImageId image, Color color) {
 void SfmlRenderDevice::Blit(DeviceImageId source, DeviceImageId destination, const Material* material,
                             int pass) {
     sf::RenderTexture* from = _impl->Find(source);
-    sf::RenderTexture* to = _impl->Find(destination);
+    sf::RenderTexture* to = _impl->Writable(destination);
     if (!from || !to || from == to) {
         return;
     }
@@ -254,21 +276,40 @@ void SfmlRenderDevice::Blit(DeviceImageId source, DeviceImageId destination, con
 }
 
 void SfmlRenderDevice::Draw(DeviceImageId image, const DrawList& list) {
-    sf::RenderTexture* target = _impl->Find(image);
-    if (!target) {
+    sf::RenderTexture* target = _impl->Writable(image);
+    if (!target || (list.Vertices().empty() && list.LightVertices().empty())) {
         return;
     }
-    if (!_impl->Painter) {
-        _impl->Painter = std::make_unique<ListPainter>([this](DeviceImageId id) -> const sf::Texture* {
-            const sf::RenderTexture* picture = _impl->Find(id);
-            return picture ? &picture->getTexture() : nullptr;
-        });
+    _impl->PainterOf().Draw(*target, list, {target->getSize().x, target->getSize().y});
+    target->display();
+}
+
+void SfmlRenderDevice::DrawInterface(DeviceImageId image, const DrawList& list) {
+    Impl& d = *_impl;
+    if (!d.Find(image)) {
+        return;
     }
-    _impl->Painter->Draw(*target, list);
+    if (list.Vertices().empty() && list.LightVertices().empty()) {
+        if (d.InterfaceImage == image) {
+            d.InterfaceImage = NO_DEVICE_IMAGE;
+        }
+        return;
+    }
+    d.InterfaceImage = image;
+    d.Interface.CopyFrom(list);
+}
+
+void SfmlRenderDevice::DrawInterfaceOver(DeviceImageId image, sf::RenderTarget& target) {
+    Impl& d = *_impl;
+    const sf::RenderTexture* picture = d.Find(image);
+    if (!picture || image != d.InterfaceImage) {
+        return;
+    }
+    d.PainterOf().Draw(target, d.Interface, {picture->getSize().x, picture->getSize().y});
 }
 
 void SfmlRenderDevice::Upload(DeviceImageId image, const PixelBuffer& pixels) {
-    sf::RenderTexture* target = _impl->Find(image);
+    sf::RenderTexture* target = _impl->Writable(image);
     if (!target || pixels.Width < 1 || pixels.Height < 1 ||
         target->getSize() !=
             sf::Vector2u(static_cast<unsigned int>(pixels.Width), static_cast<unsigned int>(pixels.Height))) {
@@ -289,7 +330,21 @@ PixelBuffer SfmlRenderDevice::ReadPixels(DeviceImageId image) const {
     if (!target) {
         return {};
     }
-    const sf::Image copy = target->getTexture().copyToImage();
+    sf::Image copy;
+    if (image == _impl->InterfaceImage) {
+        // The picture with its interface over it, as the window shows it.
+        sf::RenderTexture composed;
+        if (!composed.create(target->getSize().x, target->getSize().y)) {
+            return {};
+        }
+        composed.clear(sf::Color::Transparent);
+        composed.draw(sf::Sprite(target->getTexture()), sf::RenderStates(sf::BlendNone));
+        _impl->PainterOf().Draw(composed, _impl->Interface, {target->getSize().x, target->getSize().y});
+        composed.display();
+        copy = composed.getTexture().copyToImage();
+    } else {
+        copy = target->getTexture().copyToImage();
+    }
     const sf::Vector2u size = copy.getSize();
     PixelBuffer out(static_cast<int>(size.x), static_cast<int>(size.y));
     const sf::Uint8* bytes = copy.getPixelsPtr();
@@ -305,6 +360,10 @@ size_t SfmlRenderDevice::ImageCount() const {
 
 sf::RenderTexture* SfmlRenderDevice::Target(DeviceImageId image) const {
     return _impl->Find(image);
+}
+
+sf::RenderTexture* SfmlRenderDevice::DrawTarget(DeviceImageId image) {
+    return _impl->Writable(image);
 }
 
 bool SfmlRenderDevice::ShadersAvailable() const {

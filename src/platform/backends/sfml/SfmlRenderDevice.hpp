@@ -6,8 +6,9 @@
 #include <string>
 
 namespace sf {
+class RenderTarget;
 class RenderTexture;
-}
+} // namespace sf
 
 namespace Engine::Sfml {
 
@@ -41,16 +42,24 @@ public:
     void ReleaseImage(DeviceImageId image) override;
     void Clear(DeviceImageId image, Color color) override;
     void Blit(DeviceImageId source, DeviceImageId destination, const Material* material, int pass) override;
-    /// Through a multisampled layer (see ListPainter), so shapes and text are antialiased.
+    /// Straight onto the image (see ListPainter).
     void Draw(DeviceImageId image, const DrawList& list) override;
+    /// Kept, not drawn into the image: `DrawInterfaceOver` lays it over the image where it is
+    /// shown, and `ReadPixels` over what it reads. One image keeps an interface at a time.
+    void DrawInterface(DeviceImageId image, const DrawList& list) override;
     void Upload(DeviceImageId image, const PixelBuffer& pixels) override;
     PixelBuffer ReadPixels(DeviceImageId image) const override;
     size_t ImageCount() const override;
 
-    /// The SFML target behind a device image, for the backend's drawing of the world and for
-    /// presenting the screen image; null for an unknown id. Owned by the device, alive until
-    /// the image is released. Whoever draws into it calls `display()` when done.
+    /// The SFML target behind a device image, for presenting it; null for an unknown id. Owned
+    /// by the device, alive until the image is released.
     sf::RenderTexture* Target(DeviceImageId image) const;
+    /// The same target, for drawing into (the backend's drawing of the world): the image's kept
+    /// interface is dropped, as by any drawing. Whoever draws calls `display()` when done.
+    sf::RenderTexture* DrawTarget(DeviceImageId image);
+    /// Lays the interface kept for `image` over `target`, where the image has just been drawn
+    /// stretched to the target's size; nothing when the image keeps none.
+    void DrawInterfaceOver(DeviceImageId image, sf::RenderTarget& target);
     /// Whether the GPU runs shader passes (else every pass is a plain copy).
     bool ShadersAvailable() const;
 

@@ -254,15 +254,19 @@ void Window::Present(SfmlRenderDevice& device, DeviceImageId image) {
     sf::Vector2u size = w.Native.getSize();
     w.Native.setView(
         sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
-    w.Native.clear(sf::Color::Black);
-    if (sf::RenderTexture* picture = device.Target(image)) {
+    sf::RenderTexture* picture = device.Target(image);
+    if (picture && picture->getSize().x > 0 && picture->getSize().y > 0) {
+        // The picture, stretched over the whole window, replaces what was there: no clear.
         sf::Sprite sprite(picture->getTexture());
         sf::Vector2u pictureSize = picture->getSize();
-        if (pictureSize.x > 0 && pictureSize.y > 0) {
-            sprite.setScale(static_cast<float>(size.x) / static_cast<float>(pictureSize.x),
-                            static_cast<float>(size.y) / static_cast<float>(pictureSize.y));
-        }
+        sprite.setScale(static_cast<float>(size.x) / static_cast<float>(pictureSize.x),
+                        static_cast<float>(size.y) / static_cast<float>(pictureSize.y));
         w.Native.draw(sprite, sf::RenderStates(sf::BlendNone));
+        device.DrawInterfaceOver(image, w.Native);
+        w.Native.setView(
+            sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
+    } else {
+        w.Native.clear(sf::Color::Black);
     }
     if (w.OverlayShown) {
         std::vector<std::string> lines{w.Meter.Describe()};

@@ -5,6 +5,7 @@
 #include "harness/WorldFixture.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/DrawList.hpp"
 #include "platform/render/Graphics.hpp"
 #include "platform/render/MaterialAsset.hpp"
 #include "platform/render/RenderTexture.hpp"
@@ -76,6 +77,30 @@ TEST_F(SfmlRenderDeviceTest, APlainCopyIsIdentical) {
     ASSERT_EQ(Graphics::ReadPixels(sharp), SharpPattern());
     Graphics::Blit(sharp, out);
     EXPECT_EQ(Graphics::ReadPixels(out), SharpPattern());
+}
+
+// The interface is laid over the picture when it is read (or shown), never into it: the
+// picture can be shown again under another interface. Drawing into the picture, or an empty
+// interface, takes it away.
+TEST_F(SfmlRenderDeviceTest, TheInterfaceLiesOverThePictureWithoutChangingIt) {
+    const Pixel red{255, 0, 0, 255};
+    const Pixel white{255, 255, 255, 255};
+    Graphics::Clear(sharp, {1, 0, 0, 1});
+    Engine::DrawList ui;
+    ui.SetFeather(1.0f);
+    ui.RoundedRect({8, 8, 24, 16}, 4.0f, Engine::Color::White());
+    Graphics::DrawInterface(sharp, ui);
+    PixelBuffer shown = Graphics::ReadPixels(sharp);
+    EXPECT_EQ(shown.At(20, 16), white);
+    EXPECT_EQ(shown.At(50, 40), red);
+    Graphics::Blit(sharp, out);
+    EXPECT_EQ(Graphics::ReadPixels(out).At(20, 16), red) << "the picture itself holds no interface";
+
+    Graphics::DrawInterface(sharp, Engine::DrawList());
+    EXPECT_EQ(Graphics::ReadPixels(sharp).At(20, 16), red);
+    Graphics::DrawInterface(sharp, ui);
+    Graphics::Clear(sharp, {0, 0, 1, 1});
+    EXPECT_EQ(Graphics::ReadPixels(sharp).At(20, 16), (Pixel{0, 0, 255, 255}));
 }
 
 TEST_F(SfmlRenderDeviceTest, TheBlurPassesSoftenASharpPattern) {
