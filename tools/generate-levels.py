@@ -154,7 +154,11 @@ def bus(name,length,width,mass,tuning,color):
         c("BoxCollider",Size=[width,length],Friction=0.5),
         c("VehicleBody",**tuning),
         c("VehicleParkingHolder",_carFront="Front"),
-        shape("box",[width,length],color,5,"bus")],
+        shape("box",[width,length],color,5,"bus"),
+        # Beeps nearing an obstacle and shows the gap as an arc at the nearest corner, over the bus.
+        c("ParkingSensor",_size=[width,length],_beep="sounds/parking-beep",_tone="sounds/parking-tone",
+          _outputGroup="Effects",_volume=0.7),
+        c("ParkingSensorArc",layer=7)],
       children=[obj("Front",[0,0,half]),
                 obj("Windscreen",[0,0.1,half-0.6],comps=[shape("box",[width-0.3,0.8],[0.6,0.8,0.95,1],6)])])}
 write("assets/templates/buses/CityBus.json",

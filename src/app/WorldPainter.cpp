@@ -7,6 +7,7 @@
 #include "platform/engine/Transform.hpp"
 #include "platform/engine/World.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/CanvasRenderer.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/ShapeRenderer.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
@@ -483,7 +484,11 @@ void WorldPainter::Paint(Engine::World& world, const Engine::Sfml::ViewPose& pos
         for (const auto& component : object.Components()) {
             if (auto* shape = dynamic_cast<const Engine::ShapeRenderer*>(component.get())) {
                 if (shape->IsActiveAndEnabled()) {
-                    _items.push_back({shape, shape->Layer(), shape->Order()});
+                    _items.push_back({shape, nullptr, shape->Layer(), shape->Order()});
+                }
+            } else if (auto* painter = dynamic_cast<const Engine::CanvasRenderer*>(component.get())) {
+                if (painter->IsActiveAndEnabled()) {
+                    _items.push_back({nullptr, painter, painter->Layer(), painter->Order()});
                 }
             } else if (auto* light = dynamic_cast<const Engine::Light*>(component.get())) {
                 if (light->IsActiveAndEnabled()) {
@@ -503,16 +508,23 @@ void WorldPainter::Paint(Engine::World& world, const Engine::Sfml::ViewPose& pos
 
     // Ground and markings first, then the shadows of everything standing on them, then the rest.
     auto standing = std::find_if(_items.begin(), _items.end(), [](const Item& i) { return i.Layer >= 2; });
+    auto paint = [&canvas](const Item& item) {
+        if (item.Painter) {
+            item.Painter->Paint(canvas);
+        } else {
+            PaintItem(canvas, *item.Renderer);
+        }
+    };
     for (auto it = _items.begin(); it != standing; ++it) {
-        PaintItem(canvas, *it->Renderer);
+        paint(*it);
     }
     for (auto it = standing; it != _items.end(); ++it) {
-        if (CastsShadow(*it->Renderer)) {
+        if (it->Renderer && CastsShadow(*it->Renderer)) {
             PaintShadow(canvas, *it->Renderer);
         }
     }
     for (auto it = standing; it != _items.end(); ++it) {
-        PaintItem(canvas, *it->Renderer);
+        paint(*it);
     }
     for (const Engine::Light* light : _lights) {
         PaintLight(canvas, *light);

@@ -8,6 +8,7 @@
 
 namespace Engine {
 class Camera;
+class CanvasRenderer;
 class Light;
 class ShapeRenderer;
 class World;
@@ -31,7 +32,8 @@ namespace App {
 /// - bus: wheels at its axles that steer with the VehicleBody's `SteerAngle()`, roof, window
 ///   bands, head lamps and brake lights that light with `IsBraking()` (and reversing lamps);
 /// - guide: a guidance arrow with a pale rim.
-/// Lights glow from their objects while active and enabled. Solid shapes (layers 2 to 5) cast
+/// Every active-and-enabled CanvasRenderer paints itself among them, in the same order (it casts
+/// no shadow). Lights glow from their objects while active and enabled. Solid shapes (layers 2 to 5) cast
 /// soft shadows onto the ground and markings. Main thread only.
 class WorldPainter {
 public:
@@ -45,8 +47,10 @@ public:
                Engine::DrawList& canvas);
 
 private:
+    /// A shape renderer or a canvas renderer (the other is null).
     struct Item {
         const Engine::ShapeRenderer* Renderer;
+        const Engine::CanvasRenderer* Painter;
         int Layer;
         int Order;
     };

@@ -12,12 +12,15 @@ public:
     float MinGameLoadTime() const { return _minGameLoadTime; }
     /// Seconds after a counted collision during which the same obstacle counts no other.
     float CollisionDetectionCooldown() const { return _collisionDetectionCooldown; }
+    /// Whether the bus's parking sensor beeps and shows its arc (on unless authored off).
+    bool ParkingSensorEnabled() const { return _parkingSensorEnabled; }
 
     void LoadFields(const Engine::JsonFields& fields) override;
 
 private:
     float _minGameLoadTime = 1.0f;
     float _collisionDetectionCooldown = 3.0f;
+    bool _parkingSensorEnabled = true;
 };
 
 } // namespace Settings

@@ -3,6 +3,9 @@
 #include "harness/WorldFixture.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
 #include "platform/engine/GameObject.hpp"
+#include "platform/render/CanvasRenderer.hpp"
+#include "platform/render/DrawList.hpp"
+#include "platform/render/ShapeRenderer.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,6 +13,20 @@
 #include <string>
 
 namespace {
+
+/// Paints one triangle in its own colour.
+class Marker final : public Engine::CanvasRenderer {
+    BUSBAY_COMPONENT(Marker)
+public:
+    explicit Marker(Engine::Color color)
+        : _color(color) {}
+    void Paint(Engine::DrawList& canvas) const override {
+        canvas.Triangle({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, _color);
+    }
+
+private:
+    Engine::Color _color;
+};
 
 class WorldPainterTest : public Testing::WorldFixture {
 protected:
@@ -43,6 +60,41 @@ TEST_F(WorldPainterTest, TheAuthoredVisualDecidesTheDrawingNotTheComponentsAroun
     Step();
     Obstacle("car");
     EXPECT_GT(Triangles(), grass + 10) << "the car visual has wheels, windows and lamps";
+}
+
+TEST_F(WorldPainterTest, ACanvasRendererPaintsItselfInLayerOrderWhileActiveAndEnabled) {
+    constexpr Engine::Color MAGENTA{1.0f, 0.0f, 1.0f, 1.0f};
+    auto& object = world.CreateGameObject("Gauge");
+    auto& marker = object.AddComponent<Marker>(MAGENTA);
+    auto& plate = object.AddComponent<Engine::ShapeRenderer>();
+    // The marker lies over the plate one layer down, whatever the order they were added in.
+    marker.SetLayer(3);
+    plate.SetLayer(2);
+    auto magentaAt = [this] {
+        const auto& v = canvas.Vertices();
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (v[i].R == 255 && v[i].G == 0 && v[i].B == 255) {
+                return static_cast<long>(i);
+            }
+        }
+        return -1L;
+    };
+    auto whiteAt = [this] {
+        const auto& v = canvas.Vertices();
+        for (std::size_t i = v.size(); i-- > 0;) {
+            if (v[i].R == 255 && v[i].G == 255 && v[i].B == 255 && v[i].A == 255) {
+                return static_cast<long>(i);
+            }
+        }
+        return -1L;
+    };
+    Triangles();
+    ASSERT_GE(magentaAt(), 0);
+    EXPECT_GT(magentaAt(), whiteAt()) << "over the plate";
+
+    marker.SetEnabled(false);
+    Triangles();
+    EXPECT_EQ(magentaAt(), -1) << "disabled, not painted";
 }
 
 } // namespace

@@ -17,6 +17,7 @@ TEST(GameSettingsTest, NewAssetHoldsTheDefaults) {
     auto& settings = dynamic_cast<Settings::GameSettings&>(*asset);
     EXPECT_FLOAT_EQ(settings.MinGameLoadTime(), 1.0f);
     EXPECT_FLOAT_EQ(settings.CollisionDetectionCooldown(), 3.0f);
+    EXPECT_TRUE(settings.ParkingSensorEnabled());
 }
 
 TEST(GameSettingsTest, ReadsAuthoredValuesAndRefusesNegativeTimes) {

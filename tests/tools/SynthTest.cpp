@@ -157,26 +157,29 @@ TEST_F(SynthTest, TwoRunsWriteTheSameBytes) {
     }
 }
 
-TEST_F(SynthTest, EngineHumRunsOnFromItsLastSampleIntoItsFirst) {
+TEST_F(SynthTest, LoopedSoundsRunOnFromTheirLastSampleIntoTheirFirst) {
     ASSERT_EQ(firstCode, 0);
-    std::string wav = first->Read("sounds/engine-hum.wav");
-    ASSERT_GT(wav.size(), 44u + 6);
-    std::vector<int> x;
-    for (size_t at = 44; at + 1 < wav.size(); at += 2) {
-        x.push_back(int16_t(U16(wav, at)));
+    for (const char* file : {"sounds/engine-hum.wav", "sounds/parking-tone.wav"}) {
+        SCOPED_TRACE(file);
+        std::string wav = first->Read(file);
+        ASSERT_GT(wav.size(), 44u + 6);
+        std::vector<int> x;
+        for (size_t at = 44; at + 1 < wav.size(); at += 2) {
+            x.push_back(int16_t(U16(wav, at)));
+        }
+        // Across the loop point, the step and the bend must be no bigger than anywhere inside.
+        int largestStep = 0;
+        int largestBend = 0;
+        for (size_t i = 1; i + 1 < x.size(); ++i) {
+            largestStep = std::max(largestStep, std::abs(x[i + 1] - x[i]));
+            largestBend = std::max(largestBend, std::abs(x[i + 1] - 2 * x[i] + x[i - 1]));
+        }
+        size_t n = x.size();
+        EXPECT_LE(std::abs(x[0] - x[n - 1]), largestStep);
+        EXPECT_LE(std::abs(x[0] - 2 * x[n - 1] + x[n - 2]), largestBend);
+        EXPECT_LE(std::abs(x[1] - 2 * x[0] + x[n - 1]), largestBend);
+        EXPECT_GT(largestStep, 0) << "not silence";
     }
-    // Across the loop point, the step and the bend must be no bigger than anywhere inside.
-    int largestStep = 0;
-    int largestBend = 0;
-    for (size_t i = 1; i + 1 < x.size(); ++i) {
-        largestStep = std::max(largestStep, std::abs(x[i + 1] - x[i]));
-        largestBend = std::max(largestBend, std::abs(x[i + 1] - 2 * x[i] + x[i - 1]));
-    }
-    size_t n = x.size();
-    EXPECT_LE(std::abs(x[0] - x[n - 1]), largestStep);
-    EXPECT_LE(std::abs(x[0] - 2 * x[n - 1] + x[n - 2]), largestBend);
-    EXPECT_LE(std::abs(x[1] - 2 * x[0] + x[n - 1]), largestBend);
-    EXPECT_GT(largestStep, 0) << "not silence";
 }
 
 TEST_F(SynthTest, GameClipsLoadFromTheGeneratedFolderWithTheirAuthoredLengths) {

@@ -169,12 +169,46 @@ Sound UiClick() {
     return {"click.wav", Quantize(wave, 0.5)};
 }
 
+namespace {
+
+/// The parking sensor's voice: a 2 kHz sine with a touch of its octave, so it reads as an
+/// electronic pip rather than a whistle and sits apart from the 1.5 kHz collision warning.
+constexpr double PARKING_PITCH = 2000.0;
+
+double ParkingVoice(double t) {
+    return std::sin(TWO_PI * PARKING_PITCH * t) + 0.2 * std::sin(TWO_PI * 2 * PARKING_PITCH * t);
+}
+
+} // namespace
+
+Sound ParkingBeep() {
+    constexpr double SECONDS = 0.07;
+    std::vector<double> wave(SampleCount(SECONDS));
+    for (size_t n = 0; n < wave.size(); ++n) {
+        double t = Time(n);
+        wave[n] = ParkingVoice(t) * Fade(t, 0.004) * Fade(SECONDS - t, 0.012);
+    }
+    return {"parking-beep.wav", Quantize(wave, 0.5)};
+}
+
+Sound ParkingTone() {
+    // 0.5 s holds 1000 cycles of 2 kHz and 2000 of 4 kHz: the last sample runs on into the first.
+    constexpr double SECONDS = 0.5;
+    std::vector<double> wave(SampleCount(SECONDS));
+    for (size_t n = 0; n < wave.size(); ++n) {
+        wave[n] = ParkingVoice(Time(n));
+    }
+    return {"parking-tone.wav", Quantize(wave, 0.5)};
+}
+
 std::vector<Sound> GameSounds() {
     std::vector<Sound> sounds;
     sounds.push_back(EngineHum());
     sounds.push_back(CarAlarm());
     sounds.push_back(CollisionWarning());
     sounds.push_back(UiClick());
+    sounds.push_back(ParkingBeep());
+    sounds.push_back(ParkingTone());
     return sounds;
 }
 

@@ -28,6 +28,11 @@ Sound CarAlarm();
 Sound CollisionWarning();
 /// A short tick for buttons, 0.08 s.
 Sound UiClick();
+/// The parking sensor's beep: one soft-edged 2 kHz pip, 0.07 s.
+Sound ParkingBeep();
+/// The parking sensor's steady tone at the beep's pitch, 0.5 s, loopable (whole cycles, no
+/// fades), for when the bus is all but touching.
+Sound ParkingTone();
 
 /// Every sound above, in that order. The same bytes on every run: no clock, no global random
 /// state.

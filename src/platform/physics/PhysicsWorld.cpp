@@ -14,6 +14,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -181,6 +182,57 @@ PhysicsWorld* PhysicsWorld::Current() {
 
 b2World& PhysicsWorld::Simulation() {
     return _impl->Simulation;
+}
+
+namespace {
+
+/// Keeps the nearest solid fixture that is not on `Ignore`.
+class NearestSolid final : public b2RayCastCallback {
+public:
+    const b2Body* Ignore = nullptr;
+    b2Fixture* Fixture = nullptr;
+    b2Vec2 Point{0.0f, 0.0f};
+    b2Vec2 Normal{0.0f, 0.0f};
+    float Fraction = 1.0f;
+
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
+        if (fixture->IsSensor()) {
+            return -1.0f;
+        }
+        if (Ignore && fixture->GetBody() == Ignore) {
+            return -1.0f;
+        }
+        Fixture = fixture;
+        Point = point;
+        Normal = normal;
+        Fraction = fraction;
+        // Only what is nearer than this one matters from here on.
+        return fraction;
+    }
+};
+
+} // namespace
+
+bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit,
+                           const Rigidbody* ignore) const {
+    float length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (!(length > 0.0f) || !(maxDistance > 0.0f) || !std::isfinite(length) || !std::isfinite(maxDistance)) {
+        return false;
+    }
+    b2Vec2 from(origin.x, origin.z);
+    b2Vec2 to = from + (maxDistance / length) * b2Vec2(direction.x, direction.z);
+    NearestSolid nearest;
+    nearest.Ignore = ignore ? ignore->_body : nullptr;
+    _impl->Simulation.RayCast(&nearest, from, to);
+    if (!nearest.Fixture) {
+        return false;
+    }
+    hit.Hit = ColliderOf(nearest.Fixture);
+    hit.Point = FromSimulation(nearest.Point);
+    hit.Normal = FromSimulation(nearest.Normal);
+    hit.Distance = nearest.Fraction * maxDistance;
+    return true;
 }
 
 int PhysicsWorld::BodyCount() const {

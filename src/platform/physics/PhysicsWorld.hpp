@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec3.hpp>
+
 #include <memory>
 
 class b2World;
@@ -9,6 +11,15 @@ namespace Engine {
 class World;
 class Rigidbody;
 class Collider;
+
+/// What a ray met first: the collider, the point on its outline and the outline's outward
+/// normal there (world space, y 0), and how far along the ray, metres.
+struct RaycastHit {
+    Collider* Hit = nullptr;
+    glm::vec3 Point{0.0f};
+    glm::vec3 Normal{0.0f};
+    float Distance = 0.0f;
+};
 
 /// The simulation of one engine world: rigid bodies and colliders on the ground plane (world
 /// x–z, seen from above; no gravity). Create it after the engine world and destroy it before
@@ -59,6 +70,16 @@ public:
     /// Runs steps 1–6 above once, advancing the simulation by `seconds`. The FixedStep hook
     /// calls it with Time's fixed delta; public for benchmarks and tools.
     void Step(float seconds);
+
+    /// The nearest solid collider that the ray from `origin` along `direction` (world, on the
+    /// ground plane; y is ignored, the length need not be 1) meets within `maxDistance` metres.
+    /// Triggers are never met, and neither are the colliders of `ignore` (a body looking out
+    /// from inside itself). A ray that starts inside a shape does not meet that shape. Sees the
+    /// shapes as of the last step's start (colliders change in the simulation only as a step
+    /// begins), so it is exact from a `BeforeStep` listener. False, leaving `hit` alone, when
+    /// nothing is met or the direction has no length.
+    bool Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit,
+                 const Rigidbody* ignore = nullptr) const;
 
     /// Bodies in the simulation, the static bodies of colliders without a rigid body included.
     int BodyCount() const;

@@ -287,6 +287,37 @@ TEST_F(PhysicsWorldTest, ABusInstantiatedFromATemplateStartsAtItsSpawnPoseWithIt
     EXPECT_TRUE(object.GetComponent<Engine::PolygonCollider>()->IsInSimulation());
 }
 
+TEST_F(PhysicsWorldTest, ARayMeetsTheNearestSolidColliderSkippingTriggersAndTheIgnoredBody) {
+    // Looking out along +z from inside a car: its own box, a trigger, then two walls.
+    auto& car = Make("Car");
+    auto& carBody = AddBody(car, 1000.0f);
+    AddBox(car, {2.0f, 4.0f});
+    AddBox(Make("Zone", {0.0f, 0.0f, 3.0f}), {4.0f, 1.0f}, true);
+    AddBox(Make("Near", {0.0f, 0.0f, 6.0f}), {4.0f, 1.0f});
+    AddBox(Make("Far", {0.0f, 0.0f, 9.0f}), {4.0f, 1.0f});
+    Tick();
+
+    Engine::RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 2.0f}, 20.0f, hit, &carBody));
+    EXPECT_EQ(hit.Hit->Name(), "Near");
+    EXPECT_NEAR(hit.Distance, 4.5f, 1e-4f);
+    EXPECT_NEAR(hit.Point.z, 5.5f, 1e-4f);
+    EXPECT_NEAR(hit.Normal.z, -1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(hit.Point.y, 0.0f);
+
+    // From behind the car, without ignoring it, the car's own box is met first.
+    ASSERT_TRUE(physics.Raycast({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 1.0f}, 20.0f, hit));
+    EXPECT_EQ(hit.Hit->Name(), "Car");
+    EXPECT_NEAR(hit.Distance, 3.0f, 1e-4f);
+
+    Engine::RaycastHit untouched;
+    EXPECT_FALSE(physics.Raycast({0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, 4.0f, untouched, &carBody))
+        << "the near wall is 4.5 m away";
+    EXPECT_FALSE(physics.Raycast({0.0f, 0.0f, 1.0f}, {0.0f, 5.0f, 0.0f}, 20.0f, untouched, &carBody))
+        << "straight up is no direction on the ground";
+    EXPECT_EQ(untouched.Hit, nullptr);
+}
+
 TEST_F(PhysicsWorldTest, MalformedFieldsFailNamingTheFieldAndWhatWasExpected) {
     struct Case {
         const char* Type;
