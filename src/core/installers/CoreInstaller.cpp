@@ -1,6 +1,8 @@
 #include "core/installers/CoreInstaller.hpp"
 
+#include "achievements/core/AchievementManager.hpp"
 #include "platform/assets/LoadContext.hpp"
+#include "platform/di/DiContainer.hpp"
 #include "platform/di/InstantiateTemplate.hpp"
 
 #include <stdexcept>
@@ -21,6 +23,10 @@ void CoreInstaller::InstallBindings(Engine::DiContainer& container) {
         throw std::logic_error("CoreInstaller " + Id() + " has no services template for this platform");
     }
     Engine::InstantiateTemplate(container, *servicePrefab);
+    // The services, started in this order: music and user settings (before), achievements, ads.
+    // The container drives start-up, Tick and Dispose from the class itself; the interfaces are
+    // not bound, since every service shares them.
+    container.BindService<Achievements::Core::AchievementManager>();
 }
 
 REGISTER_ASSET(CoreInstaller)
