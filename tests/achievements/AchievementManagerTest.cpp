@@ -52,13 +52,17 @@ TEST_F(AchievementManagerTest, ADoneAchievementIsRestoredDoneAndNoLongerListens)
     StartRun();
     EventManager::Gameplay::OnPlayerCollided();
     EndRun();
+    EXPECT_EQ(Stored(), R"({"Data":[{"Id":"bump","Data":"{\"Stage\":3,\"Data\":\"1\"}"}]})");
+    EXPECT_EQ(EventManager::Gameplay::PlayerCollided.ListenerCount(), 0u) << "put away although done";
 
+    // A done one is written back with the progress text it was saved with, not a fresh count.
+    prefs.SetString("achievements", R"({"Data":[{"Id":"bump","Data":"{\"Stage\":3,\"Data\":\"7\"}"}]})");
     StartRun();
     EXPECT_TRUE(bump.IsDone());
     EXPECT_EQ(bump.GetProgressPercentage(), 1.0f);
     EXPECT_EQ(EventManager::Gameplay::PlayerCollided.ListenerCount(), 0u);
     EndRun();
-    EXPECT_EQ(Stored(), R"({"Data":[{"Id":"bump","Data":"{\"Stage\":3,\"Data\":\"1\"}"}]})");
+    EXPECT_EQ(Stored(), R"({"Data":[{"Id":"bump","Data":"{\"Stage\":3,\"Data\":\"7\"}"}]})");
 }
 
 TEST_F(AchievementManagerTest, OfTwoEntriesWithTheSameIdTheFirstIsUsedAndUnknownIdsAreDropped) {

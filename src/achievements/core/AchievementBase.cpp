@@ -44,6 +44,7 @@ void AchievementBase::LoadFields(const Engine::JsonFields& fields) {
 }
 
 void AchievementBase::Init(const std::optional<std::string>& data) {
+    _doneText.reset();
     if (!data) {
         _currentStage = Stage::_0;
         InitializeDefault();
@@ -55,8 +56,10 @@ void AchievementBase::Init(const std::optional<std::string>& data) {
         _currentStage = record->Stage;
         inner = std::move(record->Data);
     }
-    // A done achievement neither restores its progress nor listens.
+    // A done achievement neither restores its progress nor listens; its progress text is kept
+    // as it was, to be written back unchanged.
     if (IsDone()) {
+        _doneText = std::move(inner);
         return;
     }
     if (!Initialize(inner)) {
@@ -86,7 +89,7 @@ void AchievementBase::Clear() {
 }
 
 std::string AchievementBase::GetData() const {
-    return BaseSerializableData{GetStage(), GetSaveData()}.ToJson();
+    return BaseSerializableData{GetStage(), _doneText && IsDone() ? *_doneText : GetSaveData()}.ToJson();
 }
 
 float AchievementBase::GetProgressPercentage() const {

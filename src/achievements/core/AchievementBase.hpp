@@ -54,7 +54,8 @@ public:
     void Init(const std::optional<std::string>& data);
     /// Puts the achievement away: stops it listening, also when it became done during the run.
     void Clear();
-    /// The saved text: the compact JSON of BaseSerializableData.
+    /// The saved text: the compact JSON of BaseSerializableData. One restored done keeps the
+    /// progress text it was saved with.
     std::string GetData() const;
     /// 1 for a done achievement, otherwise the kind's progress (0..1).
     float GetProgressPercentage() const;
@@ -91,6 +92,8 @@ private:
     AchievementIcon _icon;
     Stage _currentStage = Stage::_0;
     bool _listening = false;
+    /// The progress text of an achievement restored done, which is not restored into the kind.
+    std::optional<std::string> _doneText;
 };
 
 } // namespace Achievements::Core
