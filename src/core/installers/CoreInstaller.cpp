@@ -23,7 +23,8 @@ void CoreInstaller::InstallBindings(Engine::DiContainer& container) {
         throw std::logic_error("CoreInstaller " + Id() + " has no services template for this platform");
     }
     Engine::InstantiateTemplate(container, *servicePrefab);
-    // The services, started in this order: music and user settings (before), achievements, ads.
+    // The services start in binding order: music, user settings, achievements, ads.
+    // (MusicManager and UserSettingsManager are bound here, before the achievements; AdService after.)
     // The container drives start-up, Tick and Dispose from the class itself; the interfaces are
     // not bound, since every service shares them.
     container.BindService<Achievements::Core::AchievementManager>();
