@@ -201,6 +201,74 @@ with open(os.path.join(ROOT, "assets", "templates", "ui", "LevelListItem.json"),
     json.dump(level_item, f, indent=1)
     f.write("\n")
 
+# The achievements screen, and one achievement's row in its list ----------------------------------
+A = "UI/AchievementsScreen"
+achievements_screen = ui("AchievementsScreen", stretch(),
+                         c("AchievementsScreen", _showOnStart=False, _backBtn=A + "/BackBtn",
+                           _indicatorTemplate="templates/ui/AchievementItem", _indicatorParent=A + "/Scroll/List"),
+                         children=[
+                             ui("Shade", stretch(), image([0.05, 0.08, 0.12, 0.72], raycastTarget=False)),
+                             round_btn("BackBtn", rect(64, 52, 104, 104), "arrow_back", back=True, firstSelected=True),
+                             label("Heading", rect(200, 52, 1000, 104), key="ui.achievementsTitle", size=56,
+                                   font="bold"),
+                             ui("Scroll", rect(0, 190, 1440, 850, anchor=(0.5, 0), pivot=(0.5, 0)),
+                                c("ScrollView"),
+                                children=[ui("List", rect(0, 0, 1440, 850, anchor=(0.5, 0), pivot=(0.5, 0)),
+                                             c("VerticalLayoutGroup", spacing="s", padding=[20, 8, 20, 24],
+                                               expand=True, fit=True))]),
+                         ])
+
+achievement_item = {"object": ui("AchievementItem", c("RectTransform", size=[1400, 132]),
+                                 image("panelRaised", radius="card", shadowColor="shadow", shadowBlur=12,
+                                       shadowOffset=[0, 4]),
+                                 c("Button", tints=PANEL_TINTS),
+                                 c("AchievementIndicator", _nameText="Name", _icon="Badge/Icon", _iconBadge="Badge",
+                                   _progressText="ProgressText", _achievedText="AchievedText",
+                                   _progressFiller="Bar/Fill", _normalFillerColor="accent",
+                                   _achievedFillerColor="good"),
+                                 children=[
+                                     ui("Badge", rect(28, 0, 92, 92, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                        image("accent", radius="pill", raycastTarget=False),
+                                        children=[ui("Icon", rect(0, 0, 58, 58, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                                                     icon("emoji_events", "onAccent"))]),
+                                     label("Name", rect(148, 20, 960, 52), size=34, font="semibold",
+                                           shrinkToFit=True),
+                                     ui("Bar", rect(148, 88, 960, 16), image("line", radius="pill", raycastTarget=False),
+                                        children=[ui("Fill", stretch(), image("accent", radius="pill", fillAmount=0,
+                                                                              raycastTarget=False))]),
+                                     label("ProgressText", rect(-36, 0, 220, 60, anchor=(1, 0.5), pivot=(1, 0.5)),
+                                           key="ui.achievementInProgress", size="caption", color="textMuted",
+                                           align="right"),
+                                     ui("AchievedText", rect(-36, 0, 220, 60, anchor=(1, 0.5), pivot=(1, 0.5)),
+                                        children=[ui("Icon", rect(40, 0, 40, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                                     icon("check", "good")),
+                                                  label("Label", rect(88, 0, 132, 60, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                                        key="ui.achievementDone", size="caption", font="semibold",
+                                                        color="good", shrinkToFit=True)]),
+                                 ])}
+with open(os.path.join(ROOT, "assets", "templates", "ui", "AchievementItem.json"), "w") as f:
+    json.dump(achievement_item, f, indent=1)
+    f.write("\n")
+
+# The notice of an achievement earned: slides in at the top over every screen, takes no input.
+N = "UI/AchievementToast"
+achievement_toast = ui("AchievementToast", stretch(),
+                       c("AchievementToast", _panel=N + "/Panel", _icon=N + "/Panel/Badge/Icon",
+                         _iconBadge=N + "/Panel/Badge", _text=N + "/Panel/Text", _showSeconds=3, _slideSeconds=0.3),
+                       children=[
+                           ui("Panel", rect(0, 28, 1040, 116, anchor=(0.5, 0), pivot=(0.5, 0)),
+                              image("panelRaised", radius="card", outlineColor="accent", outlineWidth=3,
+                                    shadowColor="shadow", shadowBlur=22, shadowOffset=[0, 8], raycastTarget=False),
+                              children=[
+                                  ui("Badge", rect(22, 0, 76, 76, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                     image("accent", radius="pill", raycastTarget=False),
+                                     children=[ui("Icon", rect(0, 0, 48, 48, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                                                  icon("emoji_events", "onAccent"))]),
+                                  label("Text", rect(118, 0, 896, 116, anchor=(0, 0.5), pivot=(0, 0.5)), size="body",
+                                        font="semibold", wrap=True, shrinkToFit=True),
+                              ]),
+                       ])
+
 # The in-level HUD (its content comes with the HUD) -------------------------------------------------
 overlay = ui("Overlay", stretch(), c("Overlay", _showOnStart=False))
 
@@ -228,10 +296,10 @@ root = {
         stretch(), c("Canvas"),
         c("UIManager", _context="UI"),
         c("UIContext", _loadingScreen=L, _overlay="UI/Overlay",
-          _main={"MainMenu": M, "PreparationScreen": P}),
+          _main={"MainMenu": M, "PreparationScreen": P, "AchievementsScreen": A}),
         c("BusPreviewPainter"),
     ],
-    "children": [main_menu, preparation, overlay, loading],
+    "children": [main_menu, preparation, achievements_screen, overlay, loading, achievement_toast],
 }
 
 with open(STARTUP) as f:

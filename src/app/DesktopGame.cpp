@@ -3,6 +3,7 @@
 #include "app/GameSession.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/ScriptHost.hpp"
+#include "app/StopSignals.hpp"
 #include "app/WorldPainter.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/audio/AudioListener.hpp"
@@ -386,6 +387,10 @@ bool DesktopGame::Step() {
     p.HasFrameStart = true;
     p.CpuAtFrameStart = ThreadCpuSeconds();
     world.Step();
+    if (StopSignals::Requested()) {
+        Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
+        return false;
+    }
     bool scriptOver = (!p.Script.Empty() && p.Player->Finished()) || p.Player->GaveUp();
     return !world.IsQuitRequested() && !scriptOver;
 }
@@ -456,6 +461,7 @@ int RunDesktop(const Options& options) {
         return code;
     }
     int code = 0;
+    StopSignals signals;
     try {
         RunSummary summary;
         DesktopProfile profile;

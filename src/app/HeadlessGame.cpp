@@ -2,6 +2,7 @@
 
 #include "app/GameSession.hpp"
 #include "app/ScriptHost.hpp"
+#include "app/StopSignals.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/Log.hpp"
@@ -81,6 +82,7 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
     }
 
     int code = EXIT_DONE;
+    StopSignals signals;
     try {
         Engine::VirtualClock clock;
         using ProfileClock = std::chrono::steady_clock;
@@ -129,6 +131,10 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
                 ++profile->Frames;
             }
             if (world.IsQuitRequested() || (options.Script && player.Finished()) || player.GaveUp()) {
+                break;
+            }
+            if (StopSignals::Requested()) {
+                Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
                 break;
             }
         }

@@ -1,13 +1,21 @@
 #include "app/SaveCommand.hpp"
 
+#include "achievements/FinishLevelsSeasonAchievement.hpp"
+#include "achievements/core/AchievementBase.hpp"
+#include "achievements/core/AchievementManager.hpp"
+#include "core/installers/CollectionInstaller.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
+#include "progress/LevelData.hpp"
+#include "progress/LevelsSeasonData.hpp"
 #include "progress/saving/DataSaverData.hpp"
 #include "progress/saving/SaveEncryptionSettings.hpp"
 #include "progress/saving/StringEncryptor.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -70,6 +78,103 @@ std::string Member(const nlohmann::json& prefs, const char* key) {
     return it != prefs.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+/// A share as whole percent, rounded down, so that only a finished one reads 100%.
+std::string Percent(float share) {
+    if (!std::isfinite(share)) {
+        share = 0.0f;
+    }
+    return std::to_string(static_cast<int>(std::floor(std::clamp(share, 0.0f, 1.0f) * 100.0f))) + "%";
+}
+
+/// The stars a season's levels hold in the save document, out of three per level.
+float SeasonShare(Data::LevelsSeasonData& season, const Services::DataSaving::DataSaverData* save) {
+    const auto& levels = season.Levels();
+    if (levels.empty()) {
+        return 0.0f;
+    }
+    int stars = 0;
+    for (Data::LevelData* level : levels) {
+        const auto& key = level->StarSaveKey();
+        if (auto value = save ? save->Get(key.GetDataSaveID(), key.GetDataSaveKey()) : nullptr) {
+            stars += value->AsInt();
+        }
+    }
+    return static_cast<float>(stars) / static_cast<float>(3 * levels.size());
+}
+
+/// One line per entry of the achievements document: its id, its stage and its progress as the
+/// game would restore them. The achievements are restored here as at start-up, and put away.
+void PrintAchievements(const std::string& stored, const Options& options,
+                       const Services::DataSaving::DataSaverData* save) {
+    using Achievements::Core::AchievementBase;
+    using Achievements::Core::AchievementManager;
+    if (stored.empty()) {
+        return;
+    }
+    const AchievementManager::AchievementDataList list =
+        AchievementManager::AchievementDataList::FromJson(stored);
+    if (list.Data.empty()) {
+        std::cout << "  (no entries the game can read: every achievement starts over)\n";
+        return;
+    }
+    const std::vector<AchievementBase*>* known = nullptr;
+    // The achievements are assets, read as the game reads them, in an engine context of their own.
+    auto context = Engine::EngineContext::TryCurrent() ? nullptr : std::make_unique<Engine::EngineContext>();
+    std::unique_ptr<Engine::AssetDatabase> assets;
+    std::string problem;
+    try {
+        assets = std::make_unique<Engine::AssetDatabase>(options.Assets);
+        Engine::AssetDatabase::SetCurrent(assets.get());
+        known =
+            &assets->Get<Installers::CollectionInstaller>("installers/CollectionInstaller").Achievements();
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    for (const AchievementManager::AchievementData& entry : list.Data) {
+        AchievementBase* achievement = nullptr;
+        for (AchievementBase* each : known ? *known : std::vector<AchievementBase*>{}) {
+            if (each->GetId() == entry.Id) {
+                achievement = each;
+                break;
+            }
+        }
+        std::cout << "  " << Quote(entry.Id) << ": ";
+        if (!achievement) {
+            auto record =
+                entry.Data ? AchievementBase::BaseSerializableData::FromJson(*entry.Data) : std::nullopt;
+            std::cout << "stage " << (record ? static_cast<int>(record->Stage) : 0) << ", saved progress \""
+                      << Quote(record ? record->Data : entry.Data.value_or("")) << "\" ("
+                      << (known ? "not an achievement of this game"
+                                : "the achievements can't be read: " + problem)
+                      << ")\n";
+            continue;
+        }
+        float share = 0.0f;
+        try {
+            if (auto* season = dynamic_cast<Achievements::FinishLevelsSeasonAchievement*>(achievement)) {
+                // Its progress lives in the save document, which the game's store is not here to read.
+                auto record =
+                    entry.Data ? AchievementBase::BaseSerializableData::FromJson(*entry.Data) : std::nullopt;
+                const bool done = record && record->Stage == AchievementBase::Stage::_3;
+                std::cout << "stage " << (record ? static_cast<int>(record->Stage) : 0)
+                          << (done ? " (done)" : "");
+                share = done ? 1.0f : season->Season() ? SeasonShare(*season->Season(), save) : 0.0f;
+            } else {
+                achievement->Init(entry.Data);
+                share = achievement->GetProgressPercentage();
+                std::cout << "stage " << static_cast<int>(achievement->GetStage())
+                          << (achievement->IsDone() ? " (done)" : "");
+                achievement->Clear();
+            }
+        } catch (const std::exception& e) {
+            std::cout << "can't be restored: " << e.what() << "\n";
+            continue;
+        }
+        std::cout << ", progress " << Percent(share) << "\n";
+    }
+    Engine::AssetDatabase::SetCurrent(nullptr);
+}
+
 int Show(const Options& options) {
     if (!CheckDataDir(options.DataDir)) {
         return 1;
@@ -82,6 +187,7 @@ int Show(const Options& options) {
         return 1;
     }
     std::string document;
+    std::optional<Services::DataSaving::DataSaverData> save;
     std::string form = "empty";
     const auto member = prefs.find(SAVE_KEY);
     if (member != prefs.end() && !member->is_string()) {
@@ -102,13 +208,13 @@ int Show(const Options& options) {
                                                             settings.Iv.substr(0, 16));
             document = encryptor.Decrypt(stored);
             form = "encrypted";
-            if (!DataSaverData::TryDeserialize(document)) {
+            if (!(save = DataSaverData::TryDeserialize(document))) {
                 problem = "it decrypts to something that is not a save document";
             }
         } catch (const std::runtime_error&) {
             document = stored;
             form = "plain";
-            if (!DataSaverData::TryDeserialize(document)) {
+            if (!(save = DataSaverData::TryDeserialize(document))) {
                 problem = "it is neither encrypted with this game's save key nor a plain save document "
                           "(written with another key?)";
             }
@@ -123,6 +229,7 @@ int Show(const Options& options) {
     }
     std::cout << "save (" << form << "): " << document << "\n";
     std::cout << "achievements: " << Member(prefs, ACHIEVEMENTS_KEY) << "\n";
+    PrintAchievements(Member(prefs, ACHIEVEMENTS_KEY), options, save ? &*save : nullptr);
     return 0;
 }
 

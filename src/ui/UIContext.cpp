@@ -4,6 +4,7 @@
 #include "platform/assets/LoadContext.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "ui/gameplay/Overlay.hpp"
+#include "ui/menu/AchievementsScreen.hpp"
 #include "ui/menu/MainMenu.hpp"
 #include "ui/menu/PreparationScreen.hpp"
 #include "ui/popups/LoadingScreen.hpp"
@@ -28,6 +29,7 @@ void UIContext::LoadFields(const Engine::JsonFields& fields) {
         main.ExpectObject();
         main.Read("MainMenu", _main.MainMenu);
         main.Read("PreparationScreen", _main.PreparationScreen);
+        main.Read("AchievementsScreen", _main.AchievementsScreen);
     }
     if (fields.Has("_popups")) {
         fields.At("_popups").ExpectObject();
@@ -39,6 +41,7 @@ void UIContext::InstallBindings(Engine::DiContainer& container) {
     BindIfSet(container, _overlay);
     BindIfSet(container, _main.MainMenu);
     BindIfSet(container, _main.PreparationScreen);
+    BindIfSet(container, _main.AchievementsScreen);
 }
 
 REGISTER_COMPONENT(UIContext)

@@ -8,6 +8,7 @@ namespace UI::Popups {
 class LoadingScreen;
 } // namespace UI::Popups
 namespace UI::Menu {
+class AchievementsScreen;
 class MainMenu;
 class PreparationScreen;
 } // namespace UI::Menu
@@ -19,13 +20,12 @@ namespace UI {
 
 /// The screens of the persistent interface root, and their bindings: each screen that is set
 /// is bound as its own class (no identifier) when the start-up scene is built, before any
-/// component is injected, in the order loading screen, HUD, main menu, preparation screen
-/// (then the achievements screen, the quit, settings and cross-promotion popups, which join
-/// these lists when they exist). A screen left unset is not bound: whoever asks for it gets
-/// none.
+/// component is injected, in the order loading screen, HUD, main menu, preparation screen,
+/// achievements screen (then the quit, settings and cross-promotion popups, which join these
+/// lists when they exist). A screen left unset is not bound: whoever asks for it gets none.
 ///
 /// Authored fields (paths of the screens' objects in the scene): "_loadingScreen", "_overlay",
-/// "_main": {"MainMenu", "PreparationScreen"}, "_popups": {}.
+/// "_main": {"MainMenu", "PreparationScreen", "AchievementsScreen"}, "_popups": {}.
 class UIContext final : public Engine::Behaviour, public Engine::IInstaller {
     BUSBAY_COMPONENT(UIContext)
 public:
@@ -33,7 +33,7 @@ public:
     struct MainLinks {
         Engine::Ref<UI::Menu::MainMenu> MainMenu;
         Engine::Ref<UI::Menu::PreparationScreen> PreparationScreen;
-        // AchievementsScreen joins here with the achievements screen.
+        Engine::Ref<UI::Menu::AchievementsScreen> AchievementsScreen;
     };
     /// The popups shown over the menus.
     struct PopupsLinks {

@@ -101,6 +101,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Edit("settings/GameSettings.json", [](Json& a) { a["fields"]["_minGameLoadTme"] = 1; }),
                     "settings/GameSettings.json:/fields/_minGameLoadTme: expected a field of GameSettings",
                     false},
+        BrokenAsset{
+            "AchievementIdUsedTwice",
+            Edit("catalogue/achievements/bumper-cars.json",
+                 [](Json& a) { a["fields"]["_id"] = "first-bump"; }),
+            "installers/CollectionInstaller.json:/fields/_achievements/1: expected an achievement whose _id "
+            "is not used by another one (\"first-bump\" is)",
+            false},
+        BrokenAsset{
+            "AchievementIconThatIsNoGlyph",
+            Edit("catalogue/achievements/first-bump.json",
+                 [](Json& a) { a["fields"]["_icon"]["glyph"] = "no such icon"; }),
+            "catalogue/achievements/first-bump.json:/fields/_icon/glyph: expected an icon name (such as "
+            "\"emoji_events\") or one icon glyph, not \"no such icon\"",
+            false},
         BrokenAsset{"ClipWithoutItsSoundFile",
                     Edit("sounds/alarm.json", [](Json& a) { a["fields"]["file"] = "sounds/alarm-old.wav"; }),
                     "sounds/alarm.json:/fields/file: expected an existing, readable sound file, but "

@@ -14,7 +14,8 @@ using namespace Services::DataSaving;
 
 const std::string DOCUMENT = R"({"Data":[{"KeyType":"LevelData","KeyValue":"sts1-01bt",)"
                              R"("Type":"Services.SerializedValueTypes.SerializedInt","Data":"2"}]})";
-const std::string ACHIEVEMENTS = R"({"Achievements":[]})";
+const std::string ACHIEVEMENTS = R"({"Data":[{"Id":"bumper-cars","Data":"{\"Stage\":0,\"Data\":\"5\"}"},)"
+                                 R"({"Id":"retired","Data":"7"}]})";
 
 class SaveCommandTest : public ::testing::Test {
 protected:
@@ -57,7 +58,9 @@ TEST_F(SaveCommandTest, ShowPrintsTheDecryptedDocumentAndTheAchievements) {
     WritePlayerData(Encrypted(DOCUMENT));
     auto result = Run({"save", "show"});
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(result.Out, "save (encrypted): " + DOCUMENT + "\nachievements: " + ACHIEVEMENTS + "\n");
+    EXPECT_EQ(result.Out, "save (encrypted): " + DOCUMENT + "\nachievements: " + ACHIEVEMENTS +
+                              "\n  bumper-cars: stage 0, progress 20%\n"
+                              "  retired: stage 0, saved progress \"7\" (not an achievement of this game)\n");
 }
 
 TEST_F(SaveCommandTest, ShowSaysWhatFormTheSaveIsIn) {

@@ -5,6 +5,9 @@
 
 #include <vector>
 
+namespace Achievements::Core {
+class AchievementBase;
+} // namespace Achievements::Core
 namespace Data {
 class BusData;
 class LevelsSeasonData;
@@ -12,9 +15,10 @@ class LevelsSeasonData;
 
 namespace Installers {
 
-/// Hands out the catalogue: the buses and the seasons, in their authored order. The arrays are
-/// bound as `std::vector<Data::BusData*>` and `std::vector<Data::LevelsSeasonData*>`; an
-/// unauthored array is bound empty, never left out.
+/// Hands out the catalogue: the buses, the seasons and the achievements, in their authored
+/// order. The arrays are bound as `std::vector<Data::BusData*>`,
+/// `std::vector<Data::LevelsSeasonData*>` and `std::vector<Achievements::Core::AchievementBase*>`;
+/// an unauthored array is bound empty, never left out. Achievement ids must be unique.
 class CollectionInstaller final : public Engine::Asset, public Engine::IInstaller {
     BUSBAY_ASSET(CollectionInstaller)
 public:
@@ -23,10 +27,12 @@ public:
 
     const std::vector<Data::BusData*>& Buses() const { return _buses; }
     const std::vector<Data::LevelsSeasonData*>& LevelSeasons() const { return _levelSeasons; }
+    const std::vector<Achievements::Core::AchievementBase*>& Achievements() const { return _achievements; }
 
 private:
     std::vector<Data::BusData*> _buses;
     std::vector<Data::LevelsSeasonData*> _levelSeasons;
+    std::vector<Achievements::Core::AchievementBase*> _achievements;
 };
 
 } // namespace Installers

@@ -1,6 +1,8 @@
 #include "core/installers/CoreInstaller.hpp"
 
+#include "achievements/core/AchievementManager.hpp"
 #include "platform/assets/LoadContext.hpp"
+#include "platform/di/DiContainer.hpp"
 #include "platform/di/InstantiateTemplate.hpp"
 
 #include <stdexcept>
@@ -21,6 +23,11 @@ void CoreInstaller::InstallBindings(Engine::DiContainer& container) {
         throw std::logic_error("CoreInstaller " + Id() + " has no services template for this platform");
     }
     Engine::InstantiateTemplate(container, *servicePrefab);
+    // The services start in binding order: music, user settings, achievements, ads.
+    // (MusicManager and UserSettingsManager are bound here, before the achievements; AdService after.)
+    // The container drives start-up, Tick and Dispose from the class itself; the interfaces are
+    // not bound, since every service shares them.
+    container.BindService<Achievements::Core::AchievementManager>();
 }
 
 REGISTER_ASSET(CoreInstaller)

@@ -7,8 +7,9 @@
 
 namespace Installers {
 
-/// Creates the services object from its template when the application's container is built.
-/// The copy is neither bound nor kept: its ServiceInitializer sees to itself from then on.
+/// Creates the services object from its template when the application's container is built
+/// (the copy is neither bound nor kept: its ServiceInitializer sees to itself from then on), then
+/// binds the plain services, which the container creates and starts in binding order.
 class CoreInstaller final : public Engine::Asset, public Engine::IInstaller {
     BUSBAY_ASSET(CoreInstaller)
 public:

@@ -6,6 +6,7 @@
 #include "platform/di/DiContainer.hpp"
 #include "platform/ui/Button.hpp"
 #include "ui/UIManager.hpp"
+#include "ui/menu/AchievementsScreen.hpp"
 #include "ui/menu/PreparationScreen.hpp"
 
 namespace UI::Menu {
@@ -20,7 +21,8 @@ void MainMenu::LoadFields(const Engine::JsonFields& fields) {
 
 void MainMenu::Inject(const Engine::DiContainer& container) {
     _preparationScreen = Engine::Ref<PreparationScreen>(container.TryResolve<PreparationScreen>());
-    // The achievements screen and the settings and quit popups are taken here once they exist.
+    _achievementsScreen = Engine::Ref<AchievementsScreen>(container.TryResolve<AchievementsScreen>());
+    // The settings and quit popups are taken here once they exist.
 }
 
 void MainMenu::Start() {
@@ -48,7 +50,10 @@ void MainMenu::PlayPress() {
 }
 
 void MainMenu::AchievementsPress() {
-    // Opens the achievements screen once it exists.
+    UIManager* manager = GetUIManager();
+    if (AchievementsScreen* achievements = _achievementsScreen.Get(); manager && achievements) {
+        manager->ShowScreen(*achievements);
+    }
 }
 
 void MainMenu::SettingsPress() {

@@ -10,15 +10,16 @@ class Button;
 
 namespace UI::Menu {
 
+class AchievementsScreen;
 class PreparationScreen;
 
 /// The title menu: play (to the preparation screen), achievements, settings and quit. Raises
 /// `MainMenuOpened` each time it begins to show, also on the way back from another screen. The
-/// achievements screen and the settings and quit popups join when they exist; until then their
-/// buttons do nothing.
+/// settings and quit popups join when they exist; until then their buttons do nothing.
 ///
 /// Authored fields: those of UIScreen, "_playBtn", "_achievementsBtn", "_settingsBtn",
-/// "_quitBtn" (paths of Buttons). Injected: the preparation screen, when bound.
+/// "_quitBtn" (paths of Buttons). Injected: the preparation and achievements screens, when
+/// bound.
 class MainMenu final : public Base::InstantScreen {
     BUSBAY_COMPONENT(MainMenu)
 public:
@@ -45,6 +46,7 @@ private:
     Engine::Ref<Engine::Button> _settingsBtn;
     Engine::Ref<Engine::Button> _quitBtn;
     Engine::Ref<PreparationScreen> _preparationScreen;
+    Engine::Ref<AchievementsScreen> _achievementsScreen;
     Helpers::ButtonListeners _buttons;
 };
 
