@@ -1,10 +1,14 @@
 #include "progress/LevelData.hpp"
+#include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/LoadContext.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "progress/LevelsSeasonData.hpp"
 #include "progress/saving/DataSaver.hpp"
 #include "progress/saving/SerializedInt.hpp"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace Data {
 
@@ -16,6 +20,22 @@ void LevelData::LoadFields(const Engine::JsonFields& fields) {
         fields.Fail("_saveId", "a non-empty save id");
     }
     fields.Require("_sceneName", _sceneName);
+    // Playing a level loads its scene by name: one missing from the build list would leave
+    // the game behind the loading screen for good.
+    Engine::AssetDatabase* assets =
+        fields.Context() ? fields.Context()->Assets() : Engine::AssetDatabase::Current();
+    // (A catalogue read on its own, without a game around it, has no build list to check.)
+    if (assets && assets->Exists("scenes/build.json")) {
+        std::vector<std::string> scenes = assets->BuildList();
+        if (std::find(scenes.begin(), scenes.end(), _sceneName) == scenes.end()) {
+            std::string known;
+            for (const std::string& scene : scenes) {
+                known += (known.empty() ? "" : ", ") + scene;
+            }
+            fields.Fail("_sceneName", "the name of a scene in scenes/build.json (" + known + "), not " +
+                                          Engine::QuoteInput(_sceneName));
+        }
+    }
     fields.Read("_name", _name);
     fields.Read("_isReverseParking", _isReverseParking);
 }

@@ -115,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
             "catalogue/achievements/first-bump.json:/fields/_icon/glyph: expected an icon name (such as "
             "\"emoji_events\") or one icon glyph, not \"no such icon\"",
             false},
+        BrokenAsset{
+            "LevelWhoseSceneIsNotBuilt",
+            Edit("catalogue/levels/s1-02.json", [](Json& l) { l["fields"]["_sceneName"] = "Level09"; }),
+            "catalogue/levels/s1-02.json:/fields/_sceneName: expected the name of a scene in "
+            "scenes/build.json (Startup, Menu, Level01, Level02), not 'Level09'",
+            false},
         BrokenAsset{"ClipWithoutItsSoundFile",
                     Edit("sounds/alarm.json", [](Json& a) { a["fields"]["file"] = "sounds/alarm-old.wav"; }),
                     "sounds/alarm.json:/fields/file: expected an existing, readable sound file, but "
