@@ -1,5 +1,7 @@
 #include "Synth.hpp"
 
+#include "Music.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -170,7 +172,7 @@ Sound UiClick() {
 }
 
 std::vector<Sound> GameSounds() {
-    std::vector<Sound> sounds;
+    std::vector<Sound> sounds = MusicSounds();
     sounds.push_back(EngineHum());
     sounds.push_back(CarAlarm());
     sounds.push_back(CollisionWarning());

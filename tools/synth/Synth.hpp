@@ -29,8 +29,8 @@ Sound CollisionWarning();
 /// A short tick for buttons, 0.08 s.
 Sound UiClick();
 
-/// Every sound above, in that order. The same bytes on every run: no clock, no global random
-/// state.
+/// The music and the ambient bed (Music.hpp), then every sound above, in that order. The same
+/// bytes on every run: no clock, no global random state.
 std::vector<Sound> GameSounds();
 
 /// A complete RIFF/WAVE file (44-byte header, "fmt " PCM mono 16-bit, "data"), little-endian.
