@@ -1,6 +1,9 @@
 #include "core/installers/CoreInstaller.hpp"
 
+#include "audio/MusicManager.hpp"
+#include "audio/UserSettingsManager.hpp"
 #include "platform/assets/LoadContext.hpp"
+#include "platform/di/DiContainer.hpp"
 #include "platform/di/InstantiateTemplate.hpp"
 
 #include <stdexcept>
@@ -21,6 +24,11 @@ void CoreInstaller::InstallBindings(Engine::DiContainer& container) {
         throw std::logic_error("CoreInstaller " + Id() + " has no services template for this platform");
     }
     Engine::InstantiateTemplate(container, *servicePrefab);
+    // The plain services, created and started by the container in this order. Bound under their
+    // classes alone: the container drives start-up, per-frame and disposal through whichever of
+    // those interfaces a class implements, and nothing asks for the interfaces themselves.
+    container.BindService<Services::MusicManager>();
+    container.BindService<Services::UserSettingsManager>();
 }
 
 REGISTER_ASSET(CoreInstaller)
