@@ -16,12 +16,6 @@ struct AudioData {
     float Volume = 1.0f;
 };
 
-/// The sound records the installer hands out by identifier.
-enum class AudioId { CollisionWarning = 0, Ambient = 1, ButtonClick = 2 };
-
-/// The mixer groups the installer hands out by identifier.
-enum class MixerGroupId { Effects = 0, Music = 1 };
-
 } // namespace Data
 
 namespace Engine {

@@ -1,5 +1,6 @@
 #include "audio/MusicManager.hpp"
 
+#include "audio/MixerGroupId.hpp"
 #include "core/EventManager.hpp"
 #include "platform/audio/AudioListener.hpp"
 #include "platform/audio/AudioMixerGroup.hpp"

@@ -1,5 +1,6 @@
 #include "audio/MusicManager.hpp"
 
+#include "audio/MixerGroupId.hpp"
 #include "core/EventManager.hpp"
 #include "harness/WorldFixture.hpp"
 #include "platform/audio/AudioClip.hpp"

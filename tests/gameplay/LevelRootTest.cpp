@@ -1,5 +1,7 @@
 #include "gameplay/LevelRoot.hpp"
 #include "audio/AudioData.hpp"
+#include "audio/AudioId.hpp"
+#include "audio/MixerGroupId.hpp"
 #include "core/BoolVariable.hpp"
 #include "core/EventManager.hpp"
 #include "core/FloatVariable.hpp"

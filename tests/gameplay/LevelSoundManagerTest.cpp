@@ -1,6 +1,8 @@
 #include "gameplay/LevelSoundManager.hpp"
 
 #include "audio/AudioData.hpp"
+#include "audio/AudioId.hpp"
+#include "audio/MixerGroupId.hpp"
 #include "core/BoolVariable.hpp"
 #include "core/EventManager.hpp"
 #include "core/VariableInstallId.hpp"

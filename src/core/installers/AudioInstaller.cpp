@@ -1,5 +1,7 @@
 #include "core/installers/AudioInstaller.hpp"
 
+#include "audio/AudioId.hpp"
+#include "audio/MixerGroupId.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/audio/AudioMixer.hpp"
 #include "platform/di/DiContainer.hpp"

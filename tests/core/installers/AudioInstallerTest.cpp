@@ -1,5 +1,7 @@
 #include "core/installers/AudioInstaller.hpp"
 
+#include "audio/AudioId.hpp"
+#include "audio/MixerGroupId.hpp"
 #include "harness/TempDir.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/AssetError.hpp"
