@@ -59,6 +59,9 @@ def camera(mode="SmoothFollow"):
     return obj("Camera",[0,30,0],comps=[c("VehicleCameraRig",mode=mode), c("Camera"),
         c("CameraImageRenderModifier",_condition=["GamePaused","PlayerWon","PlayerLost"],
           _renderTexture="textures/LevelImage",_blurMaterial="materials/Blur",_blurIterations=3)])
+def level_sound():
+    # The ambient loop, the collision warning and the mute on pause and at the end.
+    return obj("LevelSound",comps=[c("LevelSoundManager")])
 def write(path,data):
     with open(os.path.join(ROOT,path),"w") as f: json.dump(data,f,indent=1); f.write("\n")
 
@@ -83,8 +86,8 @@ turn=obj("Turn",[80,0,0],comps=[c("LevelObject",_levelData="catalogue/levels/s1-
     wall("WallEast",[25.25,0,32],[0.5,28]), wall("WallSouth",[0,0,-6.25],[15,0.5]),
     arrow("Arrow",[0,0,20],8)])
 write("assets/scenes/Level01.json",{"objects":[
-    obj("Level",comps=[c("LevelRoot",_cameraController="Camera"), c("LevelInput")],children=[straight,turn]),
-    camera()]})
+    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput")],children=[straight,turn]),
+    camera(), level_sound()]})
 
 # Level02: reverse into a bay behind a gate (s1-03).
 R="Level/Reverse"
@@ -114,8 +117,8 @@ rev=obj("Reverse",comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_sp
     wall("WallEnd",[0,0,20.75],[13,0.5]), wall("WallStart",[0,0,71.25],[13,0.5]),
     arrow("Arrow",[0,0,55],10)])
 write("assets/scenes/Level02.json",{"objects":[
-    obj("Level",comps=[c("LevelRoot",_cameraController="Camera"), c("LevelInput")],children=[rev]),
-    camera()]})
+    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput")],children=[rev]),
+    camera(), level_sound()]})
 
 # Menu: the lot the menus stand over — parked cars in two rows, a bus on its way in, an empty
 # bay. Only pictures: no colliders, nothing moves.

@@ -6,6 +6,7 @@
 #include "core/IntVariable.hpp"
 #include "core/VariableInstallId.hpp"
 #include "gameplay/LevelObject.hpp"
+#include "gameplay/LevelSoundManager.hpp"
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
@@ -28,6 +29,7 @@ using Core::GameManager;
 using Variables::VariableInstallId;
 
 void LevelRoot::LoadFields(const Engine::JsonFields& fields) {
+    fields.Read("_soundManager", _soundManager);
     fields.Require("_cameraController", _cameraController);
     Engine::CheckAfterLoad(fields, [this, fields] {
         if (GetGameObject().GetComponentsInChildren<LevelObject>().empty()) {
@@ -45,6 +47,10 @@ void LevelRoot::Inject(const Engine::DiContainer& container) {
 
 void LevelRoot::SetCameraController(Engine::VehicleCameraRig* rig) {
     _cameraController = Engine::Ref<Engine::VehicleCameraRig>(rig);
+}
+
+void LevelRoot::SetSoundManager(LevelSoundManager* soundManager) {
+    _soundManager = Engine::Ref<LevelSoundManager>(soundManager);
 }
 
 void LevelRoot::Awake() {
@@ -151,7 +157,9 @@ void LevelRoot::GameplayOnPlayerCollided() {
         StopPlayer();
         EventManager::Gameplay::OnPlayerLost();
     }
-    // The collision warning of the level's sounds joins here once the level presentation exists.
+    if (LevelSoundManager* sound = _soundManager.Get()) {
+        sound->PlayCollisionWarning();
+    }
 }
 
 void LevelRoot::GameplayOnPauseChanged(bool isPaused) {

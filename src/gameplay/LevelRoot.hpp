@@ -17,12 +17,15 @@ class IntVariable;
 namespace Gameplay {
 
 class LevelObject;
+class LevelSoundManager;
 
 /// Runs one attempt at the selected level: keeps only that level's layout, spawns the selected
 /// bus at its spawn point and gives it to the camera rig, advances the play time, runs the
 /// parking countdown while the bus stands still and correctly placed, charges a star for every
 /// counted collision, and announces the win (after writing the level's records) or the loss.
 /// The stars left, the play time and the parking timer are published in three shared variables.
+/// Every counted collision, the losing one too (after `PlayerLost`), sounds the level's
+/// collision warning when a sound manager is authored (`_soundManager`, optional).
 class LevelRoot final : public Engine::Behaviour {
     BUSBAY_COMPONENT(LevelRoot)
 public:
@@ -38,6 +41,7 @@ public:
     bool IsPlaying() const { return _isPlaying; }
 
     void SetCameraController(Engine::VehicleCameraRig* rig);
+    void SetSoundManager(LevelSoundManager* soundManager);
 
 protected:
     void Awake() override;
@@ -52,6 +56,7 @@ private:
     void StopPlayer();
     Engine::VehicleCameraRig& CameraController() const;
 
+    Engine::Ref<LevelSoundManager> _soundManager;
     Engine::Ref<Engine::VehicleCameraRig> _cameraController;
     Variables::IntVariable* _starsAmount = nullptr;
     Variables::FloatVariable* _playTime = nullptr;

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -214,6 +215,8 @@ protected:
         App::Options options;
         options.Assets = BUSBAY_SOURCE_ASSETS;
         options.DataDir = scratch.Path() / "data";
+        // The program makes the data folder before the game starts; the volumes are written at once.
+        std::filesystem::create_directories(options.DataDir);
         options.Level = "s1-01";
         options.FixedFrames = true;
         game.emplace(options, script);

@@ -1,4 +1,8 @@
 #include "gameplay/LevelRoot.hpp"
+#include "audio/AudioData.hpp"
+#include "audio/AudioId.hpp"
+#include "audio/MixerGroupId.hpp"
+#include "core/BoolVariable.hpp"
 #include "core/EventManager.hpp"
 #include "core/FloatVariable.hpp"
 #include "core/GameManager.hpp"
@@ -6,11 +10,15 @@
 #include "core/ServiceInitializer.hpp"
 #include "core/VariableInstallId.hpp"
 #include "gameplay/LevelObject.hpp"
+#include "gameplay/LevelSoundManager.hpp"
 #include "gameplay/ParkingPlace.hpp"
 #include "harness/TempDir.hpp"
 #include "harness/WorldFixture.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/JsonFields.hpp"
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioMixer.hpp"
+#include "platform/audio/AudioSource.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Transform.hpp"
@@ -278,6 +286,58 @@ TEST_F(LevelRootTest, EveryCollisionCostsAStarAndTheLastLosesBeforeAnythingElse)
     EXPECT_THAT(events, ElementsAre("stars 2", "stars 1", "stars 0", "lost"));
     EXPECT_FALSE(root.IsPlaying());
     EXPECT_FALSE(root.SpawnedPlayer()->IsEnabled());
+}
+
+/// A level with its sound manager: a mixer whose "SoundMute" attenuates the Effects group, and
+/// a 0.6 s collision warning.
+class LevelRootSoundTest : public LevelRootTest {
+protected:
+    LevelRootSoundTest() {
+        mixer.LoadFields(Engine::JsonFields(mixerJson, "mixer.json"));
+        container.BindInstance(mixer);
+        container.BindInstance(Data::MixerGroupId::Effects, *mixer.FindGroup("Effects"));
+        container.BindInstance(Data::AudioId::CollisionWarning, warning);
+        container.BindInstance(Data::AudioId::Ambient, warning);
+        container.BindInstance(VariableInstallId::AmbientEnabled, ambientEnabled);
+        auto& object = world.BeginConstruction("LevelSound");
+        sound = &object.AddComponent<Gameplay::LevelSoundManager>();
+        world.EndConstruction(object);
+    }
+    // The scene goes first: its sources play the clip below and listen to the switch.
+    ~LevelRootSoundTest() override { world.Shutdown(); }
+
+    size_t Warnings() const { return sound->CollisionWarningSource()->OneShotCount(); }
+    float SoundMute() const {
+        float dB = 999.0f;
+        mixer.GetFloat("SoundMute", dB);
+        return dB;
+    }
+
+    nlohmann::json mixerJson = nlohmann::json::parse(R"({"groups": [{"name": "Master"},
+        {"name": "Effects", "parent": "Master"}], "exposed": [{"name": "SoundMute", "group": "Effects"}]})");
+    Engine::AudioMixer mixer;
+    Engine::AudioClip warningClip{"warning", 0.6};
+    Data::AudioData warning{&warningClip, 1.0f};
+    Variables::BoolVariable ambientEnabled;
+    Gameplay::LevelSoundManager* sound = nullptr;
+};
+
+TEST_F(LevelRootSoundTest, EveryCollisionSoundsTheWarningTheLosingOneAfterTheMute) {
+    GameManager::SetSelectedLevel(&Level("a"));
+    LevelRoot& root = BuildScene({"a"});
+    root.SetSoundManager(sound);
+    Step(3);
+    std::string atLoss;
+    EventManager::Gameplay::PlayerLost.SubscribeCallable(this, 9, [this, &atLoss] {
+        atLoss = "mute " + std::to_string(int(SoundMute())) + ", warnings " + std::to_string(Warnings());
+    });
+    EventManager::Gameplay::OnPlayerCollided();
+    EventManager::Gameplay::OnPlayerCollided();
+    EXPECT_EQ(Warnings(), 2u);
+    EventManager::Gameplay::OnPlayerCollided();
+    EventManager::Gameplay::PlayerLost.UnsubscribeCallable(this, 9);
+    EXPECT_EQ(atLoss, "mute -80, warnings 2") << "muted first, the warning not yet started";
+    EXPECT_EQ(Warnings(), 3u) << "then the losing hit's warning starts";
 }
 
 TEST_F(LevelRootTest, ThePauseTurnsTheCameraOffAndOnAndHoldsTheCountdown) {

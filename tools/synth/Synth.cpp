@@ -1,5 +1,7 @@
 #include "Synth.hpp"
 
+#include "Music.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -202,7 +204,7 @@ Sound ParkingTone() {
 }
 
 std::vector<Sound> GameSounds() {
-    std::vector<Sound> sounds;
+    std::vector<Sound> sounds = MusicSounds();
     sounds.push_back(EngineHum());
     sounds.push_back(CarAlarm());
     sounds.push_back(CollisionWarning());

@@ -34,8 +34,8 @@ Sound ParkingBeep();
 /// fades), for when the bus is all but touching.
 Sound ParkingTone();
 
-/// Every sound above, in that order. The same bytes on every run: no clock, no global random
-/// state.
+/// The music and the ambient bed (Music.hpp), then every sound above, in that order. The same
+/// bytes on every run: no clock, no global random state.
 std::vector<Sound> GameSounds();
 
 /// A complete RIFF/WAVE file (44-byte header, "fmt " PCM mono 16-bit, "data"), little-endian.

@@ -1,6 +1,8 @@
 #include "core/installers/CoreInstaller.hpp"
 
 #include "achievements/core/AchievementManager.hpp"
+#include "audio/MusicManager.hpp"
+#include "audio/UserSettingsManager.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/di/InstantiateTemplate.hpp"
@@ -23,10 +25,12 @@ void CoreInstaller::InstallBindings(Engine::DiContainer& container) {
         throw std::logic_error("CoreInstaller " + Id() + " has no services template for this platform");
     }
     Engine::InstantiateTemplate(container, *servicePrefab);
-    // The services start in binding order: music, user settings, achievements, ads.
-    // (MusicManager and UserSettingsManager are bound here, before the achievements; AdService after.)
-    // The container drives start-up, Tick and Dispose from the class itself; the interfaces are
-    // not bound, since every service shares them.
+    // The plain services, created and started by the container in this order: music, user
+    // settings, achievements (the ads come after them). Bound under their classes alone: the
+    // container drives start-up, per-frame and disposal through whichever of those interfaces a
+    // class implements, and nothing asks for the interfaces themselves.
+    container.BindService<Services::MusicManager>();
+    container.BindService<Services::UserSettingsManager>();
     container.BindService<Achievements::Core::AchievementManager>();
 }
 

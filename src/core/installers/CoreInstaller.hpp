@@ -7,9 +7,10 @@
 
 namespace Installers {
 
-/// Creates the services object from its template when the application's container is built
-/// (the copy is neither bound nor kept: its ServiceInitializer sees to itself from then on), then
-/// binds the plain services, which the container creates and starts in binding order.
+/// Creates the services object from its template when the application's container is built.
+/// The copy is neither bound nor kept: its ServiceInitializer sees to itself from then on. Then
+/// binds the plain services, which the container creates and starts in this order: the music
+/// manager, the user settings manager, the achievement manager.
 class CoreInstaller final : public Engine::Asset, public Engine::IInstaller {
     BUSBAY_ASSET(CoreInstaller)
 public:

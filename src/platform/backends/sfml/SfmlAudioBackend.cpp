@@ -4,6 +4,7 @@
 #include "platform/audio/HeadlessAudioBackend.hpp"
 #include "platform/engine/Log.hpp"
 
+#include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/System/Err.hpp>
@@ -65,11 +66,29 @@ bool PrepareQuietAudioDevice() {
 
 struct SfmlAudioBackend::State {
     struct Voice {
-        VoiceId Id;
-        /// The device's voice; null for one that keeps time on the clock.
+        VoiceId Id = NO_VOICE;
+        /// The device's voice from a decoded buffer; null for a streamed one or one that keeps
+        /// time on the clock.
         std::unique_ptr<sf::Sound> Sound;
-        /// The clock's voice when `Sound` is null.
+        /// The device's voice streamed from its file; null for the others.
+        std::unique_ptr<sf::Music> Stream;
+        /// The clock's voice when neither plays on the device.
         VoiceId Clock = NO_VOICE;
+
+        /// The device's voice, of either kind; null for a clock voice.
+        sf::SoundSource* Device() const {
+            return Sound ? static_cast<sf::SoundSource*>(Sound.get()) : Stream.get();
+        }
+        double Offset() const {
+            return Sound ? Sound->getPlayingOffset().asSeconds() : Stream->getPlayingOffset().asSeconds();
+        }
+        void SetLoop(bool loop) {
+            if (Sound) {
+                Sound->setLoop(loop);
+            } else if (Stream) {
+                Stream->setLoop(loop);
+            }
+        }
         /// False while a device voice waits, unstarted, in the pause it was created in.
         bool Started = false;
     };
@@ -141,27 +160,41 @@ SfmlAudioBackend::~SfmlAudioBackend() {
 
 VoiceId SfmlAudioBackend::Play(const AudioClip& clip, bool loop, float gain) {
     State& s = *_state;
-    State::Voice voice{s.NextId++, nullptr};
-    if (const sf::SoundBuffer* buffer = s.BufferFor(clip)) {
-        SfmlErrors errors;
+    State::Voice voice;
+    voice.Id = s.NextId++;
+    SfmlErrors errors;
+    if (ShouldStream(clip)) {
+        if (s.HasDevice) {
+            auto stream = std::make_unique<sf::Music>();
+            if (stream->openFromFile(clip.FilePath().string())) {
+                voice.Stream = std::move(stream);
+            } else {
+                Log::Error("Can't stream the sound " + clip.FilePath().string() + " (" + errors.Text() +
+                           "): clip " + clip.Id() + " plays as silence");
+            }
+        }
+    } else if (const sf::SoundBuffer* buffer = s.BufferFor(clip)) {
         voice.Sound = std::make_unique<sf::Sound>(*buffer);
+    }
+    if (sf::SoundSource* device = voice.Device()) {
         // Sound in this game is not placed in the world: every voice sounds at the listener.
-        voice.Sound->setRelativeToListener(true);
-        voice.Sound->setLoop(loop);
-        voice.Sound->setVolume(ToVolume(gain));
+        device->setRelativeToListener(true);
+        voice.SetLoop(loop);
+        device->setVolume(ToVolume(gain));
         if (!s.Paused) {
-            voice.Sound->play();
+            device->play();
             voice.Started = true;
-            if (voice.Sound->getStatus() != sf::Sound::Playing) {
+            if (device->getStatus() != sf::SoundSource::Playing) {
                 // Out of device voices, most likely: the clip still runs its length, silently.
                 Log::Error("The sound device refused clip " + clip.Id() + " (" + errors.Text() +
                            "): it plays as silence");
                 voice.Sound.reset();
+                voice.Stream.reset();
                 voice.Started = false;
             }
         }
     }
-    if (!voice.Sound) {
+    if (!voice.Device()) {
         voice.Clock = s.Clock.Play(clip, loop, gain);
     }
     s.Voices.push_back(std::move(voice));
@@ -174,8 +207,8 @@ void SfmlAudioBackend::Stop(VoiceId voice) {
     if (!v) {
         return;
     }
-    if (v->Sound) {
-        v->Sound->stop();
+    if (sf::SoundSource* device = v->Device()) {
+        device->stop();
     } else {
         s.Clock.Stop(v->Clock);
     }
@@ -191,10 +224,10 @@ double SfmlAudioBackend::Position(VoiceId voice) const {
     if (!v) {
         return 0.0;
     }
-    if (!v->Sound) {
+    if (!v->Device()) {
         return _state->Clock.Position(v->Clock);
     }
-    return v->Started ? double(v->Sound->getPlayingOffset().asSeconds()) : 0.0;
+    return v->Started ? v->Offset() : 0.0;
 }
 
 void SfmlAudioBackend::SetGain(VoiceId voice, float gain) {
@@ -202,8 +235,8 @@ void SfmlAudioBackend::SetGain(VoiceId voice, float gain) {
     if (!v) {
         return;
     }
-    if (v->Sound) {
-        v->Sound->setVolume(ToVolume(gain));
+    if (sf::SoundSource* device = v->Device()) {
+        device->setVolume(ToVolume(gain));
     } else {
         _state->Clock.SetGain(v->Clock, gain);
     }
@@ -214,8 +247,8 @@ void SfmlAudioBackend::SetLoop(VoiceId voice, bool loop) {
     if (!v) {
         return;
     }
-    if (v->Sound) {
-        v->Sound->setLoop(loop);
+    if (v->Device()) {
+        v->SetLoop(loop);
     } else {
         _state->Clock.SetLoop(v->Clock, loop);
     }
@@ -229,13 +262,14 @@ void SfmlAudioBackend::SetPaused(bool paused) {
     s.Paused = paused;
     s.Clock.SetPaused(paused);
     for (State::Voice& v : s.Voices) {
-        if (!v.Sound) {
+        sf::SoundSource* device = v.Device();
+        if (!device) {
             continue;
         }
-        if (paused && v.Sound->getStatus() == sf::Sound::Playing) {
-            v.Sound->pause();
-        } else if (!paused && (!v.Started || v.Sound->getStatus() == sf::Sound::Paused)) {
-            v.Sound->play();
+        if (paused && device->getStatus() == sf::SoundSource::Playing) {
+            device->pause();
+        } else if (!paused && (!v.Started || device->getStatus() == sf::SoundSource::Paused)) {
+            device->play();
             v.Started = true;
         }
     }
@@ -251,8 +285,9 @@ void SfmlAudioBackend::Update(double unscaledSeconds) {
     // A device voice that has stopped by itself has run out, pause or not: a paused one would
     // read Paused, an unstarted one is not Started.
     std::erase_if(s.Voices, [&s](const State::Voice& v) {
-        return v.Sound ? v.Started && v.Sound->getStatus() == sf::Sound::Stopped
-                       : !s.Clock.IsPlaying(v.Clock);
+        sf::SoundSource* device = v.Device();
+        return device ? v.Started && device->getStatus() == sf::SoundSource::Stopped
+                      : !s.Clock.IsPlaying(v.Clock);
     });
 }
 
@@ -266,7 +301,7 @@ bool SfmlAudioBackend::HasDevice() const {
 
 bool SfmlAudioBackend::IsOnDevice(VoiceId voice) const {
     const State::Voice* v = _state->Find(voice);
-    return v && v->Sound;
+    return v && v->Device();
 }
 
 std::optional<float> SfmlAudioBackend::Gain(VoiceId voice) const {
@@ -274,11 +309,20 @@ std::optional<float> SfmlAudioBackend::Gain(VoiceId voice) const {
     if (!v) {
         return std::nullopt;
     }
-    if (v->Sound) {
-        return v->Sound->getVolume() / 100.0f;
+    if (sf::SoundSource* device = v->Device()) {
+        return device->getVolume() / 100.0f;
     }
     const HeadlessAudioBackend::Voice* clock = _state->Clock.Find(v->Clock);
     return clock ? std::optional<float>(clock->Gain) : std::nullopt;
+}
+
+bool SfmlAudioBackend::ShouldStream(const AudioClip& clip) {
+    return !clip.FilePath().empty() && clip.Length() > STREAM_ABOVE_SECONDS;
+}
+
+bool SfmlAudioBackend::IsStreamed(VoiceId voice) const {
+    const State::Voice* v = _state->Find(voice);
+    return v && v->Stream;
 }
 
 std::vector<VoiceId> SfmlAudioBackend::Voices() const {

@@ -15,10 +15,11 @@ namespace Engine::Sfml {
 bool PrepareQuietAudioDevice();
 
 /// The desktop's sound: clips play from their files (WAV, Ogg Vorbis) through SFML on OpenAL.
-/// Each file is decoded once, on its first play, and kept for the backend's life; each voice is
-/// one SFML sound. A voice's position and its end come from the device, which keeps its own
-/// time; `Update` forgets the voices the device has finished, so `IsPlaying` changes only at
-/// the start of a frame, as on the headless backend.
+/// A short clip's file is decoded once, on its first play, and kept for the backend's life; each
+/// of its voices is one SFML sound. A long clip (music, an ambient bed: longer than
+/// STREAM_ABOVE_SECONDS) is never loaded whole: each voice streams it from its file. A voice's position and
+/// its end come from the device, which keeps its own time; `Update` forgets the voices the device has
+/// finished, so `IsPlaying` changes only at the start of a frame, as on the headless backend.
 ///
 /// A clip with nothing to play — no file, a file that won't decode, or no sound device at all —
 /// plays silence for its length on the frame clock, exactly as the headless backend does, so
@@ -28,6 +29,9 @@ bool PrepareQuietAudioDevice();
 /// linear; the device holds them between 0 and 1. Main thread only.
 class SfmlAudioBackend final : public IAudioBackend {
 public:
+    /// Clips longer than this, in seconds, stream from their files.
+    static constexpr double STREAM_ABOVE_SECONDS = 10.0;
+
     SfmlAudioBackend();
     ~SfmlAudioBackend() override;
     SfmlAudioBackend(const SfmlAudioBackend&) = delete;
@@ -52,6 +56,10 @@ public:
     bool IsOnDevice(VoiceId voice) const;
     /// The linear gain the voice plays at now, as the device holds it; empty once it has ended.
     std::optional<float> Gain(VoiceId voice) const;
+    /// Whether a voice of `clip` streams from its file rather than playing a decoded buffer.
+    static bool ShouldStream(const AudioClip& clip);
+    /// True while the voice streams from its file on the device.
+    bool IsStreamed(VoiceId voice) const;
     /// The voices playing now, oldest first.
     std::vector<VoiceId> Voices() const;
 

@@ -150,9 +150,10 @@ void Window::PollEvents(InputState& input, const WindowEvents& events) {
             break;
         case sf::Event::LostFocus:
             w.Focused = false;
-            // The releases of what is held now will go to another window.
-            input.ReleaseAll();
+            // The releases of what is held now will go to another window. A run that ignores the
+            // window's focus (the virtual clock) keeps what its script holds, as a headless run would.
             if (events.FocusChanged) {
+                input.ReleaseAll();
                 events.FocusChanged(false);
             }
             break;

@@ -34,7 +34,8 @@ struct WindowSettings {
 
 /// What the window tells its owner while it takes its events.
 struct WindowEvents {
-    /// The window gained (true) or lost (false) the keyboard focus.
+    /// The window gained (true) or lost (false) the keyboard focus. Without it the window's focus
+    /// is ignored: losing it releases nothing that is held.
     std::function<void(bool)> FocusChanged;
     /// The player asked to close the window.
     std::function<void()> CloseRequested;

@@ -246,6 +246,32 @@ TEST_F(SfmlAudioBackendTest, PauseHoldsEveryVoiceWhereItStands) {
     })) << "every voice goes on after the pause";
 }
 
+TEST_F(SfmlAudioBackendTest, LongClipStreamsFromItsFileAndHoldsItsPlaceInThePause) {
+    SfmlAudioBackend backend;
+    if (!backend.HasDevice()) {
+        GTEST_SKIP() << "no sound device, not even a null one";
+    }
+    dir.Write("sounds/long.wav", ToneWav(SfmlAudioBackend::STREAM_ABOVE_SECONDS + 0.5));
+    dir.Write("sounds/long.json", R"({"type":"AudioClip","fields":{"file":"sounds/long.wav"}})");
+    Engine::VoiceId shortVoice = backend.Play(Clip("tone"), true, 1.0f);
+    Engine::VoiceId longVoice = backend.Play(Clip("long"), false, 1.0f);
+    EXPECT_FALSE(backend.IsStreamed(shortVoice)) << "a short clip plays from its decoded buffer";
+    ASSERT_TRUE(backend.IsStreamed(longVoice));
+    ASSERT_TRUE(RunUntil(backend, [&] { return backend.Position(longVoice) > 0.05; }));
+
+    backend.SetPaused(true);
+    double at = backend.Position(longVoice);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    backend.Update(1.0);
+    EXPECT_TRUE(backend.IsPlaying(longVoice));
+    EXPECT_EQ(backend.Position(longVoice), at);
+    backend.SetPaused(false);
+    EXPECT_TRUE(RunUntil(backend, [&] { return backend.Position(longVoice) > at; }));
+    backend.Stop(longVoice);
+    EXPECT_FALSE(backend.IsPlaying(longVoice));
+    EXPECT_TRUE(log.Errors().empty());
+}
+
 TEST_F(SfmlAudioBackendTest, GainReachesTheDeviceVoiceHeldToFullScale) {
     SfmlAudioBackend backend;
     if (!backend.HasDevice()) {
