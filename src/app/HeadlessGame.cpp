@@ -68,7 +68,17 @@ std::string FrameProfile::Describe() const {
 int RunHeadless(const Options& options) {
     RunSummary summary;
     FrameProfile profile;
-    int code = PlayHeadless(options, summary, options.Profile ? &profile : nullptr);
+    AutopilotReport autopilot;
+    int code = PlayHeadless(options, summary, options.Profile ? &profile : nullptr, &autopilot);
+    if (code == EXIT_DONE && options.Autopilot) {
+        // Where the autopilot left the bus, for whoever reads why a level was not won.
+        char where[160];
+        std::snprintf(where, sizeof where,
+                      "the bus stands at x %.1f, z %.1f, heading %.0f degrees after %d plan%s", autopilot.X,
+                      autopilot.Z, autopilot.YawDegrees, autopilot.Plans, autopilot.Plans == 1 ? "" : "s");
+        std::cerr << "busbay: autopilot: " << (autopilot.Problem ? *autopilot.Problem + "; " : "") << where
+                  << "\n";
+    }
     // A run whose script gave up waiting still tells what it did.
     if (code == EXIT_DONE || code == EXIT_GAVE_UP) {
         if (options.Profile) {
@@ -169,15 +179,6 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
             }
         }
         if (driver) {
-            // Where the autopilot left the bus, for whoever reads why a level was not won.
-            const Autopilot::Pose& at = driver->BusPose();
-            char where[160];
-            std::snprintf(where, sizeof where,
-                          "the bus stands at x %.1f, z %.1f, heading %.0f degrees after %d plan%s", at.X,
-                          at.Y, Autopilot::YawOfHeading(at.Theta) * 180.0 / Autopilot::PI, driver->Plans(),
-                          driver->Plans() == 1 ? "" : "s");
-            std::cerr << "busbay: autopilot: " << (driver->Failed() ? driver->Problem() + "; " : "") << where
-                      << "\n";
             if (autopilot) {
                 const Autopilot::Pose& at = driver->BusPose();
                 if (driver->Failed()) {
@@ -193,6 +194,8 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
                 autopilot->LevelStart = levelLoadedAt;
                 autopilot->LevelScene = driver->LevelScene();
                 autopilot->LevelEnd = levelEnd;
+                autopilot->Geometry = driver->Level();
+                autopilot->FirstStart = driver->FirstStart();
             }
         }
         if (player.GaveUp()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Options.hpp"
+#include "autopilot/LevelScan.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -66,6 +67,9 @@ struct AutopilotReport {
     double LevelStart = 0.0;
     int LevelScene = -1;
     std::optional<double> LevelEnd;
+    /// The level as the autopilot read it, and where its first plan started.
+    std::optional<Autopilot::LevelGeometry> Geometry;
+    std::optional<Autopilot::Pose> FirstStart;
 };
 
 /// Runs the game as RunHeadless does, without printing the summary: fills `summary` and, when

@@ -64,6 +64,9 @@ bool Driver::MakePlan() {
         return false;
     }
     ++_plans;
+    if (!_firstStart) {
+        _firstStart = _bus.At;
+    }
     PlanRequest request;
     request.Start = _bus.At;
     request.Goal = _level->Goal;

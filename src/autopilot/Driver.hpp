@@ -59,6 +59,11 @@ public:
     std::optional<double> LevelStart() const { return _levelStart; }
     int LevelScene() const { return _levelScene; }
 
+    /// The level's geometry as read when its bus was first driven, and where the first plan
+    /// started (for benchmarks and tools).
+    const std::optional<LevelGeometry>& Level() const { return _level; }
+    const std::optional<Pose>& FirstStart() const { return _firstStart; }
+
     /// For tests: the next step treats the bus as hit and plans again once it stands.
     void ForceReplan() { _replanWanted = true; }
 
@@ -72,6 +77,7 @@ private:
     Engine::InputState& _input;
     std::optional<LevelGeometry> _level;
     std::optional<Plan> _lastPlan;
+    std::optional<Pose> _firstStart;
     PathTracker _tracker;
     bool _tracking = false;
     BusState _bus;
