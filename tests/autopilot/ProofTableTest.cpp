@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -20,6 +21,8 @@ nlohmann::json ReadAsset(const std::filesystem::path& assets, const std::string&
 struct LevelAndBus {
     std::string Level;
     int Bus = 0;
+    /// The level's par time in the catalogue, whole seconds (0 for none).
+    int Par = 0;
 };
 
 /// Every level of every season the catalogue lists, with every bus of its list.
@@ -30,9 +33,10 @@ std::vector<LevelAndBus> ShippedLevelsAndBuses() {
     for (const auto& season : collection["_levelSeasons"]) {
         nlohmann::json levels = ReadAsset(assets, season.get<std::string>())["fields"]["_levels"];
         for (const auto& level : levels) {
-            std::string id = ReadAsset(assets, level.get<std::string>())["fields"]["_saveId"];
+            nlohmann::json fields = ReadAsset(assets, level.get<std::string>())["fields"];
+            std::string id = fields["_saveId"];
             for (int bus = 0; bus < static_cast<int>(collection["_buses"].size()); ++bus) {
-                cases.push_back({id, bus});
+                cases.push_back({id, bus, fields.value("_parTime", 0)});
             }
         }
     }
@@ -60,6 +64,12 @@ TEST_P(ProofTableTest, TheAutopilotWinsWithThreeStars) {
     // The autopilot's last line on stderr says where the bus stopped.
     EXPECT_EQ(summary["result"], "won") << "level " << c.Level << ", bus " << c.Bus << ": " << run.Err;
     EXPECT_EQ(summary["stars"], 3) << "level " << c.Level << ", bus " << c.Bus << ": " << run.Err;
+    if (c.Bus == 0) {
+        // The par time is the autopilot's winning time with the first bus.
+        EXPECT_EQ(std::lround(summary["time"].get<double>()), c.Par)
+            << "level " << c.Level
+            << ": the catalogue's par time is out of date; run tools/refresh-par-times.py";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ProofTableTest, ::testing::ValuesIn(ShippedLevelsAndBuses()),
