@@ -29,7 +29,7 @@ struct LevelGeometry {
 };
 
 /// Share of the steering lock the planner plans with: the rest is the tracker's to correct with.
-constexpr double PLANNING_LOCK_SHARE = 0.95;
+constexpr double PLANNING_LOCK_SHARE = 0.85;
 
 /// Reads the geometry of the level `root` runs, once its bus has been spawned. None, with the
 /// reason in `problem`, when there is no bus yet or the layout has no usable bay.

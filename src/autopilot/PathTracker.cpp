@@ -15,8 +15,8 @@ constexpr double STEER_BAND = 0.6;
 /// At rest before a stretch, the wheels are turned to within this (degrees) before driving.
 constexpr double STEER_READY = 3.0;
 /// How far ahead the steering aims: a base and a share of the speed (metres, seconds).
-constexpr double LOOKAHEAD = 2.8;
-constexpr double LOOKAHEAD_PER_SPEED = 0.6;
+constexpr double LOOKAHEAD = 1.8;
+constexpr double LOOKAHEAD_PER_SPEED = 0.4;
 /// How far along the path the nearest point is searched for from the last one, points.
 constexpr size_t SEARCH_BACK = 10;
 constexpr size_t SEARCH_AHEAD = 60;
