@@ -5,6 +5,7 @@
 #include "gameplay/LevelRoot.hpp"
 #include "gameplay/ParkingPlace.hpp"
 #include "platform/engine/GameObject.hpp"
+#include "platform/engine/Log.hpp"
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
@@ -57,10 +58,15 @@ void Driver::Apply(const DriveKeys& keys) {
     _held = keys;
 }
 
+void Driver::Fail(const std::string& problem) {
+    _failed = true;
+    _problem = problem;
+    Engine::Log::Info("Autopilot gave up: " + problem);
+}
+
 bool Driver::MakePlan() {
     if (_plans >= MAX_PLANS) {
-        _failed = true;
-        _problem = "no plan brought the bus into the bay after " + std::to_string(MAX_PLANS) + " tries";
+        Fail("no plan brought the bus into the bay after " + std::to_string(MAX_PLANS) + " tries");
         return false;
     }
     ++_plans;
@@ -84,8 +90,7 @@ bool Driver::MakePlan() {
     }
     _lastPlan = plan;
     if (!plan.Found()) {
-        _failed = true;
-        _problem = OutcomeText(plan.Result);
+        Fail(OutcomeText(plan.Result));
         return false;
     }
     _tracker = PathTracker(plan.Points, _level->Driving);
@@ -112,8 +117,7 @@ void Driver::Step() {
         std::string problem;
         _level = ScanLevel(*root, problem);
         if (!_level) {
-            _failed = true;
-            _problem = problem;
+            Fail(problem);
             return;
         }
         _levelStart = _world.GetTime().RealTime;

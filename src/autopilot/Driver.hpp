@@ -72,6 +72,8 @@ private:
     void Apply(const DriveKeys& keys);
     void SetKey(Engine::Key key, bool down);
     bool MakePlan();
+    /// Ends the driving for good, with the reason logged.
+    void Fail(const std::string& problem);
 
     Engine::World& _world;
     Engine::InputState& _input;

@@ -78,7 +78,8 @@ private:
     TrackerTuning _tuning;
     size_t _stretch = 0;
     size_t _near = 0;
-    bool _finished = false;
+    /// A tracker without a path has nothing left to follow.
+    bool _finished = true;
     bool _offPath = false;
     bool _moving = false;
 };

@@ -82,6 +82,13 @@ TEST(PathTrackerTest, FollowsAPathWithCuspsAndStopsAtItsEnd) {
     EXPECT_EQ(bus.State.Speed, 0.0);
 }
 
+TEST(PathTrackerTest, WithoutAPathItOnlyStopsTheBus) {
+    PathTracker none;
+    EXPECT_TRUE(none.Finished());
+    EXPECT_EQ(none.Step({{0.0, 0.0, 0.0}, -2.0, 0.0}), (DriveKeys{true, false, false, false}));
+    EXPECT_EQ(none.Step({{0.0, 0.0, 0.0}, 0.0, 0.0}), DriveKeys{});
+}
+
 TEST(PathTrackerTest, ABusPushedOffThePathGivesItUpAndBrakes) {
     std::vector<PathPoint> path;
     for (int i = 1; i <= 300; ++i) {
