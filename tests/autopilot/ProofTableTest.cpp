@@ -65,8 +65,9 @@ TEST_P(ProofTableTest, TheAutopilotWinsWithThreeStars) {
     EXPECT_EQ(summary["result"], "won") << "level " << c.Level << ", bus " << c.Bus << ": " << run.Err;
     EXPECT_EQ(summary["stars"], 3) << "level " << c.Level << ", bus " << c.Bus << ": " << run.Err;
     if (c.Bus == 0) {
-        // The par time is the autopilot's winning time with the first bus.
-        EXPECT_EQ(std::lround(summary["time"].get<double>()), c.Par)
+        // The par time is the autopilot's winning time with the first bus, give or take the
+        // second that builds with other floating-point code may differ by.
+        EXPECT_NEAR(summary["time"].get<double>(), c.Par, 1.0)
             << "level " << c.Level
             << ": the catalogue's par time is out of date; run tools/refresh-par-times.py";
     }
