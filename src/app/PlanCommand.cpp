@@ -80,7 +80,8 @@ int RunPlan(const Options& given) {
     std::string text;
     text += "# The autopilot's win of level " + *options.Level + " with bus " + std::to_string(options.Bus) +
             " (" + std::to_string(summary.Stars.value_or(0)) + " stars, " +
-            Seconds(summary.Time.value_or(0.0)) + " s), written by `busbay plan`:\n";
+            Engine::NumberText(std::round(summary.Time.value_or(0.0) * 1000.0) / 1000.0) +
+            " s), written by `busbay plan`:\n";
     text += "#   busbay --headless --level " + *options.Level + " --bus " + std::to_string(options.Bus) +
             " --script FILE\n";
     text += "wait-scene " + std::to_string(report.LevelScene) + "\n";
