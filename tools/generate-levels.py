@@ -86,7 +86,7 @@ turn=obj("Turn",[80,0,0],comps=[c("LevelObject",_levelData="catalogue/levels/s1-
     wall("WallEast",[25.25,0,32],[0.5,28]), wall("WallSouth",[0,0,-6.25],[15,0.5]),
     arrow("Arrow",[0,0,20],8)])
 write("assets/scenes/Level01.json",{"objects":[
-    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput")],children=[straight,turn]),
+    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint")],children=[straight,turn]),
     camera(), level_sound()]})
 
 # Level02: reverse into a bay behind a gate (s1-03).
@@ -117,7 +117,7 @@ rev=obj("Reverse",comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_sp
     wall("WallEnd",[0,0,20.75],[13,0.5]), wall("WallStart",[0,0,71.25],[13,0.5]),
     arrow("Arrow",[0,0,55],10)])
 write("assets/scenes/Level02.json",{"objects":[
-    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput")],children=[rev]),
+    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint")],children=[rev]),
     camera(), level_sound()]})
 
 # Menu: the lot the menus stand over — parked cars in two rows, a bus on its way in, an empty

@@ -161,6 +161,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                                      "The bus for the level: a bus number, 0 for the first of the catalogue")
                           ->type_name("N");
     cli.add_flag("--profile", options.Profile, "At the end of the run, print where the frames' time went");
+    auto* autopilot = cli.add_flag("--autopilot", options.Autopilot,
+                                   "Let the autopilot drive the --level into its bay (headless: until the "
+                                   "level ends)");
     cli.add_flag("--version", version, "Print the version and exit");
 
     // Left-over words are reported below, quoted as every bad value is (the subcommands inherit
@@ -178,6 +181,15 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                         "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
         sub->add_option("--assets", assets, "The assets folder (default: found next to the program)");
     }
+    auto* plan = cli.add_subcommand(
+        "plan", "Let the autopilot win a level and write the input script that replays the win");
+    std::string planLevel;
+    std::string planBus;
+    std::string planOut;
+    plan->add_option("--level", planLevel, "The level's id (e.g. s1-03)")->required();
+    plan->add_option("--bus", planBus, "A bus number, 0 for the first of the catalogue")->type_name("N");
+    plan->add_option("--out", planOut, "The script file to write")->required();
+    plan->add_option("--assets", assets, "The assets folder (default: found next to the program)");
     cli.footer("Exit codes: 0 done; 1 broken data (an asset, the data folder); 2 bad usage (a flag, a "
                "value, a script line); 3 a script that gave up waiting.");
 
@@ -206,6 +218,21 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         options.Run = Options::Command::SavePath;
     } else if (reset->parsed()) {
         options.Run = Options::Command::SaveReset;
+    } else if (plan->parsed()) {
+        options.Run = Options::Command::Plan;
+        options.Headless = true;
+        options.Autopilot = true;
+        if (planLevel.empty()) {
+            return Refuse("plan --level needs a level id, not an empty value");
+        }
+        if (planOut.empty()) {
+            return Refuse("plan --out needs a file, not an empty value");
+        }
+        options.Level = planLevel;
+        options.PlanOut = planOut;
+        if (!planBus.empty()) {
+            busText = planBus;
+        }
     }
     if (options.Run == Options::Command::Play && options.Headless) {
         for (const auto* windowOnly : {fullscreen, windowedFlag, sizeOption, screenshotOption, fixedFrames}) {
@@ -274,7 +301,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         }
         options.Seconds = *seconds;
     }
-    if (busOption->count() > 0) {
+    if (busOption->count() > 0 || !planBus.empty()) {
         const std::optional<int> bus = WholeNumber<int>(busText);
         if (!bus) {
             return Refuse("--bus needs a bus number (0 for the first bus), not " +
@@ -290,6 +317,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         options.Level = level;
     } else if (busOption->count() > 0) {
         return Refuse("--bus chooses the bus for --level; give --level too");
+    }
+    if (autopilot->count() > 0 && !options.Level) {
+        return Refuse("--autopilot drives a level; give --level too");
+    }
+    if (autopilot->count() > 0 && scriptOption->count() > 0) {
+        return Refuse("--autopilot and --script both drive the bus; give one of them");
     }
     options.Assets =
         assets.empty() ? DefaultAssetsDir(argc > 0 ? argv[0] : nullptr) : std::filesystem::path(assets);

@@ -5,6 +5,7 @@
 #include "app/ScriptHost.hpp"
 #include "app/StopSignals.hpp"
 #include "app/WorldPainter.hpp"
+#include "autopilot/Driver.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/audio/AudioListener.hpp"
 #include "platform/backends/sfml/SfmlAudioBackend.hpp"
@@ -191,6 +192,8 @@ struct DesktopGame::Parts {
     std::unique_ptr<GameSession> Session;
     std::unique_ptr<ScriptHost> Host;
     std::unique_ptr<Engine::ScriptPlayer> Player;
+    /// With --autopilot: drives the level with the keys, after the window's own input.
+    std::unique_ptr<Autopilot::Driver> Pilot;
 
     // The profile.
     std::vector<double> FrameSeconds;
@@ -300,6 +303,9 @@ struct DesktopGame::Parts {
             Gamepad.Poll(input);
         }
         Player->Step(world.GetTime().RealTime);
+        if (Pilot) {
+            Pilot->Step();
+        }
         // The interface takes the frame's input once the window and the script have given it.
         Session->Ui().ProcessInput();
     }
@@ -352,6 +358,9 @@ DesktopGame::DesktopGame(const Options& options, const Engine::InputScript& scri
     Engine::World& world = p.Session->World();
     p.Host = std::make_unique<ScriptHost>(world, p.Session->Input(), p.Session->Prefs());
     p.Player = std::make_unique<Engine::ScriptPlayer>(p.Script, *p.Host);
+    if (p.Opts.Autopilot) {
+        p.Pilot = std::make_unique<Autopilot::Driver>(world, p.Session->Input());
+    }
     world.AddFrameHook(Engine::FramePhase::Input, [&p] { p.PollInput(); });
     world.Scenes().SceneLoaded.Add([&p](int) { p.EnsureCamera(); });
     Engine::RenderPipeline::AttachTo(world);
@@ -361,6 +370,7 @@ DesktopGame::DesktopGame(const Options& options, const Engine::InputScript& scri
 DesktopGame::~DesktopGame() {
     Parts& p = *_parts;
     // The session goes first: the hooks that reach into these parts go with its world.
+    p.Pilot.reset();
     p.Player.reset();
     p.Host.reset();
     p.Session.reset();

@@ -3,6 +3,7 @@
 #include "app/GameSession.hpp"
 #include "app/ScriptHost.hpp"
 #include "app/StopSignals.hpp"
+#include "autopilot/Driver.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/Log.hpp"
@@ -27,6 +28,10 @@ namespace {
 constexpr double FRAME_TIME = 1.0 / 60.0;
 /// A headless run with neither a script nor --seconds plays this long.
 constexpr double DEFAULT_SECONDS = 10.0;
+/// An autopilot run without --seconds ends after this much real game time at the latest.
+constexpr double AUTOPILOT_SECONDS = 600.0;
+/// And this long after its level has ended, so the result screen is up in the summary.
+constexpr double AFTER_LEVEL_END = 1.0;
 
 } // namespace
 
@@ -64,7 +69,17 @@ std::string FrameProfile::Describe() const {
 int RunHeadless(const Options& options) {
     RunSummary summary;
     FrameProfile profile;
-    int code = PlayHeadless(options, summary, options.Profile ? &profile : nullptr);
+    AutopilotReport autopilot;
+    int code = PlayHeadless(options, summary, options.Profile ? &profile : nullptr, &autopilot);
+    if (code == EXIT_DONE && options.Autopilot) {
+        // Where the autopilot left the bus, for whoever reads why a level was not won.
+        char where[160];
+        std::snprintf(where, sizeof where,
+                      "the bus stands at x %.1f, z %.1f, heading %.0f degrees after %d plan%s", autopilot.X,
+                      autopilot.Z, autopilot.YawDegrees, autopilot.Plans, autopilot.Plans == 1 ? "" : "s");
+        std::cerr << "busbay: autopilot: " << (autopilot.Problem ? *autopilot.Problem + "; " : "") << where
+                  << "\n";
+    }
     // A run whose script gave up waiting still tells what it did.
     if (code == EXIT_DONE || code == EXIT_GAVE_UP) {
         if (options.Profile) {
@@ -75,7 +90,8 @@ int RunHeadless(const Options& options) {
     return code;
 }
 
-int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile) {
+int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile,
+                 AutopilotReport* autopilot) {
     Engine::InputScript script;
     if (int code = BeginRun(options, script); code != 0) {
         return code;
@@ -108,15 +124,36 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
         Engine::World& world = session.World();
         ScriptHost host(world, session.Input(), session.Prefs());
         Engine::ScriptPlayer player(script, host);
-        // The interface takes the frame's input after the script has given it.
+        std::optional<Autopilot::Driver> driver;
+        if (options.Autopilot) {
+            driver.emplace(world, session.Input());
+        }
+        // The interface takes the frame's input after the script (or the autopilot) has given it.
+        // When the active scene last finished loading, as a script's wait-scene sees it.
+        int loadedScene = -1;
+        double loadedAt = 0.0;
+        double levelLoadedAt = 0.0;
         world.AddFrameHook(Engine::FramePhase::Input, [&] {
             player.Step(world.GetTime().RealTime);
+            if (!world.Scenes().IsLoading() && world.Scenes().ActiveBuildIndex() != loadedScene) {
+                loadedScene = world.Scenes().ActiveBuildIndex();
+                loadedAt = world.GetTime().RealTime;
+            }
+            if (driver) {
+                bool known = driver->LevelStart().has_value();
+                driver->Step();
+                if (!known && driver->LevelStart()) {
+                    levelLoadedAt = loadedAt;
+                }
+            }
             session.Ui().ProcessInput();
         });
         session.Start(choice);
 
-        double limit = options.Seconds.value_or(options.Script ? 0.0 : DEFAULT_SECONDS);
+        double limit = options.Seconds.value_or(
+            options.Script ? 0.0 : (options.Autopilot ? AUTOPILOT_SECONDS : DEFAULT_SECONDS));
         bool limited = options.Seconds.has_value() || !options.Script;
+        std::optional<double> levelEnd;
         while (true) {
             if (limited && world.GetTime().RealTime + 1e-9 >= limit) {
                 break;
@@ -136,6 +173,35 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
             if (StopSignals::Requested()) {
                 Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
                 break;
+            }
+            if (driver) {
+                if (!levelEnd && world.GetTime().FrameCount % 15 == 0 && session.Summary().Result) {
+                    levelEnd = world.GetTime().RealTime;
+                }
+                if (driver->Failed() ||
+                    (levelEnd && world.GetTime().RealTime >= *levelEnd + AFTER_LEVEL_END)) {
+                    break;
+                }
+            }
+        }
+        if (driver) {
+            if (autopilot) {
+                const Autopilot::Pose& at = driver->BusPose();
+                if (driver->Failed()) {
+                    autopilot->Problem = driver->Problem();
+                }
+                autopilot->Plans = driver->Plans();
+                autopilot->X = at.X;
+                autopilot->Z = at.Y;
+                autopilot->YawDegrees = Autopilot::YawOfHeading(at.Theta) * 180.0 / Autopilot::PI;
+                for (const Autopilot::KeyChange& c : driver->KeyChanges()) {
+                    autopilot->Changes.push_back({c.Time, Engine::KeyName(c.KeyName), c.Down});
+                }
+                autopilot->LevelStart = levelLoadedAt;
+                autopilot->LevelScene = driver->LevelScene();
+                autopilot->LevelEnd = levelEnd;
+                autopilot->Geometry = driver->Level();
+                autopilot->FirstStart = driver->FirstStart();
             }
         }
         if (player.GaveUp()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Options.hpp"
+#include "autopilot/LevelScan.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -43,10 +44,41 @@ struct FrameProfile {
     std::string Describe() const;
 };
 
+/// What the autopilot did in a run with `--autopilot`.
+struct AutopilotReport {
+    /// It found no way into the bay (or gave up after re-planning): why, in words.
+    std::optional<std::string> Problem;
+    /// Plans made (the first and every re-plan).
+    int Plans = 0;
+    /// Where the bus's rear axle stood at the end: world x and z, metres, and the heading as a
+    /// yaw in degrees.
+    double X = 0.0;
+    double Z = 0.0;
+    double YawDegrees = 0.0;
+    /// The key changes it made: real time (s), key name, down or up.
+    struct Change {
+        double Time = 0.0;
+        std::string Key;
+        bool Down = false;
+    };
+    std::vector<Change> Changes;
+    /// Real time of the frame in which the level's scene was first driven, its build index, and
+    /// the real time at which the level ended (none while it runs).
+    double LevelStart = 0.0;
+    int LevelScene = -1;
+    std::optional<double> LevelEnd;
+    /// The level as the autopilot read it, and where its first plan started.
+    std::optional<Autopilot::LevelGeometry> Geometry;
+    std::optional<Autopilot::Pose> FirstStart;
+};
+
 /// Runs the game as RunHeadless does, without printing the summary: fills `summary` and, when
 /// given, `profile`. Returns the exit code. A script wait that gives up ends the run too: its
 /// message goes to stderr, `summary` is still filled, and the exit code is 3.
-int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile = nullptr);
+/// With `options.Autopilot`, the autopilot drives the level and `autopilot` (when given) is
+/// filled; the run ends soon after the level does, or when the autopilot finds no way in.
+int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile = nullptr,
+                 AutopilotReport* autopilot = nullptr);
 
 /// Boots the game with no window on a virtual clock (1/60 s frames), drives it from the input
 /// script, and ends when the script ends, on `quit`, or after `--seconds`. Returns the exit

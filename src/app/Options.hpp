@@ -10,7 +10,7 @@ namespace App {
 
 /// What the command line asked for.
 struct Options {
-    enum class Command { Play, SaveShow, SavePath, SaveReset };
+    enum class Command { Play, SaveShow, SavePath, SaveReset, Plan };
     Command Run = Command::Play;
     /// `save reset` was confirmed.
     bool Yes = false;
@@ -27,6 +27,10 @@ struct Options {
     int Bus = 0;
     /// Print where the frames' time went at the end of the run.
     bool Profile = false;
+    /// Let the autopilot drive the level (`--level`) instead of the player or a script.
+    bool Autopilot = false;
+    /// `plan`: where the input script that replays the autopilot's win is written.
+    std::filesystem::path PlanOut;
 
     // The window (runs without --headless) ------------------------------------------------
     /// Start in borderless fullscreen instead of a window.

@@ -267,6 +267,7 @@ int RunSaveCommand(const Options& options) {
     case Options::Command::SaveReset:
         return Reset(options);
     case Options::Command::Play:
+    case Options::Command::Plan:
         break;
     }
     return 2;

@@ -1,6 +1,7 @@
 #include "app/DesktopGame.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/Options.hpp"
+#include "app/PlanCommand.hpp"
 #include "app/Registrations.hpp"
 #include "app/SaveCommand.hpp"
 
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     App::ParseResult parsed = App::ParseCommandLine(argc, argv);
     if (!parsed.Run) {
         return parsed.ExitCode;
+    }
+    if (parsed.Run->Run == App::Options::Command::Plan) {
+        return App::RunPlan(*parsed.Run);
     }
     if (parsed.Run->Run != App::Options::Command::Play) {
         return App::RunSaveCommand(*parsed.Run);

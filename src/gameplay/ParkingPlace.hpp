@@ -45,6 +45,12 @@ public:
         _frontBounds = bounds;
     }
 
+    /// The front zone's centre (null when unset), its authored width and depth in the centre's
+    /// local units, and the smallest accepted dot product of the two forward axes (exclusive).
+    Engine::Transform* FrontCenter() const { return _frontCenter.Get(); }
+    glm::vec2 FrontBounds() const { return _frontBounds; }
+    float DirectionMinDot() const { return _directionMinDot; }
+
     void OnTriggerEnter(const Engine::TriggerContact& contact) override;
     void OnTriggerExit(const Engine::TriggerContact& contact) override;
 

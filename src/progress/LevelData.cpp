@@ -38,6 +38,10 @@ void LevelData::LoadFields(const Engine::JsonFields& fields) {
     }
     fields.Read("_name", _name);
     fields.Read("_isReverseParking", _isReverseParking);
+    fields.Read("_parTime", _parTime);
+    if (_parTime < 0) {
+        fields.Fail("_parTime", "a par time of 0 (none) or more whole seconds");
+    }
 }
 
 const LevelData::LevelSaveKey& LevelData::StarSaveKey() {

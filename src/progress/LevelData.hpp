@@ -38,6 +38,9 @@ public:
     /// The level's name in the current language.
     std::string Name() const { return _name.Text(); }
     bool IsReverseParking() const { return _isReverseParking; }
+    /// The level's par time in whole seconds (the autopilot's winning time, authored as
+    /// "_parTime" by tools/refresh-par-times), 0 when the level has none.
+    int ParTime() const { return _parTime; }
     /// The season that last listed this level, or null.
     LevelsSeasonData* Season() const { return _season; }
     void SetSeason(LevelsSeasonData* season) { _season = season; }
@@ -70,6 +73,7 @@ private:
     std::string _sceneName;
     Engine::LocalizedString _name;
     bool _isReverseParking = false;
+    int _parTime = 0;
     LevelsSeasonData* _season = nullptr;
     std::unique_ptr<LevelSaveKey> _starSaveKey;
     std::unique_ptr<LevelSaveKey> _bestTimeSaveKey;

@@ -125,6 +125,22 @@ void Collider::Release() {
     _attachedTo = nullptr;
 }
 
+bool Collider::WorldShape(ColliderShape& out) const {
+    const Transform& transform = GetTransform();
+    glm::vec3 scale3 = transform.LossyScale();
+    if (!LocalShape({std::abs(scale3.x), std::abs(scale3.z)}, out)) {
+        return false;
+    }
+    glm::vec2 origin = ToPlane(transform.Position());
+    float yaw = YawOf(transform.Rotation());
+    out.Center = origin + RotatePlane(out.Center, yaw);
+    for (int i = 0; i < out.PointCount; ++i) {
+        auto& point = out.Points[static_cast<size_t>(i)];
+        point = origin + RotatePlane(point, yaw);
+    }
+    return true;
+}
+
 void Collider::Build() {
     Release();
     _dirty = false;

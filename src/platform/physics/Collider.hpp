@@ -70,6 +70,10 @@ public:
     Rigidbody* AttachedRigidbody() const;
     /// Whether the collider is a shape in the simulation now.
     bool IsInSimulation() const { return _fixture != nullptr; }
+    /// The outline where the collider stands now, in world ground-plane coordinates (x, z): its
+    /// local outline at its object's world scale, turned and placed by its object's transform.
+    /// False when the outline degenerates. For tools that reason about the lot's geometry.
+    bool WorldShape(ColliderShape& out) const;
     /// Builds the shape again at the next step: after changing the object's scale, or its pose
     /// relative to its rigid body.
     void Rebuild();

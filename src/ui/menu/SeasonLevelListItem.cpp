@@ -17,6 +17,7 @@ void SeasonLevelListItem::LoadFields(const Engine::JsonFields& fields) {
     fields.Read("_nameText", _nameText);
     fields.Read("_stars", _stars);
     fields.Read("_timeText", _timeText);
+    fields.Read("_parText", _parText);
     fields.Read("_selectFrame", _selectFrame);
 }
 
@@ -51,6 +52,9 @@ void SeasonLevelListItem::SetData(Data::LevelData* level) {
     if (Engine::Text* text = _timeText.Get()) {
         text->SetText(FormatBestTime(level->GetBestTime()));
     }
+    if (Engine::Text* text = _parText.Get()) {
+        text->SetText(FormatParTime(level->ParTime()));
+    }
 }
 
 void SeasonLevelListItem::SetSelected(bool selected) {
@@ -71,6 +75,15 @@ std::string SeasonLevelListItem::FormatBestTime(int seconds) {
     }
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
+    return text;
+}
+
+std::string SeasonLevelListItem::FormatParTime(int seconds) {
+    if (seconds <= 0) {
+        return "";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "par %d:%02d", seconds / 60, seconds % 60);
     return text;
 }
 

@@ -22,7 +22,9 @@ namespace UI::Menu {
 /// frame that marks it as selected. A click on the item's own Button raises `Clicked` with the
 /// level shown.
 ///
-/// Authored fields: "_nameText", "_timeText" (paths of Texts), "_stars" (paths of Images, one
+/// The par time, when the level has one, shows as "par 0:42" in the "_parText" Text (optional).
+///
+/// Authored fields: "_nameText", "_timeText", "_parText" (paths of Texts), "_stars" (paths of Images, one
 /// per star, three as a rule), "_selectFrame" (path of an Image, switched on while selected).
 class SeasonLevelListItem final : public Engine::Behaviour {
     BUSBAY_COMPONENT(SeasonLevelListItem)
@@ -42,6 +44,9 @@ public:
     /// A best time in whole seconds as the list shows it: "--/--" for none (0 or below), else
     /// minutes and seconds, each at least two digits ("01:15"; "100:00" for 100 minutes).
     static std::string FormatBestTime(int seconds);
+    /// A par time as the card shows it: "par M:SS" ("par 0:42", "par 12:05"), empty for none
+    /// (0 or below).
+    static std::string FormatParTime(int seconds);
 
     /// Raised with the level shown when the item is clicked.
     Core::Event<Data::LevelData*> Clicked;
@@ -56,6 +61,7 @@ private:
     Engine::Ref<Engine::Text> _nameText;
     std::vector<Engine::Ref<Engine::Image>> _stars;
     Engine::Ref<Engine::Text> _timeText;
+    Engine::Ref<Engine::Text> _parText;
     Engine::Ref<Engine::Image> _selectFrame;
     Engine::Ref<Engine::Button> _button;
     int _clickHandle = -1;

@@ -192,7 +192,8 @@ private:
         for (const char* id : {"a", "b", "c", "d"}) {
             dir.Write(std::string("levels/") + id + ".json",
                       std::string(R"({"type":"LevelData","fields":{"_saveId":")") + id +
-                          R"(","_sceneName":"Level","_name":"level.)" + id + R"("}})");
+                          R"(","_sceneName":"Level","_name":"level.)" + id + R"(")" +
+                          (id == std::string("a") ? R"(,"_parTime":42)" : "") + "}}");
         }
         dir.Write("seasons/s1.json", R"({"type":"LevelsSeasonData","fields":{"_name":"season.s1",
                                          "_levels":["levels/a","levels/b","levels/c"]}})");

@@ -53,6 +53,8 @@ TEST_F(SeasonLevelListTest, AnItemShowsItsLevelsNameStarsAndBestTime) {
     EXPECT_EQ(TextAt("PreparationScreen/SeasonLevelList/Item0/Time"), "01:15");
     EXPECT_THAT(stars("Item1"), ElementsAre(false, false, false));
     EXPECT_EQ(TextAt("PreparationScreen/SeasonLevelList/Item1/Time"), "--/--");
+    EXPECT_EQ(TextAt("PreparationScreen/SeasonLevelList/Item0/Par"), "par 0:42");
+    EXPECT_EQ(TextAt("PreparationScreen/SeasonLevelList/Item1/Par"), "") << "no par time";
 }
 
 TEST_F(SeasonLevelListTest, BestTimesReadAsMinutesAndSecondsOrDashesForNone) {
@@ -61,6 +63,15 @@ TEST_F(SeasonLevelListTest, BestTimesReadAsMinutesAndSecondsOrDashesForNone) {
     };
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(SeasonLevelListItem::FormatBestTime(seconds), text) << seconds << " s";
+    }
+}
+
+TEST_F(SeasonLevelListTest, ParTimesReadAsMinutesAndSecondsOrNothingForNone) {
+    const std::pair<int, const char*> cases[] = {
+        {42, "par 0:42"}, {60, "par 1:00"}, {725, "par 12:05"}, {0, ""}, {-3, ""},
+    };
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(SeasonLevelListItem::FormatParTime(seconds), text) << seconds << " s";
     }
 }
 

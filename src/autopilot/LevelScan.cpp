@@ -1,0 +1,152 @@
+#include "autopilot/LevelScan.hpp"
+
+#include "gameplay/LevelObject.hpp"
+#include "gameplay/LevelRoot.hpp"
+#include "gameplay/ParkingPlace.hpp"
+#include "gameplay/vehicle/VehicleParkingHolder.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Scene.hpp"
+#include "platform/engine/Transform.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/PlanePose.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/vehicle/VehicleBody.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Autopilot {
+namespace {
+
+/// The vehicle's governed and holding speeds the tracker works with, m/s, at most.
+constexpr double CRUISE_FORWARD = 3.0;
+constexpr double CRUISE_BACKWARD = 2.0;
+
+Obstacle ToObstacle(const Engine::ColliderShape& shape) {
+    if (shape.ShapeKind == Engine::ColliderShape::Kind::Circle) {
+        return Obstacle::Circle(shape.Center.x, shape.Center.y, shape.Radius);
+    }
+    Obstacle o;
+    o.PointCount = shape.PointCount;
+    for (int i = 0; i < shape.PointCount; ++i) {
+        o.Points[static_cast<size_t>(2 * i)] = shape.Points[static_cast<size_t>(i)].x;
+        o.Points[static_cast<size_t>(2 * i + 1)] = shape.Points[static_cast<size_t>(i)].y;
+    }
+    return o;
+}
+
+} // namespace
+
+BusState ReadBus(const Engine::VehicleBody& bus, double rearAxle) {
+    const Engine::Transform& transform = bus.GetTransform();
+    double yaw = Engine::YawOf(transform.Rotation());
+    glm::vec2 position = Engine::ToPlane(transform.Position());
+    glm::vec2 forward = Engine::YawForward(static_cast<float>(yaw));
+    BusState state;
+    state.At = {position.x + rearAxle * forward.x, position.y + rearAxle * forward.y, HeadingOfYaw(yaw)};
+    state.Speed = bus.ForwardSpeed();
+    state.SteerDegrees = bus.SteerAngle();
+    return state;
+}
+
+std::optional<LevelGeometry> ScanLevel(const Gameplay::LevelRoot& root, std::string& problem) {
+    Engine::VehicleBody* bus = root.SpawnedPlayer();
+    Gameplay::LevelObject* layout = root.CurrentLevelObject();
+    if (!bus || !layout) {
+        problem = "the level has no bus yet";
+        return std::nullopt;
+    }
+    auto* place = layout->GetGameObject().GetComponentInChildren<Gameplay::ParkingPlace>();
+    Engine::Transform* zone = place ? place->FrontCenter() : nullptr;
+    if (!zone) {
+        problem = "the level's layout has no bay with a front zone";
+        return std::nullopt;
+    }
+    auto* holder = bus->GetGameObject().GetComponentInChildren<Gameplay::Vehicle::VehicleParkingHolder>();
+    if (!holder) {
+        problem = "the bus has no front point";
+        return std::nullopt;
+    }
+
+    LevelGeometry level;
+    const Engine::VehicleTuning& tuning = bus->Tuning();
+    level.RearAxle = tuning.RearAxle;
+
+    // The bus: its own colliders' outline about the rear axle.
+    const Engine::Transform& busTransform = bus->GetTransform();
+    double busYaw = Engine::YawOf(busTransform.Rotation());
+    glm::vec2 busForward = Engine::YawForward(static_cast<float>(busYaw));
+    glm::vec2 busRight = Engine::YawRight(static_cast<float>(busYaw));
+    glm::vec2 axle = Engine::ToPlane(busTransform.Position()) + busForward * tuning.RearAxle;
+    Engine::Rigidbody* busBody = bus->GetGameObject().GetComponent<Engine::Rigidbody>();
+    double rear = std::numeric_limits<double>::infinity();
+    double front = -rear;
+    double half = 0.0;
+    std::vector<Engine::Collider*> busColliders =
+        bus->GetGameObject().GetComponentsInChildren<Engine::Collider>();
+    for (Engine::Collider* collider : busColliders) {
+        Engine::ColliderShape shape;
+        if (collider->IsTrigger() || !collider->WorldShape(shape)) {
+            continue;
+        }
+        auto extend = [&](glm::vec2 p, double pad) {
+            glm::vec2 d = p - axle;
+            double along = glm::dot(d, busForward);
+            double across = std::abs(glm::dot(d, busRight));
+            rear = std::min(rear, along - pad);
+            front = std::max(front, along + pad);
+            half = std::max(half, across + pad);
+        };
+        if (shape.ShapeKind == Engine::ColliderShape::Kind::Circle) {
+            extend(shape.Center, shape.Radius);
+        } else {
+            for (int i = 0; i < shape.PointCount; ++i) {
+                extend(shape.Points[static_cast<size_t>(i)], 0.0);
+            }
+        }
+    }
+    if (!(front > rear)) {
+        problem = "the bus has no solid collider";
+        return std::nullopt;
+    }
+    level.Bus.Outline = {rear, front, half};
+    level.Bus.FrontPoint = glm::dot(Engine::ToPlane(holder->CarFront()) - axle, busForward);
+    double wheelbase = tuning.FrontAxle - tuning.RearAxle;
+    double lock = tuning.MaxSteerAngle * PLANNING_LOCK_SHARE * PI / 180.0;
+    level.Bus.MaxCurvature = std::tan(lock) / wheelbase;
+    level.Driving.Wheelbase = wheelbase;
+    level.Driving.MaxSteerDegrees = tuning.MaxSteerAngle;
+    level.Driving.HoldSpeed = tuning.HoldSpeed;
+    level.Driving.ForwardSpeed = std::min<double>(CRUISE_FORWARD, tuning.MaxForwardSpeed);
+    level.Driving.BackwardSpeed = std::min<double>(CRUISE_BACKWARD, tuning.MaxReverseSpeed);
+
+    // The bay: the front zone in its centre's frame, and the bay's own heading.
+    glm::vec2 zoneCenter = Engine::ToPlane(zone->Position());
+    glm::vec3 zoneScale = zone->LossyScale();
+    level.Goal.ZoneX = zoneCenter.x;
+    level.Goal.ZoneY = zoneCenter.y;
+    level.Goal.ZoneTheta = HeadingOfYaw(Engine::YawOf(zone->Rotation()));
+    level.Goal.HalfWidth = 0.5 * place->FrontBounds().x * std::abs(zoneScale.x);
+    level.Goal.HalfDepth = 0.5 * place->FrontBounds().y * std::abs(zoneScale.z);
+    level.Goal.Heading = HeadingOfYaw(Engine::YawOf(place->GetTransform().Rotation()));
+    level.Goal.Tolerance = std::acos(std::clamp<double>(place->DirectionMinDot(), -1.0, 1.0));
+
+    // Everything solid in the scene but the bus.
+    const Engine::Scene& scene = *root.GetGameObject().GetScene();
+    for (const auto& object : scene.Roots()) {
+        for (Engine::Collider* collider : object->GetComponentsInChildren<Engine::Collider>()) {
+            if (collider->IsTrigger() || !collider->Enabled() ||
+                (busBody && collider->AttachedRigidbody() == busBody)) {
+                continue;
+            }
+            Engine::ColliderShape shape;
+            if (collider->WorldShape(shape)) {
+                level.Obstacles.push_back(ToObstacle(shape));
+            }
+        }
+    }
+    return level;
+}
+
+} // namespace Autopilot

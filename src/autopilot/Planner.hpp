@@ -1,0 +1,84 @@
+#pragma once
+
+#include "autopilot/CollisionMap.hpp"
+#include "autopilot/Pose.hpp"
+
+#include <vector>
+
+namespace Autopilot {
+
+/// What the bus is, for planning: its outline about the rear axle, the distance from the rear
+/// axle to the point the bay checks (its front), and the tightest turn it may be planned with.
+struct BusShape {
+    Footprint Outline;
+    double FrontPoint = 8.6;
+    /// 1/m: the wheelbase's curvature at the steering lock the planner may use.
+    double MaxCurvature = 1.0 / 12.0;
+};
+
+/// Where the bus must end: its front point inside a rectangle (centre, the rectangle's heading
+/// along its depth, half sizes along its width and depth) and its heading within `Tolerance`
+/// radians of `Heading`.
+struct ParkingGoal {
+    double ZoneX = 0.0;
+    double ZoneY = 0.0;
+    double ZoneTheta = 0.0;
+    double HalfWidth = 1.5;
+    double HalfDepth = 1.5;
+    double Heading = 0.0;
+    double Tolerance = 0.7;
+
+    /// Whether a rear-axle pose of a bus with the front point `frontPoint` metres ahead meets the
+    /// goal, after shrinking the zone by `margin` metres and the tolerance by `angleMargin`.
+    bool IsMet(const Pose& pose, double frontPoint, double margin = 0.0, double angleMargin = 0.0) const;
+    /// The rear-axle pose whose front point is the zone's centre, heading exactly the bay's way.
+    Pose Target(double frontPoint) const;
+};
+
+/// One point of a planned path, every `PATH_STEP` metres: the pose, the way the bus moves to
+/// reach it (+1 forward, −1 backward) and the curvature it drives there (1/m, + to the left).
+struct PathPoint {
+    Pose At;
+    int Direction = 1;
+    double Curvature = 0.0;
+};
+
+struct PlanRequest {
+    Pose Start;
+    ParkingGoal Goal;
+    BusShape Bus;
+    /// Kept free around the outline all the way, metres.
+    double Margin = 0.2;
+    /// The search gives up after expanding this many states: a lot with no way in is reported
+    /// within a bounded time instead of searched for ever.
+    int MaxExpansions = 120000;
+};
+
+struct Plan {
+    enum class Outcome { Found, StartBlocked, NoWay, OutOfBudget };
+    Outcome Result = Outcome::NoWay;
+    /// From the start (not included) to the goal.
+    std::vector<PathPoint> Points;
+    int Expansions = 0;
+    /// Changes between forward and backward along the path.
+    int Cusps = 0;
+    /// Metres driven.
+    double Length = 0.0;
+
+    bool Found() const { return Result == Outcome::Found; }
+};
+
+constexpr double PATH_STEP = 0.1;
+
+/// A hybrid A* search over (x, y, heading) with forward and backward arcs at the bus's turning
+/// limits, finished by the shortest forward-and-reverse curve to the bay's target pose as soon as
+/// that curve is free. Every pose of the path keeps the outline, grown by the margin, clear of the
+/// map's obstacles, checked every PATH_STEP metres. Deterministic: the same request gives the
+/// same plan.
+Plan PlanParking(const PlanRequest& request, const CollisionMap& map);
+
+/// Text for an outcome: "found", "the bus stands in an obstacle", "no way into the bay",
+/// "no way found within the search budget".
+const char* OutcomeText(Plan::Outcome outcome);
+
+} // namespace Autopilot

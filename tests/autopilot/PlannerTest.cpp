@@ -1,0 +1,166 @@
+#include "autopilot/Planner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Autopilot {
+namespace {
+
+/// A city bus: 12 m long on a 5.9 m wheelbase, the rear axle 2.6 m behind its middle.
+BusShape CityBus() {
+    BusShape bus;
+    bus.Outline = {-3.4, 8.6, 1.275};
+    bus.FrontPoint = 8.6;
+    bus.MaxCurvature = std::tan(28.5 * PI / 180.0) / 5.9;
+    return bus;
+}
+
+/// A bay 4 m wide facing `heading`, its 3 × 3 m front zone centred at (x, y).
+ParkingGoal Bay(double x, double y, double heading) {
+    ParkingGoal goal;
+    goal.ZoneX = x;
+    goal.ZoneY = y;
+    goal.ZoneTheta = heading;
+    goal.Heading = heading;
+    goal.HalfWidth = 1.5;
+    goal.HalfDepth = 1.5;
+    goal.Tolerance = std::acos(0.7);
+    return goal;
+}
+
+std::vector<Obstacle> Walls(double x0, double y0, double x1, double y1) {
+    return {Obstacle::Box((x0 + x1) / 2, y0 - 0.25, 0.0, 0.5, x1 - x0 + 1.0),
+            Obstacle::Box((x0 + x1) / 2, y1 + 0.25, 0.0, 0.5, x1 - x0 + 1.0),
+            Obstacle::Box(x0 - 0.25, (y0 + y1) / 2, 0.0, y1 - y0 + 1.0, 0.5),
+            Obstacle::Box(x1 + 0.25, (y0 + y1) / 2, 0.0, y1 - y0 + 1.0, 0.5)};
+}
+
+/// A lot with a bay at its far right corner between two parked cars, reached by a right turn
+/// after a pair of cones; the bus starts at the bottom heading up.
+struct TurnLot {
+    std::vector<Obstacle> Obstacles;
+    ParkingGoal Goal = Bay(101.5, 32.0, 0.0);
+    Pose Start{80.0, -0.6, PI / 2};
+
+    TurnLot() {
+        Obstacles = Walls(73.0, -6.0, 105.0, 46.0);
+        Obstacles.push_back(Obstacle::Box(96.0, 36.6, 0.0, 1.9, 4.6));
+        Obstacles.push_back(Obstacle::Box(96.0, 27.4, 0.0, 1.9, 4.6));
+        for (double x : {76.8, 83.2}) {
+            for (double y : {10.0, 16.0}) {
+                Obstacles.push_back(Obstacle::Circle(x, y, 0.3));
+            }
+        }
+    }
+};
+
+void ExpectClearAndParked(const Plan& plan, const PlanRequest& request, const CollisionMap& map) {
+    ASSERT_TRUE(plan.Found()) << OutcomeText(plan.Result);
+    ASSERT_FALSE(plan.Points.empty());
+    Footprint outline = request.Bus.Outline.Grown(request.Margin);
+    Pose previous = request.Start;
+    for (const PathPoint& p : plan.Points) {
+        ASSERT_FALSE(map.Hits(outline, p.At)) << "at " << p.At.X << ", " << p.At.Y;
+        // No jumps: the path is drivable point after point.
+        ASSERT_LT(std::hypot(p.At.X - previous.X, p.At.Y - previous.Y), PATH_STEP * 1.5);
+        previous = p.At;
+    }
+    EXPECT_TRUE(request.Goal.IsMet(plan.Points.back().At, request.Bus.FrontPoint, 0.4));
+}
+
+TEST(PlannerTest, TurnsIntoABayBetweenParkedCars) {
+    TurnLot lot;
+    PlanRequest request;
+    request.Start = lot.Start;
+    request.Goal = lot.Goal;
+    request.Bus = CityBus();
+    CollisionMap map(lot.Obstacles);
+    Plan plan = PlanParking(request, map);
+    ExpectClearAndParked(plan, request, map);
+    EXPECT_LE(plan.Cusps, 2);
+}
+
+/// A coach: 15 m long on a 7.4 m wheelbase.
+BusShape Coach() {
+    BusShape bus;
+    bus.Outline = {-4.9, 10.1, 1.275};
+    bus.FrontPoint = 10.1;
+    bus.MaxCurvature = std::tan(28.5 * PI / 180.0) / 7.4;
+    return bus;
+}
+
+/// A corridor 12 m wide with a bay at its closed end that must be reversed into: the bay's
+/// front zone is 3 m deep, 14 m from the end wall, so a 15 m coach only fits nose-deep.
+struct ReverseLot {
+    std::vector<Obstacle> Obstacles = Walls(-6.0, 21.0, 6.0, 71.0);
+    ParkingGoal Goal = Bay(0.0, 35.5, PI / 2);
+    Pose Start{0.0, 59.4, PI / 2};
+};
+
+TEST(PlannerTest, ReversesALongBusNoseDeepIntoABayAgainstTheEndWall) {
+    ReverseLot lot;
+    PlanRequest request;
+    request.Start = lot.Start;
+    request.Goal = lot.Goal;
+    request.Bus = Coach();
+    CollisionMap map(lot.Obstacles);
+    Plan plan = PlanParking(request, map);
+    ExpectClearAndParked(plan, request, map);
+    EXPECT_EQ(plan.Points.back().Direction, -1);
+}
+
+TEST(PlannerTest, TheSameRequestGivesTheSamePlan) {
+    TurnLot lot;
+    PlanRequest request;
+    request.Start = lot.Start;
+    request.Goal = lot.Goal;
+    request.Bus = Coach();
+    CollisionMap map(lot.Obstacles);
+    Plan first = PlanParking(request, map);
+    Plan second = PlanParking(request, CollisionMap(lot.Obstacles));
+    ASSERT_TRUE(first.Found());
+    ASSERT_EQ(first.Points.size(), second.Points.size());
+    for (size_t i = 0; i < first.Points.size(); ++i) {
+        EXPECT_EQ(first.Points[i].At.X, second.Points[i].At.X);
+        EXPECT_EQ(first.Points[i].At.Y, second.Points[i].At.Y);
+        EXPECT_EQ(first.Points[i].At.Theta, second.Points[i].At.Theta);
+        EXPECT_EQ(first.Points[i].Direction, second.Points[i].Direction);
+    }
+}
+
+TEST(PlannerTest, ABayWithNoWayInEndsTheSearchWithAReason) {
+    struct Case {
+        const char* Name;
+        std::vector<Obstacle> Extra;
+        Pose Start;
+        int Budget;
+        Plan::Outcome Expected;
+    };
+    ReverseLot lot;
+    const Case cases[] = {
+        // A wall across the corridor between the bus and the bay.
+        {"walled off", {Obstacle::Box(0.0, 45.0, 0.0, 0.5, 12.0)}, lot.Start, 120000, Plan::Outcome::NoWay},
+        // A block filling the bay: nowhere in the zone holds the bus.
+        {"bay filled", {Obstacle::Box(0.0, 30.0, 0.0, 6.0, 4.0)}, lot.Start, 120000, Plan::Outcome::NoWay},
+        // The bus starts inside a wall.
+        {"start blocked", {}, Pose{5.5, 59.4, PI / 2}, 120000, Plan::Outcome::StartBlocked},
+        // A way exists, but not within so few states.
+        {"tiny budget", {Obstacle::Box(-3.0, 45.0, 0.0, 0.5, 6.0)}, lot.Start, 5, Plan::Outcome::OutOfBudget},
+    };
+    for (const Case& c : cases) {
+        std::vector<Obstacle> obstacles = lot.Obstacles;
+        obstacles.insert(obstacles.end(), c.Extra.begin(), c.Extra.end());
+        PlanRequest request;
+        request.Start = c.Start;
+        request.Goal = lot.Goal;
+        request.Bus = CityBus();
+        request.MaxExpansions = c.Budget;
+        Plan plan = PlanParking(request, CollisionMap(obstacles));
+        EXPECT_EQ(plan.Result, c.Expected) << c.Name << ": " << OutcomeText(plan.Result);
+        EXPECT_LE(plan.Expansions, c.Budget) << c.Name;
+    }
+}
+
+} // namespace
+} // namespace Autopilot
