@@ -12,27 +12,6 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 
-size_t SampleCount(double seconds) {
-    return size_t(std::lround(seconds * SAMPLE_RATE));
-}
-
-/// A small fixed-seed generator: the same numbers on every run and every standard library.
-class Noise {
-public:
-    explicit Noise(uint32_t seed)
-        : _state(seed) {}
-    /// Evenly spread in [-1, 1).
-    double Next() {
-        _state ^= _state << 13;
-        _state ^= _state >> 17;
-        _state ^= _state << 5;
-        return double(_state) / 2147483648.0 - 1.0;
-    }
-
-private:
-    uint32_t _state;
-};
-
 /// A sine looked up in a table, by cycles rather than radians: minutes of several voices
 /// synthesise in a moment this way, even in a debug build.
 class SineTable {

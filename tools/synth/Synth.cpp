@@ -13,30 +13,9 @@ namespace {
 
 constexpr double TWO_PI = 2.0 * std::numbers::pi;
 
-size_t SampleCount(double seconds) {
-    return size_t(std::lround(seconds * SAMPLE_RATE));
-}
-
 double Time(size_t n) {
     return double(n) / SAMPLE_RATE;
 }
-
-/// A small fixed-seed generator: the same numbers on every run and every standard library.
-class Noise {
-public:
-    explicit Noise(uint32_t seed)
-        : _state(seed) {}
-    /// Evenly spread in [-1, 1).
-    double Next() {
-        _state ^= _state << 13;
-        _state ^= _state >> 17;
-        _state ^= _state << 5;
-        return double(_state) / 2147483648.0 - 1.0;
-    }
-
-private:
-    uint32_t _state;
-};
 
 /// Rises from 0 to 1 over `seconds` along half a cosine, so an edge doesn't click.
 double Fade(double t, double seconds) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,28 @@ namespace Tools::Synth {
 
 /// Every sound is 16-bit mono PCM at this rate.
 inline constexpr int SAMPLE_RATE = 44100;
+
+/// Samples in `seconds`, rounded.
+inline size_t SampleCount(double seconds) {
+    return size_t(std::lround(seconds * SAMPLE_RATE));
+}
+
+/// A small fixed-seed generator: the same numbers on every run and every standard library.
+class Noise {
+public:
+    explicit Noise(uint32_t seed)
+        : _state(seed) {}
+    /// Evenly spread in [-1, 1).
+    double Next() {
+        _state ^= _state << 13;
+        _state ^= _state >> 17;
+        _state ^= _state << 5;
+        return double(_state) / 2147483648.0 - 1.0;
+    }
+
+private:
+    uint32_t _state;
+};
 
 /// One sound the game plays, as made by the synthesiser.
 struct Sound {
