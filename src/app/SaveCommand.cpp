@@ -111,8 +111,13 @@ void PrintAchievements(const std::string& stored, const Options& options,
     if (stored.empty()) {
         return;
     }
+    bool whole = true;
     const AchievementManager::AchievementDataList list =
-        AchievementManager::AchievementDataList::FromJson(stored);
+        AchievementManager::AchievementDataList::FromJson(stored, &whole);
+    if (!whole) {
+        std::cout << "  (not all of it can be read: what can't starts over; the game keeps this text in "
+                     "prefs.json.bad-<UTC time> before it next writes the achievements)\n";
+    }
     if (list.Data.empty()) {
         std::cout << "  (no entries the game can read: every achievement starts over)\n";
         return;

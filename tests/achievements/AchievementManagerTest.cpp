@@ -7,7 +7,12 @@
 #include "platform/engine/Time.hpp"
 #include "progress/saving/DataSaver.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace AchievementsTest {
 namespace {
@@ -104,16 +109,42 @@ TEST_F(AchievementManagerTest, AnEntryTextRestoresACounterAsTheRecordOrTheBareTe
     }
 }
 
-TEST_F(AchievementManagerTest, UnreadableStoredTextGivesEveryAchievementItsStartingState) {
+// Stored text that cannot be read whole counts as never earned, but is not lost: before the
+// first write over it, it is kept byte for byte beside the preferences, with an error line.
+TEST_F(AchievementManagerTest, UnreadableStoredTextGivesStartingStatesAndIsKeptAsideBeforeTheWrite) {
     auto& bump = Add<CollidedTimesAchievement>("bump", "CollidedTimesAchievement", R"("_timesToCollide":9)");
-    for (const char* text : {"", "not json", R"({"Data":5})", "[]", R"({"Data":[1,{"Id":4}]})"}) {
+    auto takeCopies = [this] {
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            if (entry.path().filename().string().starts_with("prefs.json.bad-")) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                in.close();
+                std::filesystem::remove(entry.path());
+            }
+        }
+        return kept;
+    };
+    for (const char* text : {"not json", R"({"Data":5})", "[]", R"({"Data":[1,{"Id":4}]})",
+                             R"({"Data":[{"Id":"bump","Data":7}]})"}) {
         prefs.SetString("achievements", text);
+        Engine::LogCapture log;
         StartRun();
         EXPECT_EQ(bump.Count(), 0) << text;
         EventManager::Gameplay::OnPlayerCollided();
         EXPECT_EQ(bump.Count(), 1) << "listening after " << text;
+        EXPECT_TRUE(log.Errors().empty()) << "nothing is reported before anything is written";
+        EndRun();
+        EXPECT_EQ(takeCopies(), std::vector<std::string>{text});
+        ASSERT_EQ(log.Errors().size(), 1u) << text;
+        EXPECT_THAT(log.Errors()[0], ::testing::HasSubstr("The achievements in "));
+        EXPECT_THAT(Stored(), ::testing::HasSubstr(R"({"Id":"bump","Data":"{\"Stage\":0,\"Data\":\"1\"}"})"));
         container.reset();
     }
+    prefs.SetString("achievements", "");
+    StartRun();
+    EndRun();
+    EXPECT_TRUE(takeCopies().empty()) << "nothing stored, nothing to keep";
 }
 
 TEST_F(AchievementManagerTest, NoPlayTimeIsCountedWithoutFocusOrWhilePaused) {

@@ -39,8 +39,11 @@ std::string AchievementManager::AchievementDataList::ToJson() const {
 }
 
 AchievementManager::AchievementDataList
-AchievementManager::AchievementDataList::FromJson(const std::string& text) {
+AchievementManager::AchievementDataList::FromJson(const std::string& text, bool* whole) {
     AchievementDataList list;
+    if (whole) {
+        *whole = false;
+    }
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         return list;
@@ -49,19 +52,27 @@ AchievementManager::AchievementDataList::FromJson(const std::string& text) {
     if (data == parsed.end() || !data->is_array()) {
         return list;
     }
+    bool all = true;
     for (const nlohmann::json& item : *data) {
         if (!item.is_object()) {
+            all = false;
             continue;
         }
         auto id = item.find("Id");
         if (id == item.end() || !id->is_string()) {
+            all = false;
             continue;
         }
         AchievementData entry{id->get<std::string>(), std::nullopt};
         if (auto entryData = item.find("Data"); entryData != item.end() && entryData->is_string()) {
             entry.Data = entryData->get<std::string>();
+        } else if (entryData != item.end() && !entryData->is_null()) {
+            all = false;
         }
         list.Data.push_back(std::move(entry));
+    }
+    if (whole) {
+        *whole = all;
     }
     return list;
 }
@@ -76,7 +87,13 @@ void AchievementManager::Initialize() {
         _achievements = &NO_ACHIEVEMENTS;
     }
     Engine::PreferenceStore* prefs = Engine::PreferenceStore::Current();
-    _saved = AchievementDataList::FromJson(prefs ? prefs->GetString(PP_KEY) : std::string());
+    bool whole = true;
+    _saved = prefs ? AchievementDataList::FromJson(prefs->GetString(PP_KEY), &whole) : AchievementDataList{};
+    if (prefs && !whole) {
+        // What could not be read counts as never earned, but is not lost: it is kept aside
+        // before the first write over it.
+        _unreadable.Remember(*prefs, PP_KEY, "it is not an achievements document");
+    }
     _restored = 0;
     _started = true;
     for (AchievementBase* achievement : *_achievements) {
@@ -112,7 +129,9 @@ void AchievementManager::Dispose() {
         achievement->Clear();
     }
     if (Engine::PreferenceStore* prefs = Engine::PreferenceStore::Current()) {
-        prefs->SetString(PP_KEY, list.ToJson());
+        if (_unreadable.KeepAside(*prefs)) {
+            prefs->SetString(PP_KEY, list.ToJson());
+        }
     }
     Engine::Log::Info("Achievements disposed");
 }

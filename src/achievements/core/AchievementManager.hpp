@@ -3,6 +3,7 @@
 #include "platform/di/IDisposable.hpp"
 #include "platform/di/IInitializable.hpp"
 #include "platform/di/ITickable.hpp"
+#include "progress/saving/UnreadableSave.hpp"
 
 #include <optional>
 #include <string>
@@ -43,7 +44,8 @@ public:
         std::string ToJson() const;
         /// The entries of `text`; none when it is not such a document. Entries that are not
         /// objects with a string `Id` are skipped.
-        static AchievementDataList FromJson(const std::string& text);
+        /// What of `text` could be read; `whole` (if given) says whether all of it could.
+        static AchievementDataList FromJson(const std::string& text, bool* whole = nullptr);
     };
 
     void Inject(const Engine::DiContainer& container);
@@ -63,6 +65,8 @@ private:
     const std::vector<AchievementBase*>* _achievements = nullptr;
     /// What start-up read, and how many achievements it restored.
     AchievementDataList _saved;
+    /// A stored document that could not be read whole, kept aside before it is written over.
+    Services::DataSaving::UnreadableSave _unreadable{"achievements"};
     std::size_t _restored = 0;
     bool _started = false;
 };

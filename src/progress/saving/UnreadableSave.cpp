@@ -47,13 +47,14 @@ bool UnreadableSave::KeepAside(const Engine::PreferenceStore& prefs) {
     if (!_value) {
         return true;
     }
-    const std::string where = "The save in " + prefs.File().string() + " could not be read (" + _reason + ")";
+    const std::string where =
+        "The " + _what + " in " + prefs.File().string() + " could not be read (" + _reason + ")";
     try {
         const std::filesystem::path copy = prefs.WriteAside(BadSuffix(), *_value);
-        Engine::Log::Error(where + "; kept it in " + copy.string() + " before writing a new save");
+        Engine::Log::Error(where + "; kept it in " + copy.string() + " before writing new " + _what);
     } catch (const std::system_error& e) {
-        Engine::Log::Error(where + " and could not be kept aside (" + e.what() +
-                           "); the new save is not written, so that the old one is not lost");
+        Engine::Log::Error(where + " and could not be kept aside (" + e.what() + "); the new " + _what +
+                           " is not written, so that the old one is not lost");
         return false;
     }
     _value.reset();

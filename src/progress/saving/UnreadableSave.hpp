@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Engine {
 class PreferenceStore;
@@ -17,6 +18,10 @@ namespace Services::DataSaving {
 /// naming the copy. Main thread only.
 class UnreadableSave {
 public:
+    /// `what` names the kept value in messages: "save", "achievements".
+    explicit UnreadableSave(std::string what = "save")
+        : _what(std::move(what)) {}
+
     /// Notes what `prefs` holds under `key` as unreadable: a string as it is, a member of another
     /// kind as its JSON text. Nothing is noted for no member or the empty text: nothing to lose.
     /// `reason` says why a string could not be read, e.g. "it is not a save document".
@@ -28,6 +33,7 @@ public:
     bool KeepAside(const Engine::PreferenceStore& prefs);
 
 private:
+    std::string _what;
     std::optional<std::string> _value;
     std::string _reason;
 };
