@@ -16,6 +16,8 @@
 #include "platform/vehicle/VehicleBody.hpp"
 #include "progress/LevelData.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +32,21 @@ std::string LayoutName(const Gameplay::LevelObject& layout) {
     return level ? level->SaveId() : layout.GetGameObject().Name();
 }
 
+/// Whether the template's root object lists a component of the type.
+bool RootHasComponent(const Engine::ObjectTemplate& objectTemplate, const std::string& type) {
+    const nlohmann::json& object = objectTemplate.Description();
+    auto components = object.find("components");
+    if (components == object.end() || !components->is_array()) {
+        return false;
+    }
+    for (const nlohmann::json& entry : *components) {
+        if (entry.is_object() && entry.value("type", "") == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string Seconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", seconds);
@@ -42,6 +59,10 @@ REGISTER_COMPONENT(MenuDemo)
 
 void MenuDemo::LoadFields(const Engine::JsonFields& fields) {
     fields.Require("_bus", _busTemplate);
+    if (!RootHasComponent(*_busTemplate, Engine::VehicleBody::TYPE_NAME)) {
+        fields.Fail("_bus", std::string("a bus template with a ") + Engine::VehicleBody::TYPE_NAME +
+                                " on its root object");
+    }
     fields.Require("_camera", _camera);
     fields.Read("_still", _still);
     fields.Read("_layoutSeconds", _layoutSeconds);
@@ -82,6 +103,7 @@ void MenuDemo::Start() {
     for (auto& layout : _layouts) {
         layout->GetGameObject().SetActive(false);
     }
+    _firstPlans.resize(_layouts.size());
     _running = _settings && _settings->MenuDemoEnabled() && !_layouts.empty();
     if (!_running) {
         return;
@@ -131,6 +153,9 @@ void MenuDemo::Show(size_t index) {
     std::optional<LevelGeometry> level = ScanLayout(*body, *layout, {&layout->GetGameObject()}, problem);
     if (level) {
         _pilot.emplace(std::move(*level));
+        if (const std::optional<Plan>& first = _firstPlans[_current]) {
+            _pilot->ReuseFirstPlan(*first);
+        }
     } else {
         Engine::Log::Info("Menu demo: " + LayoutName(*layout) + " can't be driven: " + problem);
     }
@@ -174,6 +199,9 @@ void MenuDemo::Update() {
     BusState state = ReadBus(*bus, _pilot->Level().RearAxle);
     bool placed = layout->CanBeParked();
     Drive(_pilot->Step(state, placed, dt));
+    if (_pilot->Plans() == 1 && !_firstPlans[_current] && _pilot->LastPlan()) {
+        _firstPlans[_current] = _pilot->LastPlan();
+    }
     if (placed && std::abs(state.Speed) <= STANDSTILL) {
         _standing += dt;
     } else {

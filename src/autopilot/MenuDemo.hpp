@@ -78,6 +78,8 @@ private:
     Engine::Ref<Engine::VehicleBody> _bus;
     Engine::MobileDriveInput _drive;
     std::optional<Pilot> _pilot;
+    /// Each layout's first plan, once made: the bus starts each round where it started before.
+    std::vector<std::optional<Plan>> _firstPlans;
     /// Seconds on the current layout, and of them standing placed in the bay without a break.
     double _shown = 0.0;
     double _standing = 0.0;

@@ -32,7 +32,15 @@ bool Pilot::MakePlan() {
     ++_plans;
     if (!_firstStart) {
         _firstStart = _bus.At;
+        if (_reused && _reused->Found()) {
+            _lastPlan = std::move(_reused);
+            _tracker = PathTracker(_lastPlan->Points, _level.Driving);
+            _tracking = true;
+            _waiting = 0.0;
+            return true;
+        }
     }
+    _reused.reset();
     PlanRequest request;
     request.Start = _bus.At;
     request.Goal = _level.Goal;

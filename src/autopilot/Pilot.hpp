@@ -25,6 +25,9 @@ public:
     DriveKeys Step(const BusState& bus, bool accepted, double dt);
     /// The next step treats the bus as hit and plans again once it stands.
     void Hit() { _replanWanted = true; }
+    /// Takes `plan` as its first plan instead of planning: a plan made before for the same
+    /// layout and the same start (the search is deterministic, so it is the plan it would make).
+    void ReuseFirstPlan(Plan plan) { _reused = std::move(plan); }
 
     bool Failed() const { return _failed; }
     const std::string& Problem() const { return _problem; }
@@ -43,6 +46,7 @@ private:
 
     LevelGeometry _level;
     std::optional<Plan> _lastPlan;
+    std::optional<Plan> _reused;
     std::optional<Pose> _firstStart;
     PathTracker _tracker;
     bool _tracking = false;
