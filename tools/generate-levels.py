@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the first season's level scenes and the two bus templates under assets/.
+"""Writes the first season's level scenes, the menu's scene, the two bus templates and the menu
+demo's bus under assets/.
 
 The scenes are plain data; this script is how they were laid out. Edit it and run it again
 (`python3 tools/generate-levels.py`), or edit the JSON by hand.
@@ -31,23 +32,28 @@ def shape(kind, size, color, layer=0, visual=None, **kw):
     return c("ShapeRenderer", **f)
 
 ASPHALT=[0.23,0.24,0.26,1]; LINE=[0.95,0.95,0.9,1]; WALL=[0.55,0.55,0.58,1]; CONE=[1.0,0.45,0.05,1]
-def wall(name,pos,size,rot=None):
-    return obj(name,pos,rot,comps=[c("BoxCollider",Size=size), c("CollisionDetector"), shape("box",size,WALL,2,"wall")])
-def cone(name,pos):
-    return obj(name,pos,comps=[c("CircleCollider",Radius=0.3), c("CollisionDetector"), shape("circle",[0.6,0.6],CONE,3,"cone")])
-def bay(path,pos,rot=None):
+# The menu's demo plays copies of the layouts with a bus of its own: their bays and gates watch for
+# its tag, and nothing in them counts a collision, sounds an alarm or points the way.
+DEMO_TAG="DemoBus"
+def wall(name,pos,size,rot=None,demo=False):
+    return obj(name,pos,rot,comps=[c("BoxCollider",Size=size)]+([] if demo else [c("CollisionDetector")])+[shape("box",size,WALL,2,"wall")])
+def cone(name,pos,demo=False):
+    return obj(name,pos,comps=[c("CircleCollider",Radius=0.3)]+([] if demo else [c("CollisionDetector")])+[shape("circle",[0.6,0.6],CONE,3,"cone")])
+def bay(path,pos,rot=None,demo=False):
+    place=dict(_frontBounds=[3.0,3.0],_frontCenter=path+"/Bay/FrontZone",_mesh=path+"/Bay/Marking")
+    if demo: place["_playerTag"]=DEMO_TAG
     return obj("Bay",pos,rot,comps=[
-        c("ParkingPlace",_frontBounds=[3.0,3.0],_frontCenter=path+"/Bay/FrontZone",_mesh=path+"/Bay/Marking"),
+        c("ParkingPlace",**place),
         c("BoxCollider",IsTrigger=True,Size=[4.0,14.0])],
         children=[obj("FrontZone",[0,0,5.5]),
                   obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[3.6,13.6],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])])
 def arrow(name,pos,hide):
     return obj(name,pos,comps=[c("DirectionHelper",_distanceFromTargetToHide=hide)],
                children=[obj("Mesh",[0,0.2,0],comps=[shape("arrow",[1.2,2.0],[0.2,0.8,1.0,0.9],4,"guide")])])
-def car(name,pos,rot,color,alarm=False,path=""):
-    comps=[c("BoxCollider",Size=[1.9,4.6]), c("CollisionDetector"), shape("box",[1.9,4.6],color,2,"car")]
+def car(name,pos,rot,color,alarm=False,path="",demo=False):
+    comps=[c("BoxCollider",Size=[1.9,4.6])]+([] if demo else [c("CollisionDetector")])+[shape("box",[1.9,4.6],color,2,"car")]
     children=[]
-    if alarm:
+    if alarm and not demo:
         comps.append(c("AudioSource",clip="sounds/alarm",loop=True,volume=0.8,outputGroup="Effects"))
         comps.append(c("CarAlarmListener",_lightsDelay=0.5,_detectorToListen=path,_audioSource=path,
                        _lights=[path+"/LightLeft",path+"/LightRight"]))
@@ -63,65 +69,76 @@ def level_sound():
     # The ambient loop, the collision warning and the mute on pause and at the end.
     return obj("LevelSound",comps=[c("LevelSoundManager")])
 def write(path,data):
-    with open(os.path.join(ROOT,path),"w") as f: json.dump(data,f,indent=1); f.write("\n")
+    full=os.path.join(ROOT,path)
+    os.makedirs(os.path.dirname(full),exist_ok=True)
+    with open(full,"w") as f: json.dump(data,f,indent=1); f.write("\n")
+
+# The three layouts of the first season; `parent` is the path of the object they stand under.
+def straight_layout(parent,pos=None,demo=False):
+    S=parent+"/Straight"
+    return obj("Straight",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-01",_spawnPosition=S+"/Spawn")],children=[
+        obj("Ground",[0,0,24],comps=[shape("box",[12,54],ASPHALT,0,"ground")]),
+        obj("Spawn",[0,0,5]),
+        bay(S,[0,0,40],demo=demo),
+        wall("WallLeft",[-6.25,0,24],[0.5,54],demo=demo), wall("WallRight",[6.25,0,24],[0.5,54],demo=demo),
+        wall("WallEnd",[0,0,51.25],[13,0.5],demo=demo), wall("WallStart",[0,0,-3.25],[13,0.5],demo=demo)]+
+        ([] if demo else [arrow("Arrow",[0,0,18],10)]))
+def turn_layout(parent,pos,demo=False):
+    T=parent+"/Turn"
+    return obj("Turn",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-02",_spawnPosition=T+"/Spawn")],children=[
+        obj("Ground",[9,0,20],comps=[shape("box",[33,52],ASPHALT,0,"ground")]),
+        obj("Spawn",[0,0,2]),
+        bay(T,[16,0,32],[0,90,0],demo=demo),
+        car("CarNorth",[16,0,36.6],[0,90,0],[0.7,0.1,0.12,1],demo=demo),
+        car("CarSouth",[16,0,27.4],[0,90,0],[0.15,0.35,0.7,1],alarm=True,path=T+"/CarSouth",demo=demo),
+        cone("Cone1",[-3.2,0,10],demo), cone("Cone2",[3.2,0,10],demo), cone("Cone3",[-3.2,0,16],demo),
+        cone("Cone4",[3.2,0,16],demo),
+        wall("WallWest",[-7.25,0,20],[0.5,52],demo=demo), wall("WallNorth",[8,0,46.25],[34,0.5],demo=demo),
+        wall("WallEast",[25.25,0,32],[0.5,28],demo=demo), wall("WallSouth",[0,0,-6.25],[15,0.5],demo=demo)]+
+        ([] if demo else [arrow("Arrow",[0,0,20],8)]))
+def reverse_layout(parent,pos=None,demo=False):
+    R=parent+"/Reverse"
+    gate_fields={} if not demo else {"_playerTag":DEMO_TAG}
+    gate=obj("Gate",[0,0,46],comps=[
+        c("BoxCollider",IsTrigger=True,Size=[11.5,6]),
+        {"type":"Animator","fields":{"defaultState":"Closed","states":[
+            {"name":"Closed","length":1,"loop":True,"progress":[0,0]},
+            {"name":"Opening","length":1.2,"progress":[0,1]},
+            {"name":"Open","length":1,"loop":True,"progress":[1,1]},
+            {"name":"Closing","length":1.2,"progress":[1,0]}],
+          "transitions":[
+            {"from":"Closed","to":"Opening","when":"IsOpen","equals":True},
+            {"from":"Opening","to":"Open"},
+            {"from":"Opening","to":"Closing","when":"IsOpen","equals":False},
+            {"from":"Open","to":"Closing","when":"IsOpen","equals":False},
+            {"from":"Closing","to":"Closed"},
+            {"from":"Closing","to":"Opening","when":"IsOpen","equals":True}]}},
+        c("Gate",**gate_fields)],
+        children=[obj("Post",[-5.6,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
+                  obj("Arm",[0,0.9,0],comps=[shape("box",[11,0.25],[0.9,0.15,0.15,1],4,"gateBar")])])
+    return obj("Reverse",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_spawnPosition=R+"/Spawn")],children=[
+        obj("Ground",[0,0,45],comps=[shape("box",[12,52],ASPHALT,0,"ground")]),
+        obj("Spawn",[0,0,62]),
+        bay(R,[0,0,30],demo=demo),
+        gate,
+        wall("WallLeft",[-6.25,0,45],[0.5,52],demo=demo), wall("WallRight",[6.25,0,45],[0.5,52],demo=demo),
+        wall("WallEnd",[0,0,20.75],[13,0.5],demo=demo), wall("WallStart",[0,0,71.25],[13,0.5],demo=demo)]+
+        ([] if demo else [arrow("Arrow",[0,0,55],10)]))
 
 # Level01: the straight drive (s1-01) and the turn between parked cars (s1-02).
-S="Level/Straight"
-straight=obj("Straight",comps=[c("LevelObject",_levelData="catalogue/levels/s1-01",_spawnPosition=S+"/Spawn")],children=[
-    obj("Ground",[0,0,24],comps=[shape("box",[12,54],ASPHALT,0,"ground")]),
-    obj("Spawn",[0,0,5]),
-    bay(S,[0,0,40]),
-    wall("WallLeft",[-6.25,0,24],[0.5,54]), wall("WallRight",[6.25,0,24],[0.5,54]),
-    wall("WallEnd",[0,0,51.25],[13,0.5]), wall("WallStart",[0,0,-3.25],[13,0.5]),
-    arrow("Arrow",[0,0,18],10)])
-T="Level/Turn"
-turn=obj("Turn",[80,0,0],comps=[c("LevelObject",_levelData="catalogue/levels/s1-02",_spawnPosition=T+"/Spawn")],children=[
-    obj("Ground",[9,0,20],comps=[shape("box",[33,52],ASPHALT,0,"ground")]),
-    obj("Spawn",[0,0,2]),
-    bay(T,[16,0,32],[0,90,0]),
-    car("CarNorth",[16,0,36.6],[0,90,0],[0.7,0.1,0.12,1]),
-    car("CarSouth",[16,0,27.4],[0,90,0],[0.15,0.35,0.7,1],alarm=True,path=T+"/CarSouth"),
-    cone("Cone1",[-3.2,0,10]), cone("Cone2",[3.2,0,10]), cone("Cone3",[-3.2,0,16]), cone("Cone4",[3.2,0,16]),
-    wall("WallWest",[-7.25,0,20],[0.5,52]), wall("WallNorth",[8,0,46.25],[34,0.5]),
-    wall("WallEast",[25.25,0,32],[0.5,28]), wall("WallSouth",[0,0,-6.25],[15,0.5]),
-    arrow("Arrow",[0,0,20],8)])
 write("assets/scenes/Level01.json",{"objects":[
-    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint")],children=[straight,turn]),
+    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint")],
+        children=[straight_layout("Level"),turn_layout("Level",[80,0,0])]),
     camera(), level_sound()]})
 
 # Level02: reverse into a bay behind a gate (s1-03).
-R="Level/Reverse"
-gate=obj("Gate",[0,0,46],comps=[
-    c("BoxCollider",IsTrigger=True,Size=[11.5,6]),
-    {"type":"Animator","fields":{"defaultState":"Closed","states":[
-        {"name":"Closed","length":1,"loop":True,"progress":[0,0]},
-        {"name":"Opening","length":1.2,"progress":[0,1]},
-        {"name":"Open","length":1,"loop":True,"progress":[1,1]},
-        {"name":"Closing","length":1.2,"progress":[1,0]}],
-      "transitions":[
-        {"from":"Closed","to":"Opening","when":"IsOpen","equals":True},
-        {"from":"Opening","to":"Open"},
-        {"from":"Opening","to":"Closing","when":"IsOpen","equals":False},
-        {"from":"Open","to":"Closing","when":"IsOpen","equals":False},
-        {"from":"Closing","to":"Closed"},
-        {"from":"Closing","to":"Opening","when":"IsOpen","equals":True}]}},
-    c("Gate")],
-    children=[obj("Post",[-5.6,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
-              obj("Arm",[0,0.9,0],comps=[shape("box",[11,0.25],[0.9,0.15,0.15,1],4,"gateBar")])])
-rev=obj("Reverse",comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_spawnPosition=R+"/Spawn")],children=[
-    obj("Ground",[0,0,45],comps=[shape("box",[12,52],ASPHALT,0,"ground")]),
-    obj("Spawn",[0,0,62]),
-    bay(R,[0,0,30]),
-    gate,
-    wall("WallLeft",[-6.25,0,45],[0.5,52]), wall("WallRight",[6.25,0,45],[0.5,52]),
-    wall("WallEnd",[0,0,20.75],[13,0.5]), wall("WallStart",[0,0,71.25],[13,0.5]),
-    arrow("Arrow",[0,0,55],10)])
 write("assets/scenes/Level02.json",{"objects":[
-    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint")],children=[rev]),
+    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint")],children=[reverse_layout("Level")]),
     camera(), level_sound()]})
 
 # Menu: the lot the menus stand over — parked cars in two rows, a bus on its way in, an empty
-# bay. Only pictures: no colliders, nothing moves.
+# bay. Only pictures: no colliders, nothing moves. It is the backdrop when the demo is off; with
+# it on, the demo below hides it and plays the layouts in turn (see MenuDemo).
 CAR_COLOURS=[[0.7,0.1,0.12,1],[0.15,0.35,0.7,1],[0.85,0.85,0.88,1],[0.1,0.55,0.3,1],[0.5,0.2,0.6,1],
              [0.9,0.5,0.1,1],[0.1,0.6,0.6,1],[0.3,0.3,0.32,1]]
 def parked(name,pos,rot,colour):
@@ -146,22 +163,30 @@ lot.append(obj("Bus",[-4,0,1],[0,62,0],comps=[shape("box",[2.55,12.0],[0.95,0.75
     children=[obj("Windscreen",[0,0.1,5.4],comps=[shape("box",[2.25,0.8],[0.6,0.8,0.95,1],6)])]))
 for n,z in (("WallNorth",20.25),("WallSouth",-20.25)):
     lot.append(obj(n,[0,0,z],comps=[shape("box",[72.5,0.5],WALL,2,"wall")]))
+# The demo's copies of the layouts, far off the lot and apart from each other.
+demo=obj("Demo",comps=[c("MenuDemo",_bus="templates/demo/DemoBus",_camera="Camera",_still="Lot")],children=[
+    straight_layout("Demo",[200,0,0],demo=True),
+    turn_layout("Demo",[300,0,0],demo=True),
+    reverse_layout("Demo",[400,0,0],demo=True)])
 write("assets/scenes/Menu.json",{"objects":[
     obj("Lot",children=lot),
+    demo,
     obj("Camera",[0,44,0],comps=[c("Camera")])]})
 
-def bus(name,length,width,mass,tuning,color):
+def bus(name,length,width,mass,tuning,color,demo=False):
+    # The demo's bus is the city bus without the player's tag and without the parking sensor.
     half=length/2
-    return {"object":obj(name,tag="Player",comps=[
+    sensor=[] if demo else [
+        # Beeps nearing an obstacle and shows the gap as an arc at the nearest corner, over the bus.
+        c("ParkingSensor",_size=[width,length],_beep="sounds/parking-beep",_tone="sounds/parking-tone",
+          _outputGroup="Effects",_volume=0.7),
+        c("ParkingSensorArc",layer=7)]
+    return {"object":obj(name,tag=DEMO_TAG if demo else "Player",comps=[
         c("Rigidbody",Type="Dynamic",Mass=mass,LinearDamping=0.0,AngularDamping=0.5),
         c("BoxCollider",Size=[width,length],Friction=0.5),
         c("VehicleBody",**tuning),
         c("VehicleParkingHolder",_carFront="Front"),
-        shape("box",[width,length],color,5,"bus"),
-        # Beeps nearing an obstacle and shows the gap as an arc at the nearest corner, over the bus.
-        c("ParkingSensor",_size=[width,length],_beep="sounds/parking-beep",_tone="sounds/parking-tone",
-          _outputGroup="Effects",_volume=0.7),
-        c("ParkingSensorArc",layer=7)],
+        shape("box",[width,length],color,5,"bus")]+sensor,
       children=[obj("Front",[0,0,half]),
                 obj("Windscreen",[0,0.1,half-0.6],comps=[shape("box",[width-0.3,0.8],[0.6,0.8,0.95,1],6)])])}
 write("assets/templates/buses/CityBus.json",
@@ -170,3 +195,5 @@ write("assets/templates/buses/Coach.json",
       bus("Coach",15.0,2.55,18000,{"FrontAxle":4.8,"RearAxle":-2.6,"SteerSpeed":40.0,"MaxLateralAcceleration":3.5,
           "EngineForce":23000.0,"EnginePower":260000.0,"ReverseForce":14000.0,"BrakeForce":80000.0,
           "HandbrakeForce":55000.0,"EngineBrakeForce":7000.0,"MaxReverseSpeed":3.5,"DragArea":6.5},[0.2,0.45,0.8,1]))
+write("assets/templates/demo/DemoBus.json",
+      bus("DemoBus",12.0,2.55,12000,{},[0.95,0.75,0.1,1],demo=True))

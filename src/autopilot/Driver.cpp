@@ -4,7 +4,6 @@
 #include "gameplay/LevelObject.hpp"
 #include "gameplay/LevelRoot.hpp"
 #include "gameplay/ParkingPlace.hpp"
-#include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/SceneManager.hpp"
@@ -12,17 +11,7 @@
 #include "platform/input/InputState.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
 
-#include <cmath>
-
 namespace Autopilot {
-namespace {
-
-/// Standing still enough to plan from, m/s.
-constexpr double STILL = 0.05;
-/// How long a bus may stand at a path's end, outside the bay's acceptance, before a new plan.
-constexpr double PATIENCE = 1.0;
-
-} // namespace
 
 Driver::Driver(Engine::World& world, Engine::InputState& input)
     : _world(world)
@@ -35,7 +24,17 @@ Driver::~Driver() {
 }
 
 void Driver::GameplayOnPlayerCollided() {
-    _replanWanted = true;
+    if (_pilot) {
+        _pilot->Hit();
+    }
+}
+
+std::optional<LevelGeometry> Driver::Level() const {
+    return _pilot ? std::optional<LevelGeometry>(_pilot->Level()) : std::nullopt;
+}
+
+std::optional<Pose> Driver::FirstStart() const {
+    return _pilot ? _pilot->FirstStart() : std::nullopt;
 }
 
 void Driver::SetKey(Engine::Key key, bool down) {
@@ -58,107 +57,36 @@ void Driver::Apply(const DriveKeys& keys) {
     _held = keys;
 }
 
-void Driver::Fail(const std::string& problem) {
-    _failed = true;
-    _problem = problem;
-    Engine::Log::Info("Autopilot gave up: " + problem);
-}
-
-bool Driver::MakePlan() {
-    if (_plans >= MAX_PLANS) {
-        Fail("no plan brought the bus into the bay after " + std::to_string(MAX_PLANS) + " tries");
-        return false;
-    }
-    ++_plans;
-    if (!_firstStart) {
-        _firstStart = _bus.At;
-    }
-    PlanRequest request;
-    request.Start = _bus.At;
-    request.Goal = _level->Goal;
-    request.Bus = _level->Bus;
-    CollisionMap map(_level->Obstacles);
-    Plan plan = PlanParking(request, map);
-    // Pressed against something after a hit, or squeezed in: plan with thinner margins, down to
-    // a little inside the outline (the physics leaves touching bodies overlapping by a hair).
-    for (double margin : {0.1, 0.0, -0.1}) {
-        if (plan.Found()) {
-            break;
-        }
-        request.Margin = margin;
-        plan = PlanParking(request, map);
-    }
-    _lastPlan = plan;
-    if (!plan.Found()) {
-        Fail(OutcomeText(plan.Result));
-        return false;
-    }
-    _tracker = PathTracker(plan.Points, _level->Driving);
-    _tracking = true;
-    _waiting = 0.0;
-    return true;
-}
-
 void Driver::Step() {
     Engine::Scene& scene = _world.Scenes().ActiveScene();
     auto* root = Engine::FindObjectOfType<Gameplay::LevelRoot>(scene);
     Engine::VehicleBody* bus = root ? root->SpawnedPlayer() : nullptr;
     if (!root || !bus || !root->IsPlaying() || _world.Scenes().IsLoading()) {
-        if (_level || _held != DriveKeys{}) {
+        if (_pilot || _held != DriveKeys{}) {
             Apply({});
         }
         return;
     }
-    if (_world.GetTime().TimeScale == 0.0) {
+    if (_world.GetTime().TimeScale == 0.0 || _failed) {
         // Paused: nothing moves, nothing to decide.
         return;
     }
-    if (!_level) {
+    if (!_pilot) {
         std::string problem;
-        _level = ScanLevel(*root, problem);
-        if (!_level) {
-            Fail(problem);
+        std::optional<LevelGeometry> level = ScanLevel(*root, problem);
+        if (!level) {
+            _failed = true;
+            _problem = problem;
+            Engine::Log::Info("Autopilot gave up: " + problem);
             return;
         }
+        _pilot.emplace(std::move(*level));
         _levelStart = _world.GetTime().RealTime;
         _levelScene = scene.BuildIndex();
     }
-    _bus = ReadBus(*bus, _level->RearAxle);
-    if (_failed) {
-        Apply(_tracker.Step(_bus));
-        return;
-    }
-    bool still = std::abs(_bus.Speed) < STILL;
-    if (!_tracking || _replanWanted || _tracker.OffPath()) {
-        if (!still) {
-            // Stop before planning again.
-            DriveKeys stop;
-            if (std::abs(_bus.Speed) > _level->Driving.HoldSpeed) {
-                (_bus.Speed > 0.0 ? stop.Brake : stop.Throttle) = true;
-            }
-            stop.Left = _held.Left;
-            stop.Right = _held.Right;
-            Apply(stop);
-            return;
-        }
-        _replanWanted = false;
-        if (!MakePlan()) {
-            Apply({});
-            return;
-        }
-    }
-    DriveKeys keys = _tracker.Step(_bus);
-    if (_tracker.Finished()) {
-        auto* place =
-            root->CurrentLevelObject()->GetGameObject().GetComponentInChildren<Gameplay::ParkingPlace>();
-        if (still && place && !place->CanBeParked()) {
-            _waiting += _world.GetTime().DeltaTime;
-            if (_waiting > PATIENCE) {
-                _replanWanted = true;
-            }
-        }
-    }
-    Apply(keys);
+    _bus = ReadBus(*bus, _pilot->Level().RearAxle);
+    auto* place = root->CurrentLevelObject()->GetParkingPlace();
+    Apply(_pilot->Step(_bus, !place || place->CanBeParked(), _world.GetTime().DeltaTime));
 }
 
 } // namespace Autopilot

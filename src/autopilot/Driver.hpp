@@ -1,8 +1,6 @@
 #pragma once
 
-#include "autopilot/LevelScan.hpp"
-#include "autopilot/PathTracker.hpp"
-#include "autopilot/Planner.hpp"
+#include "autopilot/Pilot.hpp"
 #include "platform/input/Key.hpp"
 
 #include <optional>
@@ -24,18 +22,16 @@ struct KeyChange {
 };
 
 /// Plays the running level with the keyboard's driving keys: once the level's bus stands at its
-/// spawn point it reads the level's geometry, plans a way into the bay and follows it, pressing
-/// W, S, A and D in the input state exactly as a player would, so the physics, the collisions and
-/// the win are the game's own. It stops in the bay and waits for the countdown. After a
-/// collision, or when the bus has drifted off the path, or stands at the path's end without the
-/// bay accepting it, it stops and plans again from where the bus stands (up to MAX_PLANS plans).
-/// A level without a way into the bay ends it: `Failed()` with the reason.
+/// spawn point it reads the level's geometry and lets a Pilot drive, pressing W, S, A and D in
+/// the input state exactly as a player would, so the physics, the collisions and the win are the
+/// game's own. It stops in the bay and waits for the countdown; a collision makes it plan again
+/// once the bus stands. A level without a way into the bay ends it: `Failed()` with the reason.
 ///
 /// Step once a frame, in the input phase, after any other input of the frame. Keeps references
 /// to the world and the input state; both must outlive it. Records every key change.
 class Driver {
 public:
-    static constexpr int MAX_PLANS = 6;
+    static constexpr int MAX_PLANS = Pilot::MAX_PLANS;
 
     Driver(Engine::World& world, Engine::InputState& input);
     ~Driver();
@@ -45,12 +41,10 @@ public:
     void Step();
 
     /// Planning is over for good: the level has no way in, or too many plans failed.
-    bool Failed() const { return _failed; }
-    const std::string& Problem() const { return _problem; }
+    bool Failed() const { return _failed || (_pilot && _pilot->Failed()); }
+    const std::string& Problem() const { return _pilot && _pilot->Failed() ? _pilot->Problem() : _problem; }
     /// The plans made so far (the first one and every re-plan).
-    int Plans() const { return _plans; }
-    /// The latest plan, if any.
-    const std::optional<Plan>& LastPlan() const { return _lastPlan; }
+    int Plans() const { return _pilot ? _pilot->Plans() : 0; }
     /// The bus's rear axle as of the last step.
     const Pose& BusPose() const { return _bus.At; }
     const std::vector<KeyChange>& KeyChanges() const { return _changes; }
@@ -61,38 +55,25 @@ public:
 
     /// The level's geometry as read when its bus was first driven, and where the first plan
     /// started (for benchmarks and tools).
-    const std::optional<LevelGeometry>& Level() const { return _level; }
-    const std::optional<Pose>& FirstStart() const { return _firstStart; }
-
-    /// For tests: the next step treats the bus as hit and plans again once it stands.
-    void ForceReplan() { _replanWanted = true; }
+    std::optional<LevelGeometry> Level() const;
+    std::optional<Pose> FirstStart() const;
 
 private:
     void GameplayOnPlayerCollided();
     void Apply(const DriveKeys& keys);
     void SetKey(Engine::Key key, bool down);
-    bool MakePlan();
-    /// Ends the driving for good, with the reason logged.
-    void Fail(const std::string& problem);
 
     Engine::World& _world;
     Engine::InputState& _input;
-    std::optional<LevelGeometry> _level;
-    std::optional<Plan> _lastPlan;
-    std::optional<Pose> _firstStart;
-    PathTracker _tracker;
-    bool _tracking = false;
+    std::optional<Pilot> _pilot;
     BusState _bus;
     DriveKeys _held;
     std::vector<KeyChange> _changes;
     std::optional<double> _levelStart;
     int _levelScene = -1;
-    int _plans = 0;
-    bool _replanWanted = false;
+    /// The level could not be read (the reason in `_problem`).
     bool _failed = false;
     std::string _problem;
-    /// Seconds the bus has stood at a path's end without the bay accepting it.
-    double _waiting = 0.0;
 };
 
 } // namespace Autopilot

@@ -57,6 +57,20 @@ std::optional<LevelGeometry> ScanLevel(const Gameplay::LevelRoot& root, std::str
         problem = "the level has no bus yet";
         return std::nullopt;
     }
+    // Everything solid in the level's scene.
+    std::vector<const Engine::GameObject*> solids;
+    for (const auto& object : root.GetGameObject().GetScene()->Roots()) {
+        solids.push_back(object.get());
+    }
+    return ScanLayout(*bus, *layout, solids, problem);
+}
+
+std::optional<LevelGeometry> ScanLayout(const Engine::VehicleBody& vehicle,
+                                        const Gameplay::LevelObject& levelLayout,
+                                        const std::vector<const Engine::GameObject*>& solids,
+                                        std::string& problem) {
+    const Engine::VehicleBody* bus = &vehicle;
+    const Gameplay::LevelObject* layout = &levelLayout;
     auto* place = layout->GetGameObject().GetComponentInChildren<Gameplay::ParkingPlace>();
     Engine::Transform* zone = place ? place->FrontCenter() : nullptr;
     if (!zone) {
@@ -132,9 +146,8 @@ std::optional<LevelGeometry> ScanLevel(const Gameplay::LevelRoot& root, std::str
     level.Goal.Heading = HeadingOfYaw(Engine::YawOf(place->GetTransform().Rotation()));
     level.Goal.Tolerance = std::acos(std::clamp<double>(place->DirectionMinDot(), -1.0, 1.0));
 
-    // Everything solid in the scene but the bus.
-    const Engine::Scene& scene = *root.GetGameObject().GetScene();
-    for (const auto& object : scene.Roots()) {
+    // Everything solid but the bus.
+    for (const Engine::GameObject* object : solids) {
         for (Engine::Collider* collider : object->GetComponentsInChildren<Engine::Collider>()) {
             if (collider->IsTrigger() || !collider->Enabled() ||
                 (busBody && collider->AttachedRigidbody() == busBody)) {

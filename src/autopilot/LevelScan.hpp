@@ -8,11 +8,13 @@
 #include <vector>
 
 namespace Engine {
+class GameObject;
 class VehicleBody;
-}
+} // namespace Engine
 namespace Gameplay {
+class LevelObject;
 class LevelRoot;
-}
+} // namespace Gameplay
 
 namespace Autopilot {
 
@@ -34,6 +36,13 @@ constexpr double PLANNING_LOCK_SHARE = 0.85;
 /// Reads the geometry of the level `root` runs, once its bus has been spawned. None, with the
 /// reason in `problem`, when there is no bus yet or the layout has no usable bay.
 std::optional<LevelGeometry> ScanLevel(const Gameplay::LevelRoot& root, std::string& problem);
+
+/// Reads the geometry of `layout` for `bus` standing in it: the obstacles are the solid colliders
+/// of the objects in `solids` and below them (the bus's own left out). None, with the reason in
+/// `problem`, when the layout has no usable bay or the bus no front point or solid collider.
+std::optional<LevelGeometry> ScanLayout(const Engine::VehicleBody& bus, const Gameplay::LevelObject& layout,
+                                        const std::vector<const Engine::GameObject*>& solids,
+                                        std::string& problem);
 
 /// The bus's state now: rear-axle pose, signed speed, wheel angle.
 BusState ReadBus(const Engine::VehicleBody& bus, double rearAxle);

@@ -14,6 +14,8 @@ public:
     float CollisionDetectionCooldown() const { return _collisionDetectionCooldown; }
     /// Whether the bus's parking sensor beeps and shows its arc (on unless authored off).
     bool ParkingSensorEnabled() const { return _parkingSensorEnabled; }
+    /// Whether the autopilot plays the levels behind the main menu (on unless authored off).
+    bool MenuDemoEnabled() const { return _menuDemoEnabled; }
 
     void LoadFields(const Engine::JsonFields& fields) override;
 
@@ -21,6 +23,7 @@ private:
     float _minGameLoadTime = 1.0f;
     float _collisionDetectionCooldown = 3.0f;
     bool _parkingSensorEnabled = true;
+    bool _menuDemoEnabled = true;
 };
 
 } // namespace Settings

@@ -97,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenAsset{"UnknownKeyOfAnObject",
                     Edit("scenes/Level01.json", [](Json& s) { s["objects"][0]["colour"] = "red"; }),
                     "scenes/Level01.json:/objects/0/colour: expected a field of an object description"},
+        BrokenAsset{"MenuDemoWithoutATimeLimit",
+                    Edit("scenes/Menu.json",
+                         [](Json& s) { s["objects"][1]["components"][0]["fields"]["_layoutSeconds"] = 0; }),
+                    "scenes/Menu.json:/objects/1/components/0/fields/_layoutSeconds: expected a number of "
+                    "seconds above 0",
+                    false},
         BrokenAsset{"UnknownFieldOfADataAsset",
                     Edit("settings/GameSettings.json", [](Json& a) { a["fields"]["_minGameLoadTme"] = 1; }),
                     "settings/GameSettings.json:/fields/_minGameLoadTme: expected a field of GameSettings",

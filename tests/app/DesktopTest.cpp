@@ -4,6 +4,7 @@
 #include "gameplay/LevelRoot.hpp"
 #include "gameplay/ParkingPlace.hpp"
 #include "harness/RunProgram.hpp"
+#include "harness/StillMenuAssets.hpp"
 #include "harness/TempDir.hpp"
 #include "platform/backends/sfml/SfmlDraw.hpp"
 #include "platform/backends/sfml/SfmlScreenshot.hpp"
@@ -38,9 +39,19 @@ protected:
         args.insert(args.begin(), {"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir", DataDir()});
         return Testing::RunBusbay(args, scratch.Path());
     }
+    /// Runs with the menu's demo off: the menu stands over the still lot.
+    Testing::ProgramResult RunStill(std::vector<std::string> args) {
+        if (stillAssets.empty()) {
+            stillAssets = Testing::StillMenuAssets(stillCopy);
+        }
+        args.insert(args.begin(), {"--assets", stillAssets.string(), "--data-dir", DataDir()});
+        return Testing::RunBusbay(args, scratch.Path());
+    }
     std::string DataDir() const { return (scratch.Path() / "data").string(); }
 
     Testing::TempDir scratch;
+    Testing::TempDir stillCopy;
+    std::filesystem::path stillAssets;
 };
 
 /// DISPLAY unset for the scope (programs started meanwhile inherit that), restored after.
@@ -139,10 +150,10 @@ TEST_F(DesktopProgramTest, AWaitThatGivesUpEndsTheWindowedRunWithCode3AndItsSumm
 }
 
 // On the system clock, a frame that would look like the last one is not drawn: the menu at rest
-// costs no drawing. (On the virtual clock every frame is drawn, for the tests above.)
+// (its demo off) costs no drawing. (On the virtual clock every frame is drawn, for the tests above.)
 TEST_F(DesktopProgramTest, TheMenuAtRestIsNotDrawnAgain) {
     SKIP_WITHOUT_DISPLAY();
-    auto r = Run({"--size", "640x360", "--seconds", "2.5", "--profile"});
+    auto r = RunStill({"--size", "640x360", "--seconds", "2.5", "--profile"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     std::smatch m;
     std::regex skipped(R"((\d+) frames drawn, (\d+) unchanged ones skipped)");
@@ -157,8 +168,8 @@ TEST_F(DesktopProgramTest, MovingTheFocusOnTheMenuDrawsOnlyTheInterfaceAgain) {
     SKIP_WITHOUT_DISPLAY();
     scratch.Write("focus.txt", "wait-scene 1\n+0.8 tap Down\n+0.3 tap Up\n+0.3 quit\n");
     auto shot = scratch.Path() / "focus.png";
-    auto r = Run({"--size", "1280x720", "--profile", "--script", (scratch.Path() / "focus.txt").string(),
-                  "--screenshot", shot.string()});
+    auto r = RunStill({"--size", "1280x720", "--profile", "--script", (scratch.Path() / "focus.txt").string(),
+                       "--screenshot", shot.string()});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     std::smatch m;
     std::regex over(R"((\d+) drawn over the last picture of the world)");

@@ -170,6 +170,13 @@ void VehicleBody::ReadInput() {
         _handbrake = false;
         return;
     }
+    if (const MobileDriveInput* direct = _directInput) {
+        _throttle = std::clamp(direct->Forward, 0.0f, 1.0f);
+        _brake = std::clamp(direct->Backward, 0.0f, 1.0f);
+        _steerInput = std::clamp(direct->Steer, -1.0f, 1.0f);
+        _handbrake = false;
+        return;
+    }
     float throttle = Held(Key::W, Key::Up);
     float brake = Held(Key::S, Key::Down);
     float steer = Held(Key::D, Key::Right) - Held(Key::A, Key::Left);

@@ -6,6 +6,7 @@
 namespace Engine {
 
 class Rigidbody;
+struct MobileDriveInput;
 
 /// The tuning of a VehicleBody: every value is an authored field of the same name (JSON), with
 /// city-bus defaults (a 12 m, 12 t bus). Lengths in metres along the bus's local z from its
@@ -105,6 +106,11 @@ public:
     /// Front to rear axle, metres.
     float Wheelbase() const { return _tuning.FrontAxle - _tuning.RearAxle; }
 
+    /// Drives this bus from `input` alone (its Steer, Forward and Backward; no handbrake): the
+    /// keyboard, the gamepad and the touch slot no longer reach it. Null goes back to those. The
+    /// record is not owned and must outlive its use here.
+    void SetDirectInput(const MobileDriveInput* input) { _directInput = input; }
+
 protected:
     void Awake() override;
     void OnDestroy() override;
@@ -119,6 +125,7 @@ private:
     VehicleTuning _tuning;
     Ref<Rigidbody> _body;
     int _stepListener = 0;
+    const MobileDriveInput* _directInput = nullptr;
 
     float _steerAngle = 0.0f;
     float _throttle = 0.0f;
