@@ -1,4 +1,5 @@
 #include "harness/RunProgram.hpp"
+#include "harness/StillMenuAssets.hpp"
 #include "harness/TempDir.hpp"
 
 #include <algorithm>
@@ -168,7 +169,10 @@ class EndlessRunTest : public ProgramTest, public ::testing::WithParamInterface<
 
 TEST_P(EndlessRunTest, EndsByItselfWithItsExitCodeAndMessage) {
     const EndlessRun& c = GetParam();
-    std::vector<std::string> args{"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir", DataDir()};
+    // Most of these sit on the menu for minutes of game time: over the still lot, so that the
+    // demo's driving does not make them slow (they are about ending, not about the menu).
+    std::vector<std::string> args{"--assets", Testing::StillMenuAssets(scratch).string(), "--data-dir",
+                                  DataDir()};
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     if (!c.Script.empty()) {
         args.insert(args.end(), {"--script", Script(WithSceneCount(c.Script))});
