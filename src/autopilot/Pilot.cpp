@@ -46,16 +46,7 @@ bool Pilot::MakePlan() {
     request.Goal = _level.Goal;
     request.Bus = _level.Bus;
     CollisionMap map(_level.Obstacles);
-    Plan plan = PlanParking(request, map);
-    // Pressed against something after a hit, or squeezed in: plan with thinner margins, down to
-    // a little inside the outline (the physics leaves touching bodies overlapping by a hair).
-    for (double margin : {0.1, 0.0, -0.1}) {
-        if (plan.Found()) {
-            break;
-        }
-        request.Margin = margin;
-        plan = PlanParking(request, map);
-    }
+    Plan plan = PlanParkingFromWhereItStands(request, map);
     _lastPlan = plan;
     if (!plan.Found()) {
         Fail(OutcomeText(plan.Result));

@@ -178,6 +178,18 @@ const char* OutcomeText(Plan::Outcome outcome) {
     return "?";
 }
 
+Plan PlanParkingFromWhereItStands(PlanRequest request, const CollisionMap& map) {
+    Plan plan = PlanParking(request, map);
+    for (double margin : {0.1, 0.0, -0.1}) {
+        if (plan.Found()) {
+            break;
+        }
+        request.Margin = margin;
+        plan = PlanParking(request, map);
+    }
+    return plan;
+}
+
 Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
     Plan plan;
     const BusShape& bus = request.Bus;

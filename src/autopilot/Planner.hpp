@@ -77,6 +77,11 @@ constexpr double PATH_STEP = 0.1;
 /// same plan.
 Plan PlanParking(const PlanRequest& request, const CollisionMap& map);
 
+/// PlanParking with the request's margin, then, while no way is found, with thinner ones down to
+/// a little inside the outline: a bus pressed against something after a hit, or squeezed in,
+/// still finds its way out (the physics leaves touching bodies overlapping by a hair).
+Plan PlanParkingFromWhereItStands(PlanRequest request, const CollisionMap& map);
+
 /// Text for an outcome: "found", "the bus stands in an obstacle", "no way into the bay",
 /// "no way found within the search budget".
 const char* OutcomeText(Plan::Outcome outcome);

@@ -66,14 +66,7 @@ void RouteHint::Show() {
     request.Goal = level->Goal;
     request.Bus = level->Bus;
     CollisionMap map(level->Obstacles);
-    Plan plan = PlanParking(request, map);
-    for (double margin : {0.1, 0.0, -0.1}) {
-        if (plan.Found()) {
-            break;
-        }
-        request.Margin = margin;
-        plan = PlanParking(request, map);
-    }
+    Plan plan = PlanParkingFromWhereItStands(request, map);
     if (!plan.Found()) {
         Engine::Log::Info(std::string("Route hint: ") + OutcomeText(plan.Result));
         return;

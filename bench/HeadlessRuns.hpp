@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/HeadlessGame.hpp"
+#include "app/Options.hpp"
+#include "platform/engine/Log.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace Bench {
+
+/// A scratch folder for one benchmark, removed when it goes.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "busbay-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a scratch folder");
+        }
+        _path = pattern;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_path, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
+/// Times whole headless runs of `options`, each with a fresh data folder under `scratch`, and
+/// reports game seconds per wall second, the per-frame cost of the physics and of everything
+/// else, and the game seconds of a run.
+inline void TimeHeadlessRuns(benchmark::State& state, App::Options options, const Scratch& scratch) {
+    App::FrameProfile total;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        options.DataDir = scratch.Path() / std::to_string(runs++);
+        state.ResumeTiming();
+        Engine::LogCapture quiet;
+        App::RunSummary summary;
+        App::FrameProfile profile;
+        if (App::PlayHeadless(options, summary, &profile) != 0) {
+            state.SkipWithError("the run failed");
+            break;
+        }
+        total.Frames += profile.Frames;
+        total.FrameSeconds += profile.FrameSeconds;
+        total.PhysicsSeconds += profile.PhysicsSeconds;
+        total.GameSeconds += profile.GameSeconds;
+    }
+    double frames = total.Frames > 0 ? static_cast<double>(total.Frames) : 1.0;
+    state.counters["xRealTime"] = total.FrameSeconds > 0.0 ? total.GameSeconds / total.FrameSeconds : 0.0;
+    state.counters["physics_us/frame"] = total.PhysicsSeconds / frames * 1e6;
+    state.counters["rest_us/frame"] = (total.FrameSeconds - total.PhysicsSeconds) / frames * 1e6;
+    state.counters["game_s"] = runs > 0 ? total.GameSeconds / runs : 0.0;
+}
+
+} // namespace Bench
