@@ -2,8 +2,9 @@
 """Writes the first season's level scenes, the menu's scene, the two bus templates and the menu
 demo's bus under assets/.
 
-The scenes are plain data; this script is how they were laid out. Edit it and run it again
-(`python3 tools/generate-levels.py`), or edit the JSON by hand.
+The scenes are plain data, but this script is where they are laid out: the menu's demo copies
+the levels' layouts from the same functions, so edit the script and run it again
+(`python3 tools/generate-levels.py`) rather than the JSON.
 """
 import json
 import os
