@@ -16,8 +16,6 @@
 #include "platform/vehicle/VehicleBody.hpp"
 #include "progress/LevelData.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
 
@@ -32,21 +30,6 @@ std::string LayoutName(const Gameplay::LevelObject& layout) {
     return level ? level->SaveId() : layout.GetGameObject().Name();
 }
 
-/// Whether the template's root object lists a component of the type.
-bool RootHasComponent(const Engine::ObjectTemplate& objectTemplate, const std::string& type) {
-    const nlohmann::json& object = objectTemplate.Description();
-    auto components = object.find("components");
-    if (components == object.end() || !components->is_array()) {
-        return false;
-    }
-    for (const nlohmann::json& entry : *components) {
-        if (entry.is_object() && entry.value("type", "") == type) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string Seconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", seconds);
@@ -59,7 +42,7 @@ REGISTER_COMPONENT(MenuDemo)
 
 void MenuDemo::LoadFields(const Engine::JsonFields& fields) {
     fields.Require("_bus", _busTemplate);
-    if (!RootHasComponent(*_busTemplate, Engine::VehicleBody::TYPE_NAME)) {
+    if (!_busTemplate->RootHasComponent(Engine::VehicleBody::TYPE_NAME)) {
         fields.Fail("_bus", std::string("a bus template with a ") + Engine::VehicleBody::TYPE_NAME +
                                 " on its root object");
     }

@@ -18,6 +18,8 @@ public:
     const std::string& Id() const { return _id; }
     const std::string& File() const { return _file; }
     const nlohmann::json& Description() const { return *_object; }
+    /// Whether the root object lists a component of `type` (by its type name).
+    bool RootHasComponent(const std::string& type) const;
 
 private:
     std::string _id;
