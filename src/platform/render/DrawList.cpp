@@ -100,6 +100,24 @@ void LoopNormals(std::span<const glm::vec2> loop, std::vector<glm::vec2>& out) {
     }
 }
 
+/// Appends the four corner arcs of `rect` rounded by `r` (which may be 0: each corner is then
+/// its point `n` + 1 times), clockwise from the top left, `n` segments each.
+void CornerArcs(const DrawRect& rect, float r, int n, std::vector<glm::vec2>& out) {
+    // Corner centres clockwise from the top left, and the angle (screen coordinates, y down)
+    // each corner's arc starts at.
+    const glm::vec2 centres[4] = {{rect.X + r, rect.Y + r},
+                                  {rect.X + rect.Width - r, rect.Y + r},
+                                  {rect.X + rect.Width - r, rect.Y + rect.Height - r},
+                                  {rect.X + r, rect.Y + rect.Height - r}};
+    for (int c = 0; c < 4; ++c) {
+        float start = PI + static_cast<float>(c) * PI * 0.5f;
+        for (int i = 0; i <= n; ++i) {
+            float a = start + PI * 0.5f * static_cast<float>(i) / static_cast<float>(n);
+            out.push_back(centres[c] + r * glm::vec2(std::cos(a), std::sin(a)));
+        }
+    }
+}
+
 } // namespace
 
 DrawRect DrawRect::Intersect(const DrawRect& other) const {
@@ -278,20 +296,7 @@ void DrawList::RoundedOutlinePoints(const DrawRect& rect, float radius, std::vec
         out.push_back({rect.X, rect.Y + rect.Height});
         return;
     }
-    int n = segments > 0 ? segments : CornerSegments(r);
-    // Corner centres clockwise from the top left, and the angle (screen coordinates, y down)
-    // each corner's arc starts at.
-    const glm::vec2 centres[4] = {{rect.X + r, rect.Y + r},
-                                  {rect.X + rect.Width - r, rect.Y + r},
-                                  {rect.X + rect.Width - r, rect.Y + rect.Height - r},
-                                  {rect.X + r, rect.Y + rect.Height - r}};
-    for (int c = 0; c < 4; ++c) {
-        float start = PI + static_cast<float>(c) * PI * 0.5f;
-        for (int i = 0; i <= n; ++i) {
-            float a = start + PI * 0.5f * static_cast<float>(i) / static_cast<float>(n);
-            out.push_back(centres[c] + r * glm::vec2(std::cos(a), std::sin(a)));
-        }
-    }
+    CornerArcs(rect, r, segments > 0 ? segments : CornerSegments(r), out);
 }
 
 void DrawList::RoundedRect(const DrawRect& rect, float radius, Color color) {
@@ -358,18 +363,7 @@ void DrawList::RoundedOutline(const DrawRect& rect, float radius, float width, C
         std::max(std::clamp(radius, 0.0f, std::min(rect.Width, rect.Height) * 0.5f) - w, 0.0f);
     if (segments > 0) {
         _outer.clear();
-        const glm::vec2 centres[4] = {
-            {inner.X + innerRadius, inner.Y + innerRadius},
-            {inner.X + inner.Width - innerRadius, inner.Y + innerRadius},
-            {inner.X + inner.Width - innerRadius, inner.Y + inner.Height - innerRadius},
-            {inner.X + innerRadius, inner.Y + inner.Height - innerRadius}};
-        for (int c = 0; c < 4; ++c) {
-            float start = PI + static_cast<float>(c) * PI * 0.5f;
-            for (int i = 0; i <= segments; ++i) {
-                float a = start + PI * 0.5f * static_cast<float>(i) / static_cast<float>(segments);
-                _outer.push_back(centres[c] + innerRadius * glm::vec2(std::cos(a), std::sin(a)));
-            }
-        }
+        CornerArcs(inner, innerRadius, segments, _outer);
     } else {
         RoundedOutlinePoints(inner, 0.0f, _outer);
     }
