@@ -1,3 +1,4 @@
+#include "HeadlessRuns.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/Options.hpp"
 #include "autopilot/PathTracker.hpp"
@@ -19,21 +20,7 @@ namespace {
 const std::pair<const char*, int> CASES[] = {{"s1-01", 0}, {"s1-01", 1}, {"s1-02", 0},
                                              {"s1-02", 1}, {"s1-03", 0}, {"s1-03", 1}};
 
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "busbay-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a scratch folder");
-        }
-        _path = pattern;
-    }
-    ~Scratch() { std::filesystem::remove_all(_path); }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
+using Bench::Scratch;
 
 App::Options AutopilotOptions(const char* level, int bus, const std::filesystem::path& dataDir) {
     App::Options options;
