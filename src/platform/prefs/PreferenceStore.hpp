@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace Engine {
 
@@ -71,6 +73,12 @@ public:
 
     const std::filesystem::path& File() const { return _file; }
 
+    /// What the player should be told about their data (a record that could not be written, a
+    /// file that could not be read), oldest first. The store and the save layers add to it; the
+    /// interface takes the notices and shows them. Taking empties the list.
+    void AddNotice(std::string text) { _notices.push_back(std::move(text)); }
+    std::vector<std::string> TakeNotices() { return std::exchange(_notices, {}); }
+
 private:
     /// A member of a kind the store does not read, kept as its compact JSON text.
     struct OtherJson {
@@ -94,6 +102,7 @@ private:
     /// A write failed since the last successful one; the file is behind the memory.
     bool _unsaved = false;
     size_t _lastSize = 0;
+    std::vector<std::string> _notices;
 };
 
 } // namespace Engine
