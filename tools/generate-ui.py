@@ -272,7 +272,44 @@ achievement_toast = ui("AchievementToast", stretch(),
                        ])
 
 # The in-level HUD (its content comes with the HUD) -------------------------------------------------
-overlay = ui("Overlay", stretch(), c("Overlay", _showOnStart=False))
+MU = "UI/Overlay/MobileUI"
+
+# The thumbs' buttons: a dark glass at rest, lit with an accent ring while a finger holds them.
+HOLD_NORMAL = {"color": [0.11, 0.18, 0.25, 0.75]}
+HOLD_PRESSED = {"color": [0.2, 0.32, 0.44, 0.92], "outlineColor": "accent", "outlineWidth": 6}
+
+
+def hold_btn(name, place, glyph, radius, glyph_color="text", glyph_size=96):
+    return ui(name, place, image(HOLD_NORMAL["color"], radius=radius),
+              c("PressableBtn", _normalSprite=HOLD_NORMAL, _pressedSprite=HOLD_PRESSED, _image=MU + "/" + name),
+              children=[ui("Icon", rect(0, 0, glyph_size, glyph_size, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                           icon(glyph, glyph_color))])
+
+
+def mobile_ui():
+    """The touch controls: steering for the left thumb in the bottom-left corner, the pedals for
+    the right one in the bottom-right (shown only in touch mode), and the HUD's camera and pause
+    buttons in the top-right corner (always, for the mouse too). The middle, where the bus
+    stands, stays free."""
+    bottom_left, bottom_right, top_right = dict(anchor=(0, 1), pivot=(0, 1)), dict(anchor=(1, 1), pivot=(1, 1)), \
+        dict(anchor=(1, 0), pivot=(1, 0))
+    return ui("MobileUI", stretch(),
+              c("MobileUI", _throttleBtn=MU + "/ThrottleBtn", _brakeBtn=MU + "/BrakeBtn", _leftBtn=MU + "/LeftBtn",
+                _rightBtn=MU + "/RightBtn", _cameraSwitchBtn=MU + "/CameraSwitchBtn", _pauseBtn=MU + "/PauseBtn"),
+              children=[
+                  hold_btn("LeftBtn", rect(40, -40, 168, 168, **bottom_left), "chevron_left", "pill"),
+                  hold_btn("RightBtn", rect(236, -40, 168, 168, **bottom_left), "chevron_right", "pill"),
+                  hold_btn("BrakeBtn", rect(-218, -40, 150, 160, **bottom_right), "expand_more", "button",
+                           glyph_size=90),
+                  hold_btn("ThrottleBtn", rect(-40, -40, 150, 200, **bottom_right), "expand_less", "button",
+                           glyph_color="good", glyph_size=90),
+                  # Not reached by arrow keys or the pad: those drive the bus, and Escape pauses.
+                  round_btn("CameraSwitchBtn", rect(-160, 36, 96, 96, **top_right), "videocam", navigation=False),
+                  round_btn("PauseBtn", rect(-40, 36, 96, 96, **top_right), "pause", navigation=False),
+              ])
+
+
+overlay = ui("Overlay", stretch(), c("Overlay", _showOnStart=False), children=[mobile_ui()])
 
 # The loading screen, on top of everything --------------------------------------------------------
 L = "UI/LoadingScreen"

@@ -160,6 +160,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     auto* busOption = cli.add_option("--bus", busText,
                                      "The bus for the level: a bus number, 0 for the first of the catalogue")
                           ->type_name("N");
+    cli.add_flag("--touch", options.Touch,
+                 "Show the on-screen touch driving controls in levels from the start; the mouse acts as one "
+                 "finger");
     cli.add_flag("--profile", options.Profile, "At the end of the run, print where the frames' time went");
     auto* autopilot = cli.add_flag("--autopilot", options.Autopilot,
                                    "Let the autopilot drive the --level into its bay (headless: until the "

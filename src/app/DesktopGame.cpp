@@ -298,6 +298,24 @@ struct DesktopGame::Parts {
             events.FocusChanged = [this](bool focused) { Host->Focus(focused); };
         }
         events.CloseRequested = [&world] { world.RequestQuit(); };
+        events.Touched = [this](int finger, glm::vec2 at, Engine::Sfml::TouchPhase phase) {
+            // The desktop has a touch screen after all: fingers count as themselves from now on,
+            // and the mouse no longer stands in for one.
+            Engine::Input::SetEditorPreview(false);
+            Engine::EventSystem& ui = Session->Ui().Events();
+            int id = finger + 1;
+            switch (phase) {
+            case Engine::Sfml::TouchPhase::Began:
+                ui.TouchDown(id, at);
+                break;
+            case Engine::Sfml::TouchPhase::Moved:
+                ui.TouchMove(id, at);
+                break;
+            case Engine::Sfml::TouchPhase::Ended:
+                ui.TouchUp(id, at);
+                break;
+            }
+        };
         Window.PollEvents(input, events);
         if (Window.HasFocus()) {
             Gamepad.Poll(input);

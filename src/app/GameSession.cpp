@@ -195,6 +195,8 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
         p.Ui->SetTheme(&p.AssetStore.Get<Engine::UiTheme>(THEME_ID));
     }
     Engine::Input::SetState(&p.InputNow);
+    // Touch driving from the start; otherwise it comes with the first finger on the screen.
+    p.InputNow.SetTouchMode(options.Touch);
     world.SetInjector([&p](Engine::Component& c) { c.Inject(p.Services); });
     world.Scenes().SetBuildList(p.AssetStore.BuildList());
     // Scenes are built in stages (an asynchronous load spreads them over frames); the

@@ -27,6 +27,9 @@ struct Options {
     int Bus = 0;
     /// Print where the frames' time went at the end of the run.
     bool Profile = false;
+    /// Show the on-screen touch driving controls from the start (they also come up once a finger
+    /// touches the screen); the mouse then acts as one finger.
+    bool Touch = false;
     /// Let the autopilot drive the level (`--level`) instead of the player or a script.
     bool Autopilot = false;
     /// `plan`: where the input script that replays the autopilot's win is written.

@@ -4,10 +4,13 @@
 #include "platform/engine/Log.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
+#include "platform/input/InputScript.hpp"
 #include "platform/input/InputState.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiSystem.hpp"
+
+#include <algorithm>
 
 namespace App {
 
@@ -40,6 +43,10 @@ void ScriptHost::Focus(bool focused) {
     }
 }
 
+void ScriptHost::Touch(int fingers) {
+    _input.SetTouchCount(fingers);
+}
+
 void ScriptHost::Quit() {
     _world.RequestQuit();
 }
@@ -58,9 +65,22 @@ bool ScriptHost::HasLogged(std::string_view text) const {
 }
 
 void ScriptHost::Pointer(const std::string& path, const char* what) {
+    std::string_view action = what;
+    Engine::UiSystem* ui = Engine::UiSystem::Of(_world);
+    if (action == "release") {
+        // The finger comes up where it went down, even if its button has gone meanwhile.
+        auto finger =
+            std::find_if(_fingers.begin(), _fingers.end(), [&](const Finger& f) { return f.Path == path; });
+        if (finger != _fingers.end()) {
+            if (ui) {
+                ui->Events().TouchUp(finger->Id, finger->Position);
+            }
+            _fingers.erase(finger);
+            return;
+        }
+    }
     // At most 80 characters of what the script wrote go into a message.
     std::string quoted = path.size() > 80 ? path.substr(0, 77) + "..." : path;
-    Engine::UiSystem* ui = Engine::UiSystem::Of(_world);
     std::vector<Engine::GameObject*> found;
     if (ui) {
         ui->Refresh();
@@ -78,11 +98,33 @@ void ScriptHost::Pointer(const std::string& path, const char* what) {
                                         "' is ambiguous: " + std::to_string(found.size()) + " match (" +
                                         which + (found.size() > 3 ? ", ..." : "") + ")");
     }
-    // The pointer goes where a player's mouse would: the centre of the object's rectangle, and
-    // the event system takes the press and release from there as it takes the mouse's.
+    // The pointer goes where a player's mouse or finger would: the centre of the object's
+    // rectangle, and the event system takes the press and release from there.
     auto* rect = found.front()->GetComponent<Engine::RectTransform>();
-    _input.SetMousePosition(rect->ScreenRect().Centre());
-    std::string_view action = what;
+    glm::vec2 centre = rect->ScreenRect().Centre();
+    if (action != "release" && _input.TouchCount() > 0) {
+        bool held =
+            std::any_of(_fingers.begin(), _fingers.end(), [&](const Finger& f) { return f.Path == path; });
+        if (action == "press" && held) {
+            return;
+        }
+        if (_fingers.size() >= static_cast<std::size_t>(Engine::InputScript::MAX_TOUCHES)) {
+            throw Engine::ScriptActionError("no finger left for '" + quoted + "': " +
+                                            std::to_string(_fingers.size()) + " are pressing already");
+        }
+        int id = 1;
+        while (std::any_of(_fingers.begin(), _fingers.end(), [id](const Finger& f) { return f.Id == id; })) {
+            ++id;
+        }
+        ui->Events().TouchDown(id, centre);
+        if (action == "press") {
+            _fingers.push_back({path, id, centre});
+        } else {
+            ui->Events().TouchUp(id, centre);
+        }
+        return;
+    }
+    _input.SetMousePosition(centre);
     if (action != "release") {
         _input.MouseButtonDown(Engine::MouseButton::Left);
     }

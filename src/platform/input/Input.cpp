@@ -87,6 +87,10 @@ int Input::TouchCount() {
     return Current().TouchCount();
 }
 
+bool Input::IsTouchMode() {
+    return Current().TouchMode();
+}
+
 bool Input::IsEditorPreview() {
     return _editorPreview;
 }

@@ -46,6 +46,9 @@ public:
     /// the primary mouse button as one touch itself.
     static int TouchCount();
 
+    /// The on-screen driving controls are wanted (InputState::TouchMode).
+    static bool IsTouchMode();
+
     /// True on the desktop build without a touch screen. Off until the program sets it.
     static bool IsEditorPreview();
     static void SetEditorPreview(bool preview);

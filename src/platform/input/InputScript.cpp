@@ -147,6 +147,7 @@ std::string_view SplitWaitLogLimit(std::string_view text, std::string_view& forW
     return text;
 }
 
+/// A whole number written in digits alone (a build index, a number of fingers).
 std::optional<int> ParseBuildIndex(std::string_view token) {
     if (token.empty() || !IsDigit(token.front())) {
         return std::nullopt;
@@ -280,6 +281,20 @@ bool ParseLine(std::string_view raw, int lineNumber, ScriptAction& out) {
         }
         out.Number = *index;
         ParseWaitLimit(second, third, fourth, lineNumber, name, "one build index", out);
+    } else if (action == "touch") {
+        out.Kind = ScriptActionKind::Touch;
+        const std::string range = "from 0 to " + std::to_string(InputScript::MAX_TOUCHES);
+        if (argument.empty()) {
+            Fail(lineNumber, name + " needs a number of fingers, " + range);
+        }
+        if (extra) {
+            Fail(lineNumber, name + " takes one number of fingers");
+        }
+        const std::optional<int> fingers = ParseBuildIndex(argument);
+        if (!fingers || *fingers > InputScript::MAX_TOUCHES) {
+            Fail(lineNumber, "bad number of fingers " + Quoted(argument) + ": " + name + " takes " + range);
+        }
+        out.Number = *fingers;
     } else if (action == "quit") {
         out.Kind = ScriptActionKind::Quit;
         if (!argument.empty()) {

@@ -33,6 +33,7 @@ enum class ScriptActionKind {
     Release,     ///< `release PATH`
     FocusLost,   ///< `focus lost`
     FocusGained, ///< `focus gained`
+    Touch,       ///< `touch N`: N fingers on the touch screen from now on, 0 to MAX_TOUCHES
     WaitScene,   ///< `wait-scene N [--for S]`: until the scene with build index N has loaded
     WaitLog,     ///< `wait-log TEXT [--for S]`: until a log line containing TEXT has been written
     Quit,        ///< `quit`
@@ -47,7 +48,7 @@ struct ScriptAction {
     Key KeyArg = Key::Unknown;
     /// The UI path of Click, Press and Release; the text of WaitLog; empty otherwise.
     std::string Text;
-    /// The build index of WaitScene; 0 otherwise.
+    /// The build index of WaitScene, the fingers of Touch; 0 otherwise.
     int Number = 0;
     /// How long WaitScene and WaitLog wait, in seconds of real time from their moment, before
     /// the script gives up.
@@ -72,6 +73,8 @@ public:
     static constexpr double MAX_SECONDS = 1.0e6;
     /// How long a wait without `--for` waits before the script gives up, in seconds.
     static constexpr double DEFAULT_WAIT_SECONDS = 600.0;
+    /// The most fingers `touch` may put on the screen.
+    static constexpr int MAX_TOUCHES = 10;
 
     /// Throws ScriptError at the first malformed line.
     static InputScript Parse(std::string_view text);

@@ -184,6 +184,9 @@ void InputState::SetTouchCount(int count) {
                                     " is negative");
     }
     _touchCount = count;
+    if (count > 0) {
+        _touchMode = true;
+    }
 }
 
 void InputState::ReleaseAll() {

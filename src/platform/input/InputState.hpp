@@ -94,9 +94,16 @@ public:
     bool IsGamepadButtonPressed(GamepadButton button) const;
     bool IsGamepadButtonReleased(GamepadButton button) const;
 
-    /// Fingers on the touch screen now; a negative count throws std::invalid_argument.
+    /// Fingers on the touch screen now; a negative count throws std::invalid_argument. A count
+    /// above 0 also turns the touch mode on.
     void SetTouchCount(int count);
     int TouchCount() const { return _touchCount; }
+
+    /// Whether the player drives by touch, so the on-screen driving controls are wanted: the
+    /// program was started so, or a finger has touched the screen. Once on it stays on (a player
+    /// who touched once may touch again), through BeginFrame and ReleaseAll.
+    void SetTouchMode(bool on) { _touchMode = on; }
+    bool TouchMode() const { return _touchMode; }
 
     /// Lets go of every held key and button (gamepad buttons too), with a release edge for each,
     /// centres the gamepad's axes and lifts every touch; for when the window loses focus and the
@@ -118,6 +125,7 @@ private:
     std::bitset<GAMEPAD_BUTTON_COUNT> _padPressed;
     std::bitset<GAMEPAD_BUTTON_COUNT> _padReleased;
     int _touchCount = 0;
+    bool _touchMode = false;
 };
 
 } // namespace Engine

@@ -107,6 +107,9 @@ void ScriptPlayer::Perform(const ScriptAction& action) {
     case ScriptActionKind::FocusGained:
         _host.Focus(true);
         break;
+    case ScriptActionKind::Touch:
+        _host.Touch(action.Number);
+        break;
     case ScriptActionKind::Quit:
         _host.Quit();
         break;

@@ -33,6 +33,8 @@ public:
     virtual void PointerRelease(const std::string& path) = 0;
     virtual void Click(const std::string& path) = 0;
     virtual void Focus(bool focused) = 0;
+    /// `fingers` (0 to InputScript::MAX_TOUCHES) rest on the touch screen from now on.
+    virtual void Touch(int fingers) = 0;
     virtual void Quit() = 0;
     /// The scene with this build index is active and done loading.
     virtual bool HasSceneLoaded(int buildIndex) const = 0;

@@ -52,6 +52,8 @@ TEST(InputScriptTest, ParsesEveryAction) {
         // One separator only: further blanks belong to the text; trailing ones and comments do not.
         {"wait-log   padded  # note", 0.0, K::WaitLog, Key::Unknown, "  padded", 0},
         {"+1.5 wait-log a+b=c", 1.5, K::WaitLog, Key::Unknown, "a+b=c", 0},
+        {"touch 0", 0.0, K::Touch, Key::Unknown, "", 0},
+        {"+1 touch 10", 1.0, K::Touch, Key::Unknown, "", 10},
         {"quit", 0.0, K::Quit, Key::Unknown, "", 0},
         {"\t +10\tquit \r", 10.0, K::Quit, Key::Unknown, "", 0},
     };
@@ -159,6 +161,11 @@ TEST(InputScriptTest, RejectsMalformedLinesNamingLineAndFault) {
         {"wait-log --for", "script:1: 'wait-log' needs a text"},
         {"wait-log", "script:1: 'wait-log' needs a text"},
         {"wait-log    # only a comment", "script:1: 'wait-log' needs a text"},
+        {"touch", "script:1: 'touch' needs a number of fingers, from 0 to 10"},
+        {"touch 11", "script:1: bad number of fingers '11': 'touch' takes from 0 to 10"},
+        {"touch -1", "script:1: bad number of fingers '-1': 'touch' takes from 0 to 10"},
+        {"touch two", "script:1: bad number of fingers 'two': 'touch' takes from 0 to 10"},
+        {"touch 1 2", "script:1: 'touch' takes one number of fingers"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseError(c.Text), c.Message) << c.Text;

@@ -34,6 +34,7 @@ public:
     void PointerRelease(const std::string& path) override { Record("release " + path); }
     void Click(const std::string& path) override { Record("click " + path); }
     void Focus(bool focused) override { Record(focused ? "focus gained" : "focus lost"); }
+    void Touch(int fingers) override { Record("touch " + std::to_string(fingers)); }
     void Quit() override { Record("quit"); }
     bool HasSceneLoaded(int buildIndex) const override { return LoadedScenes.count(buildIndex) > 0; }
     bool HasLogged(std::string_view text) const override {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace Engine::Sfml {
 namespace {
@@ -40,6 +41,29 @@ struct Window::Impl {
     std::vector<std::string> ExtraLines;
     FrameRateMeter Meter;
     sf::Clock FrameClock;
+    /// The fingers on the touch screen now, with where they were last.
+    std::vector<std::pair<int, glm::vec2>> Fingers;
+
+    /// Takes one touch event into the finger list and the input state's count, and passes it on.
+    void Touch(InputState& input, const WindowEvents& events, int finger, glm::vec2 at, TouchPhase phase) {
+        auto known = std::find_if(Fingers.begin(), Fingers.end(),
+                                  [finger](const auto& f) { return f.first == finger; });
+        if (phase == TouchPhase::Ended) {
+            if (known == Fingers.end()) {
+                return;
+            }
+            Fingers.erase(known);
+        } else if (known == Fingers.end()) {
+            Fingers.emplace_back(finger, at);
+            phase = TouchPhase::Began;
+        } else {
+            known->second = at;
+        }
+        input.SetTouchCount(static_cast<int>(Fingers.size()));
+        if (events.Touched) {
+            events.Touched(finger, at, phase);
+        }
+    }
 
     // Frame pacing: with vertical sync asked for, frames arrive at the refresh rate; where the
     // driver does not honour it, the window sleeps to the next refresh deadline instead.
@@ -153,6 +177,10 @@ void Window::PollEvents(InputState& input, const WindowEvents& events) {
             // The releases of what is held now will go to another window. A run that ignores the
             // window's focus (the virtual clock) keeps what its script holds, as a headless run would.
             if (events.FocusChanged) {
+                while (!w.Fingers.empty()) {
+                    auto [finger, at] = w.Fingers.back();
+                    w.Touch(input, events, finger, at, TouchPhase::Ended);
+                }
                 input.ReleaseAll();
                 events.FocusChanged(false);
             }
@@ -205,6 +233,18 @@ void Window::PollEvents(InputState& input, const WindowEvents& events) {
             } else {
                 input.MouseButtonUp(button);
             }
+            break;
+        }
+        case sf::Event::TouchBegan:
+        case sf::Event::TouchMoved:
+        case sf::Event::TouchEnded: {
+            // Delivered where the system reports touches to the window (touch screens that SFML
+            // reads); elsewhere a touch arrives as the mouse, if at all.
+            TouchPhase phase = event.type == sf::Event::TouchBegan   ? TouchPhase::Began
+                               : event.type == sf::Event::TouchMoved ? TouchPhase::Moved
+                                                                     : TouchPhase::Ended;
+            w.Touch(input, events, static_cast<int>(event.touch.finger),
+                    {static_cast<float>(event.touch.x), static_cast<float>(event.touch.y)}, phase);
             break;
         }
         case sf::Event::MouseWheelScrolled:

@@ -32,8 +32,15 @@ struct WindowSettings {
     std::string Title = "Busbay";
 };
 
+/// What a finger did on a touch screen.
+enum class TouchPhase { Began, Moved, Ended };
+
 /// What the window tells its owner while it takes its events.
 struct WindowEvents {
+    /// A finger (numbered from 0 as the system numbers them) touched, moved on or left the
+    /// screen at a window position in pixels. The window itself keeps the input state's touch
+    /// count; losing the focus with FocusChanged set lifts every finger (each reported Ended).
+    std::function<void(int finger, glm::vec2 position, TouchPhase phase)> Touched;
     /// The window gained (true) or lost (false) the keyboard focus. Without it the window's focus
     /// is ignored: losing it releases nothing that is held.
     std::function<void(bool)> FocusChanged;
