@@ -210,7 +210,8 @@ preparation = ui("PreparationScreen", stretch(),
                      # Side by side, the bus panel as wide as the Play button leaves it (down to a
                      # 1610-wide screen); in portrait the Play button under the bus panel, both the
                      # column's width.
-                     ui("BusPanel", rect(80, -56, -80 - 40 - 440 - 80, 220, anchor=(0, 1), anchor_max=(1, 1), pivot=(0, 1)),
+                     ui("BusPanel",
+                        rect(80, -56, -80 - 40 - 440 - 80, 220, anchor=(0, 1), anchor_max=(1, 1), pivot=(0, 1)),
                         image("panel", radius="card", shadowColor="shadow", shadowBlur=18, shadowOffset=[0, 6]),
                         portrait(0, -230, 1000, 220, anchor=(0.5, 1), anchor_max=(0.5, 1), pivot=(0.5, 1)),
                         children=[
@@ -225,7 +226,8 @@ preparation = ui("PreparationScreen", stretch(),
                         portrait(0, -48, 1000, 140, anchor=(0.5, 1), pivot=(0.5, 1)),
                         children=[ui("Icon", rect(-116, 0, 84, 84, anchor=(0.5, 0.5), pivot=(0, 0.5)),
                                      icon("play_arrow", "onAccent")),
-                                  label("Label", rect(-16, 0, 160, 0, anchor=(0.5, 0), anchor_max=(0.5, 1), pivot=(0, 0.5)),
+                                  label("Label",
+                                        rect(-16, 0, 160, 0, anchor=(0.5, 0), anchor_max=(0.5, 1), pivot=(0, 0.5)),
                                         key="ui.play", size=56, font="bold", color="onAccent")]),
                  ])
 
@@ -277,7 +279,8 @@ achievements_screen = ui("AchievementsScreen", stretch(),
                              ui("Scroll", rect(0, 190, 1440, -230, anchor=(0.5, 0), anchor_max=(0.5, 1),
                                                pivot=(0.5, 0)),
                                 c("ScrollView"), portrait(w=1000, h=-230),
-                                children=[ui("List", rect(0, 0, 0, 850, anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
+                                children=[ui("List",
+                                             rect(0, 0, 0, 850, anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
                                              c("VerticalLayoutGroup", spacing="s", padding=[20, 8, 20, 24],
                                                expand=True, fit=True))]),
                          ])
