@@ -19,10 +19,35 @@ def c(type_, **fields):
     return e
 
 
-def rect(x=0, y=0, w=100, h=100, anchor=(0, 0), pivot=(0, 0)):
-    """A rectangle `w` x `h` whose pivot sits `x`, `y` from the anchor point of its parent."""
-    return c("RectTransform", anchorMin=list(anchor), anchorMax=list(anchor), pivot=list(pivot),
+def rect(x=0, y=0, w=100, h=100, anchor=(0, 0), pivot=(0, 0), anchor_max=None):
+    """A rectangle `w` x `h` whose pivot sits `x`, `y` from the anchor point of its parent. With
+    `anchor_max`, the anchors span from `anchor` to it and `w`, `h` are added to that span."""
+    return c("RectTransform", anchorMin=list(anchor), anchorMax=list(anchor_max or anchor), pivot=list(pivot),
              position=[x, y], size=[w, h])
+
+
+# Screens narrower than 5:4 (square and portrait windows) take the placements given by
+# `portrait(...)`; wider ones keep their own. Past 16:9 and 9:16 the canvas keeps at least
+# 1080 x 1080 reference pixels and grows along the long side, so the landscape placements must
+# fit 1610 x 1080 and the portrait ones 1080 x 1288.
+PORTRAIT = 1.25
+CANVAS_MIN = [1080, 1080]
+
+
+def portrait(x=None, y=None, w=None, h=None, anchor=None, pivot=None, anchor_max=None):
+    """The object's placement below PORTRAIT (an AspectLayout variant), as `rect` takes it:
+    only what is given changes (x and y go together, as do w and h)."""
+    v = {"belowAspect": PORTRAIT}
+    if anchor is not None:
+        v["anchorMin"] = list(anchor)
+        v["anchorMax"] = list(anchor_max or anchor)
+    if pivot is not None:
+        v["pivot"] = list(pivot)
+    if x is not None or y is not None:
+        v["position"] = [x, y]
+    if w is not None or h is not None:
+        v["size"] = [w, h]
+    return c("AspectLayout", variants=[v])
 
 
 def stretch():
@@ -69,13 +94,15 @@ PANEL_TINTS = {"normal": [1, 1, 1, 1], "highlighted": [1.3, 1.3, 1.3, 1], "press
                "selected": [1.15, 1.15, 1.15, 1], "disabled": [0.55, 0.55, 0.55, 0.6]}
 
 
-def tile(name, glyph, key, x):
+def tile(name, glyph, key, x, portrait_x):
+    """A square tile under the Play button; in portrait the three share the Play button's width."""
     return ui(name, rect(x, 170, 186, 186),
               image("panelRaised", radius="card", shadowColor="shadow", shadowBlur=18, shadowOffset=[0, 6]),
-              c("Button", tints=PANEL_TINTS),
-              children=[ui("Icon", rect(48, 30, 90, 90), icon(glyph)),
-                        label("Label", rect(0, 126, 186, 40), key=key, size="caption", font="semibold",
-                              color="textMuted", align="center", shrinkToFit=True)])
+              c("Button", tints=PANEL_TINTS), portrait(portrait_x, 170, 284, 186),
+              children=[ui("Icon", rect(0, 30, 90, 90, anchor=(0.5, 0), pivot=(0.5, 0)), icon(glyph)),
+                        label("Label", rect(8, 126, -16, 40, anchor=(0, 0), anchor_max=(1, 0)), key=key,
+                              size="caption", font="semibold", color="textMuted", align="center",
+                              shrinkToFit=True)])
 
 
 main_menu = ui("MainMenu", stretch(),
@@ -84,24 +111,37 @@ main_menu = ui("MainMenu", stretch(),
                  _quitBtn=M + "/Buttons/QuitBtn"),
                children=[
                    ui("Shade", stretch(), image([0.05, 0.08, 0.12, 0.55], raycastTarget=False)),
-                   ui("Side", rect(0, 0, 900, 1080), image([0.05, 0.08, 0.12, 0.45], raycastTarget=False)),
-                   ui("TitleIcon", rect(132, 112, 160, 160), icon("directions_bus", "accent")),
-                   label("Title", rect(300, 96, 760, 190), literal="Busbay", size="display", font="bold"),
-                   label("Tagline", rect(140, 290, 900, 60), key="ui.tagline", size=36, color="textMuted"),
-                   ui("Buttons", rect(140, 410, 590, 360), children=[
+                   # The darker side under the title and the buttons, the whole height; in portrait
+                   # the whole screen.
+                   ui("Side", rect(0, 0, 900, 0, anchor=(0, 0), anchor_max=(0, 1)),
+                      image([0.05, 0.08, 0.12, 0.45], raycastTarget=False),
+                      portrait(0, 0, 0, 0, anchor=(0, 0), anchor_max=(1, 1))),
+                   # In portrait a column 900 wide round the middle of the screen.
+                   ui("TitleIcon", rect(132, 112, 160, 160), icon("directions_bus", "accent"),
+                      portrait(-450, -520, anchor=(0.5, 0.5), pivot=(0, 0))),
+                   ui("Title", rect(300, 96, 560, 190),
+                      text(literal="Busbay", size="display", font="bold"),
+                      portrait(-282, -536, anchor=(0.5, 0.5))),
+                   ui("Tagline", rect(140, 290, 720, 60),
+                      text(key="ui.tagline", size=36, color="textMuted", shrinkToFit=True),
+                      portrait(-450, -342, 900, 60, anchor=(0.5, 0.5))),
+                   ui("Buttons", rect(140, 410, 590, 360), portrait(-450, -222, 900, 360, anchor=(0.5, 0.5)),
+                      children=[
                        ui("PlayBtn", rect(0, 0, 590, 130),
                           image("accent", radius="button", shadowColor="shadow", shadowBlur=22,
                                 shadowOffset=[0, 8]),
-                          c("Button", firstSelected=True),
+                          c("Button", firstSelected=True), portrait(w=900, h=130),
                           children=[ui("Icon", rect(44, 25, 80, 80), icon("play_arrow", "onAccent")),
                                     label("Label", rect(144, 0, 400, 130), key="ui.play", size=56,
                                           font="bold", color="onAccent")]),
-                       tile("AchievementsBtn", "star", "ui.achievements", 0),
-                       tile("SettingsBtn", "settings", "ui.settings", 202),
-                       tile("QuitBtn", "exit_to_app", "ui.quit", 404),
+                       tile("AchievementsBtn", "star", "ui.achievements", 0, 0),
+                       tile("SettingsBtn", "settings", "ui.settings", 202, 308),
+                       tile("QuitBtn", "exit_to_app", "ui.quit", 404, 616),
                    ]),
-                   label("Hint", rect(-60, -40, 1200, 40, anchor=(1, 1), pivot=(1, 1)), key="ui.hint",
-                         size="caption", color="textMuted", align="right"),
+                   # Clear of the side (900 wide) down to a 1610-wide screen.
+                   ui("Hint", rect(-60, -40, 640, 40, anchor=(1, 1), pivot=(1, 1)),
+                      text(key="ui.hint", size="caption", color="textMuted", align="right", shrinkToFit=True),
+                      portrait(450, -40, 900, 40, anchor=(0.5, 1))),
                ])
 
 # The preparation screen ---------------------------------------------------------------------------
@@ -127,7 +167,13 @@ def switcher(kind, path, w, h, name_size):
 
 
 season_comps, season_children = switcher("SeasonSwitcher", P + "/SeasonSwitcher", 860, 120, 40)
-bus_comps, bus_children = switcher("BusSwitcher", P + "/BusPanel/BusSwitcher", 540, 120, 36)
+bus_comps, bus_children = switcher("BusSwitcher", P + "/BusPanel/BusSwitcher", 520, 120, 36)
+
+
+def centred_block(y):
+    """In portrait the season, progress and level list sit round the middle of the screen, `y`
+    being where their top is on the shortest portrait screen (1288 high)."""
+    return portrait(0, y - 644, anchor=(0.5, 0.5))
 
 preparation = ui("PreparationScreen", stretch(),
                  c("PreparationScreen", _showOnStart=False, _busSwitcher=P + "/BusPanel/BusSwitcher",
@@ -138,37 +184,51 @@ preparation = ui("PreparationScreen", stretch(),
                  children=[
                      ui("Shade", stretch(), image([0.05, 0.08, 0.12, 0.72], raycastTarget=False)),
                      round_btn("MenuBtn", rect(64, 52, 104, 104), "arrow_back", back=True),
-                     label("Heading", rect(200, 52, 1000, 104), key="ui.chooseLevel", size=56, font="bold"),
+                     ui("Heading", rect(200, 52, 1000, 104), text(key="ui.chooseLevel", size=56, font="bold",
+                                                                  shrinkToFit=True),
+                        portrait(w=820, h=104)),
                      ui("SeasonSwitcher", rect(0, 190, 860, 120, anchor=(0.5, 0), pivot=(0.5, 0)),
-                        image("panel", radius="pill"), *season_comps, children=season_children),
+                        image("panel", radius="pill"), *season_comps, centred_block(190),
+                        children=season_children),
                      ui("Progress", rect(0, 338, 860, 18, anchor=(0.5, 0), pivot=(0.5, 0)),
-                        image("line", radius="pill", raycastTarget=False),
+                        image("line", radius="pill", raycastTarget=False), centred_block(338),
                         children=[ui("Fill", stretch(), image("accent", radius="pill", fillAmount=0,
                                                               raycastTarget=False))]),
-                     label("ProgressText", rect(0, 366, 1200, 44, anchor=(0.5, 0), pivot=(0.5, 0)),
-                           key="ui.seasonProgress", size="caption", color="textMuted", align="center"),
-                     label("FinishedText", rect(0, 366, 1200, 44, anchor=(0.5, 0), pivot=(0.5, 0)),
-                           key="ui.seasonFinished", size="caption", font="semibold", color="good",
-                           align="center"),
-                     ui("SeasonLevelList", rect(0, 440, 1760, 340, anchor=(0.5, 0), pivot=(0.5, 0)),
+                     ui("ProgressText", rect(0, 366, 1200, 44, anchor=(0.5, 0), pivot=(0.5, 0)),
+                        text(key="ui.seasonProgress", size="caption", color="textMuted", align="center",
+                             shrinkToFit=True),
+                        portrait(0, 366 - 644, 1000, 44, anchor=(0.5, 0.5))),
+                     ui("FinishedText", rect(0, 366, 1200, 44, anchor=(0.5, 0), pivot=(0.5, 0)),
+                        text(key="ui.seasonFinished", size="caption", font="semibold", color="good",
+                             align="center", shrinkToFit=True),
+                        portrait(0, 366 - 644, 1000, 44, anchor=(0.5, 0.5))),
+                     ui("SeasonLevelList", rect(0, 440, 1500, 340, anchor=(0.5, 0), pivot=(0.5, 0)),
                         c("HorizontalLayoutGroup", spacing="m", justify="center", align="center"),
                         c("SeasonLevelList", _itemTemplate="templates/ui/LevelListItem",
-                          _itemParent=P + "/SeasonLevelList")),
-                     ui("BusPanel", rect(120, -56, 1100, 220, anchor=(0, 1), pivot=(0, 1)),
+                          _itemParent=P + "/SeasonLevelList"),
+                        portrait(0, 440 - 644, 1000, 340, anchor=(0.5, 0.5))),
+                     # Side by side, the bus panel as wide as the Play button leaves it (down to a
+                     # 1610-wide screen); in portrait the Play button under the bus panel, both the
+                     # column's width.
+                     ui("BusPanel",
+                        rect(80, -56, -80 - 40 - 440 - 80, 220, anchor=(0, 1), anchor_max=(1, 1), pivot=(0, 1)),
                         image("panel", radius="card", shadowColor="shadow", shadowBlur=18, shadowOffset=[0, 6]),
+                        portrait(0, -230, 1000, 220, anchor=(0.5, 1), anchor_max=(0.5, 1), pivot=(0.5, 1)),
                         children=[
-                            ui("Preview", rect(24, 0, 500, 133, anchor=(0, 0.5), pivot=(0, 0.5)),
+                            ui("Preview", rect(24, 0, 380, 101, anchor=(0, 0.5), pivot=(0, 0.5)),
                                image("text", raycastTarget=False)),
-                            ui("BusSwitcher", rect(-20, 0, 540, 120, anchor=(1, 0.5), pivot=(1, 0.5)),
+                            ui("BusSwitcher", rect(-20, 0, 520, 120, anchor=(1, 0.5), pivot=(1, 0.5)),
                                *bus_comps, children=bus_children),
                         ]),
-                     ui("PlayBtn", rect(-120, -56, 480, 150, anchor=(1, 1), pivot=(1, 1)),
+                     ui("PlayBtn", rect(-80, -56, 440, 150, anchor=(1, 1), pivot=(1, 1)),
                         image("accent", radius="button", shadowColor="shadow", shadowBlur=22, shadowOffset=[0, 8]),
                         c("Button", firstSelected=True),
-                        children=[ui("Icon", rect(48, 0, 84, 84, anchor=(0, 0.5), pivot=(0, 0.5)),
+                        portrait(0, -48, 1000, 140, anchor=(0.5, 1), pivot=(0.5, 1)),
+                        children=[ui("Icon", rect(-116, 0, 84, 84, anchor=(0.5, 0.5), pivot=(0, 0.5)),
                                      icon("play_arrow", "onAccent")),
-                                  label("Label", rect(150, 0, 300, 150), key="ui.play", size=56, font="bold",
-                                        color="onAccent")]),
+                                  label("Label",
+                                        rect(-16, 0, 160, 0, anchor=(0.5, 0), anchor_max=(0.5, 1), pivot=(0, 0.5)),
+                                        key="ui.play", size=56, font="bold", color="onAccent")]),
                  ])
 
 # One level's card in the list, copied for every level of the season.
@@ -189,7 +249,7 @@ level_item = {"object": ui("LevelListItem", c("RectTransform", size=[300, 330]),
                            children=[
                                label("Name", rect(26, 24, 248, 100), size=34, font="semibold", valign="top",
                                      wrap=True, shrinkToFit=True),
-                               ui("Stars", rect(26, 146, 240, 72), children=star_slots),
+                               ui("Stars", rect(26, 140, 240, 72), children=star_slots),
                                # The autopilot's winning time, the time to beat.
                                label("Par", rect(26, 216, 248, 34), literal="", size=24, color="textMuted"),
                                ui("TimeIcon", rect(26, 258, 44, 44), icon("timer", "textMuted")),
@@ -211,11 +271,16 @@ achievements_screen = ui("AchievementsScreen", stretch(),
                          children=[
                              ui("Shade", stretch(), image([0.05, 0.08, 0.12, 0.72], raycastTarget=False)),
                              round_btn("BackBtn", rect(64, 52, 104, 104), "arrow_back", back=True, firstSelected=True),
-                             label("Heading", rect(200, 52, 1000, 104), key="ui.achievementsTitle", size=56,
-                                   font="bold"),
-                             ui("Scroll", rect(0, 190, 1440, 850, anchor=(0.5, 0), pivot=(0.5, 0)),
-                                c("ScrollView"),
-                                children=[ui("List", rect(0, 0, 1440, 850, anchor=(0.5, 0), pivot=(0.5, 0)),
+                             ui("Heading", rect(200, 52, 1000, 104),
+                                text(key="ui.achievementsTitle", size=56, font="bold", shrinkToFit=True),
+                                portrait(w=820, h=104)),
+                             # Down to 40 from the bottom whatever the height; in portrait the
+                             # column's width.
+                             ui("Scroll", rect(0, 190, 1440, -230, anchor=(0.5, 0), anchor_max=(0.5, 1),
+                                               pivot=(0.5, 0)),
+                                c("ScrollView"), portrait(w=1000, h=-230),
+                                children=[ui("List",
+                                             rect(0, 0, 0, 850, anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
                                              c("VerticalLayoutGroup", spacing="s", padding=[20, 8, 20, 24],
                                                expand=True, fit=True))]),
                          ])
@@ -233,9 +298,12 @@ achievement_item = {"object": ui("AchievementItem", c("RectTransform", size=[140
                                         image("accent", radius="pill", raycastTarget=False),
                                         children=[ui("Icon", rect(0, 0, 58, 58, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
                                                      icon("emoji_events", "onAccent"))]),
-                                     label("Name", rect(148, 20, 960, 52), size=34, font="semibold",
-                                           shrinkToFit=True),
-                                     ui("Bar", rect(148, 88, 960, 16), image("line", radius="pill", raycastTarget=False),
+                                     # From the badge to the progress text, whatever the row's width;
+                                     # a long name takes two lines in a narrow row.
+                                     label("Name", rect(148, 8, -148 - 280, 80, anchor=(0, 0), anchor_max=(1, 0)),
+                                           size=34, font="semibold", valign="bottom", wrap=True, shrinkToFit=True),
+                                     ui("Bar", rect(148, 98, -148 - 280, 16, anchor=(0, 0), anchor_max=(1, 0)),
+                                        image("line", radius="pill", raycastTarget=False),
                                         children=[ui("Fill", stretch(), image("accent", radius="pill", fillAmount=0,
                                                                               raycastTarget=False))]),
                                      label("ProgressText", rect(-36, 0, 220, 60, anchor=(1, 0.5), pivot=(1, 0.5)),
@@ -258,15 +326,18 @@ achievement_toast = ui("AchievementToast", stretch(),
                        c("AchievementToast", _panel=N + "/Panel", _icon=N + "/Panel/Badge/Icon",
                          _iconBadge=N + "/Panel/Badge", _text=N + "/Panel/Text", _showSeconds=3, _slideSeconds=0.3),
                        children=[
+                           # Its position is the notice's own (it slides); in portrait only its width changes.
                            ui("Panel", rect(0, 28, 1040, 116, anchor=(0.5, 0), pivot=(0.5, 0)),
                               image("panelRaised", radius="card", outlineColor="accent", outlineWidth=3,
                                     shadowColor="shadow", shadowBlur=22, shadowOffset=[0, 8], raycastTarget=False),
+                              portrait(w=1000, h=116),
                               children=[
                                   ui("Badge", rect(22, 0, 76, 76, anchor=(0, 0.5), pivot=(0, 0.5)),
                                      image("accent", radius="pill", raycastTarget=False),
                                      children=[ui("Icon", rect(0, 0, 48, 48, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
                                                   icon("emoji_events", "onAccent"))]),
-                                  label("Text", rect(118, 0, 896, 116, anchor=(0, 0.5), pivot=(0, 0.5)), size="body",
+                                  label("Text", rect(118, 0, -144, 116, anchor=(0, 0.5), anchor_max=(1, 0.5),
+                                                     pivot=(0, 0.5)), size="body",
                                         font="semibold", wrap=True, shrinkToFit=True),
                               ]),
                        ])
@@ -332,7 +403,7 @@ loading = ui("LoadingScreen", stretch(),
 root = {
     "name": "UI",
     "components": [
-        stretch(), c("Canvas"),
+        stretch(), c("Canvas", minSize=CANVAS_MIN),
         c("UIManager", _context="UI"),
         c("UIContext", _loadingScreen=L, _overlay="UI/Overlay",
           _main={"MainMenu": M, "PreparationScreen": P, "AchievementsScreen": A}),

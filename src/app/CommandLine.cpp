@@ -102,7 +102,7 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
             return false;
         }
         int value = std::stoi(std::string(digits));
-        if (value < Options::MIN_WINDOW_SIDE || value > Options::MAX_WINDOW_SIDE) {
+        if (value < 1 || value > Options::MAX_WINDOW_SIDE) {
             return false;
         }
         out = value;
@@ -135,8 +135,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     auto* windowedFlag = cli.add_flag("--windowed", windowed, "Start in a window (the default)");
     fullscreen->excludes(windowedFlag);
     std::string size;
-    auto* sizeOption =
-        cli.add_option("--size", size, "The window's size in pixels, WIDTHxHEIGHT (default 1280x720)");
+    auto* sizeOption = cli.add_option("--size", size,
+                                      "The window's size in pixels, WIDTHxHEIGHT, each side " +
+                                          std::to_string(Options::MIN_WINDOW_SIDE) + " to " +
+                                          std::to_string(Options::MAX_WINDOW_SIDE) + " (default 1280x720)");
     std::string screenshot;
     auto* screenshotOption =
         cli.add_option("--screenshot", screenshot, "Write the run's last frame to FILE as PNG when it ends");
@@ -249,6 +251,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                       std::to_string(Options::MIN_WINDOW_SIDE) + " to " +
                       std::to_string(Options::MAX_WINDOW_SIDE) + " (e.g. 1280x720), not " +
                       Engine::QuoteInput(size));
+    }
+    if (sizeOption->count() > 0 &&
+        (options.WindowWidth < Options::MIN_WINDOW_SIDE || options.WindowHeight < Options::MIN_WINDOW_SIDE)) {
+        std::string smallest = std::to_string(Options::MIN_WINDOW_SIDE);
+        return Refuse("--size " + Engine::QuoteInput(size) + " is smaller than the smallest window, " +
+                      smallest + "x" + smallest + " (each side at least " + smallest + " pixels)");
     }
     if (screenshotOption->count() > 0) {
         if (screenshot.empty()) {

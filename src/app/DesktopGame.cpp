@@ -84,6 +84,8 @@ Engine::Sfml::WindowSettings WindowSettingsFor(const Options& options) {
     Engine::Sfml::WindowSettings settings;
     settings.Width = options.WindowWidth;
     settings.Height = options.WindowHeight;
+    settings.MinWidth = Options::MIN_WINDOW_SIDE;
+    settings.MinHeight = Options::MIN_WINDOW_SIDE;
     settings.Fullscreen = options.Fullscreen;
     // A run on the virtual clock goes as fast as frames can be drawn.
     settings.VerticalSync = !options.FixedFrames;

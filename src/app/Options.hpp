@@ -51,8 +51,10 @@ struct Options {
     static constexpr double MAX_SECONDS = Engine::InputScript::MAX_SECONDS;
     static constexpr int DEFAULT_WINDOW_WIDTH = 1280;
     static constexpr int DEFAULT_WINDOW_HEIGHT = 720;
-    /// Smallest and largest window side accepted by --size, pixels.
-    static constexpr int MIN_WINDOW_SIDE = 160;
+    /// Smallest and largest window side accepted by --size, pixels. The screens fit any window
+    /// shape without overlap; below this side their smallest text (a caption) would be drawn
+    /// under 8 pixels high. The window is not let smaller than this when resized either.
+    static constexpr int MIN_WINDOW_SIDE = 540;
     static constexpr int MAX_WINDOW_SIDE = 16384;
 };
 
@@ -77,7 +79,8 @@ struct ParseResult {
 ParseResult ParseCommandLine(int argc, char** argv);
 
 /// Reads a window size written `WIDTHxHEIGHT` (e.g. "1280x720"; the x may be upper case), each
-/// side a whole number from MIN_WINDOW_SIDE to MAX_WINDOW_SIDE. False for anything else.
+/// side a whole number from 1 to MAX_WINDOW_SIDE (the caller holds it to MIN_WINDOW_SIDE). False
+/// for anything else.
 bool ParseWindowSize(const std::string& text, int& width, int& height);
 
 /// `$XDG_DATA_HOME/busbay`, else `~/.local/share/busbay`.

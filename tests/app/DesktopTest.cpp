@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadWindowRun{"SizeOneSide", {"--size", "1280"}, "--size needs WIDTHxHEIGHT"},
         BadWindowRun{"SizeZero", {"--size", "0x720"}, "--size needs WIDTHxHEIGHT"},
         BadWindowRun{"SizeTooLarge", {"--size", "20000x720"}, "--size needs WIDTHxHEIGHT"},
+        BadWindowRun{"SizeBelowTheSmallestWindow",
+                     {"--size", "960x360"},
+                     "--size '960x360' is smaller than the smallest window, 540x540"},
         BadWindowRun{"SizeNegative", {"--size", "1280x-720"}, "--size needs WIDTHxHEIGHT"},
         BadWindowRun{"FullscreenAndWindowed", {"--fullscreen", "--windowed"}, "--windowed"},
         BadWindowRun{"ScreenshotHeadless", {"--headless", "--screenshot", "x.png"}, "--screenshot"},
@@ -123,14 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DesktopProgramTest, ALevelRendersAndItsLastFrameIsWrittenAsPng) {
     SKIP_WITHOUT_DISPLAY();
     auto shot = scratch.Path() / "frame.png";
-    auto r = Run({"--fixed-frames", "--size", "640x360", "--level", "s1-01", "--seconds", "2", "--screenshot",
+    auto r = Run({"--fixed-frames", "--size", "960x540", "--level", "s1-01", "--seconds", "2", "--screenshot",
                   shot.string()});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_THAT(r.LastLine(), HasSubstr(R"("level":"s1-01")"));
     Engine::PixelBuffer image;
     ASSERT_TRUE(Engine::Sfml::LoadImage(shot, image)) << "no PNG at " << shot;
-    EXPECT_EQ(image.Width, 640);
-    EXPECT_EQ(image.Height, 360);
+    EXPECT_EQ(image.Width, 960);
+    EXPECT_EQ(image.Height, 540);
     std::set<uint32_t> colours;
     for (const auto& p : image.Pixels) {
         colours.insert(static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 | p.b);
@@ -142,7 +145,7 @@ TEST_F(DesktopProgramTest, AWaitThatGivesUpEndsTheWindowedRunWithCode3AndItsSumm
     SKIP_WITHOUT_DISPLAY();
     scratch.Write("wait.txt", "+0.5 wait-log never-ever --for 1\nquit\n");
     auto r = Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir", DataDir(), "--fixed-frames",
-                                 "--size", "320x180", "--script", (scratch.Path() / "wait.txt").string()},
+                                 "--size", "540x540", "--script", (scratch.Path() / "wait.txt").string()},
                                 scratch.Path(), 20);
     EXPECT_EQ(r.ExitCode, 3) << r.Err;
     EXPECT_THAT(r.Err, HasSubstr("script:1: still waiting for a log line containing 'never-ever' after 1 s"));
@@ -153,7 +156,7 @@ TEST_F(DesktopProgramTest, AWaitThatGivesUpEndsTheWindowedRunWithCode3AndItsSumm
 // (its demo off) costs no drawing. (On the virtual clock every frame is drawn, for the tests above.)
 TEST_F(DesktopProgramTest, TheMenuAtRestIsNotDrawnAgain) {
     SKIP_WITHOUT_DISPLAY();
-    auto r = RunStill({"--size", "640x360", "--seconds", "2.5", "--profile"});
+    auto r = RunStill({"--size", "960x540", "--seconds", "2.5", "--profile"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     std::smatch m;
     std::regex skipped(R"((\d+) frames drawn, (\d+) unchanged ones skipped)");

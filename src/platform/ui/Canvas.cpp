@@ -23,6 +23,13 @@ void Canvas::LoadFields(const JsonFields& fields) {
         fields.Fail("match", "a number from 0 to 1");
     }
     _match = match;
+    glm::vec2 minSize = _minSize;
+    fields.Read("minSize", minSize);
+    if (!(minSize.x >= 0.0f) || !(minSize.y >= 0.0f) || !std::isfinite(minSize.x) ||
+        !std::isfinite(minSize.y)) {
+        fields.Fail("minSize", "a size of at least [0, 0]");
+    }
+    _minSize = minSize;
     fields.Read("sortOrder", _sortOrder);
 }
 
@@ -34,10 +41,22 @@ void Canvas::SetMatch(float match) {
     _match = std::isnan(match) ? 0.5f : std::clamp(match, 0.0f, 1.0f);
 }
 
+void Canvas::SetMinSize(glm::vec2 size) {
+    _minSize = glm::max(size, glm::vec2(0.0f));
+}
+
 float Canvas::ScaleFor(glm::vec2 screen) const {
-    float w = std::log2(std::max(screen.x, 1.0f) / _reference.x);
-    float h = std::log2(std::max(screen.y, 1.0f) / _reference.y);
-    return std::exp2(w + (h - w) * _match);
+    screen = glm::max(screen, glm::vec2(1.0f));
+    float w = std::log2(screen.x / _reference.x);
+    float h = std::log2(screen.y / _reference.y);
+    float scale = std::exp2(w + (h - w) * _match);
+    if (_minSize.x > 0.0f) {
+        scale = std::min(scale, screen.x / _minSize.x);
+    }
+    if (_minSize.y > 0.0f) {
+        scale = std::min(scale, screen.y / _minSize.y);
+    }
+    return scale;
 }
 
 REGISTER_COMPONENT(Canvas)

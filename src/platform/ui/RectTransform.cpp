@@ -3,6 +3,7 @@
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/JsonFields.hpp"
 #include "platform/engine/GameObject.hpp"
+#include "platform/ui/AspectLayout.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/LayoutGroup.hpp"
@@ -115,6 +116,7 @@ const RectTransform::Parts& RectTransform::Find() {
         _parts.Select = o.GetComponent<Selectable>();
         _parts.Bar = o.GetComponent<Slider>();
         _parts.Handler = o.GetComponent<IPointerHandler>();
+        _parts.Variants = o.GetComponent<AspectLayout>();
         _partsFor = components.size();
     }
     return _parts;

@@ -9,6 +9,7 @@
 
 namespace Engine {
 
+class AspectLayout;
 class CanvasGroup;
 class Image;
 class IPointerHandler;
@@ -79,6 +80,7 @@ public:
         Selectable* Select = nullptr;
         Slider* Bar = nullptr;
         IPointerHandler* Handler = nullptr;
+        AspectLayout* Variants = nullptr;
     };
     const Parts& Find();
 

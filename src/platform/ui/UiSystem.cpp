@@ -8,6 +8,7 @@
 #include "platform/render/RenderPipeline.hpp"
 #include "platform/render/RenderTexture.hpp"
 #include "platform/render/Screen.hpp"
+#include "platform/ui/AspectLayout.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Image.hpp"
@@ -146,6 +147,7 @@ void UiSystem::Refresh() {
     _nodes.clear();
     _canvases.clear();
     _screen = {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+    _aspect = _screen.x / _screen.y;
     for (Scene* scene : {&_world.PersistentScene(), &_world.ActiveScene()}) {
         for (const auto& root : scene->Roots()) {
             CollectCanvases(*root, _canvases);
@@ -184,16 +186,27 @@ void UiSystem::Walk(GameObject& object, const DrawRect& parent, float scale, flo
     if (!rect) {
         return;
     }
+    const RectTransform::Parts& parts = rect->Find();
+    if (parts.Variants) {
+        parts.Variants->Apply(*rect, _aspect);
+    }
     if (!placed) {
         rect->Place(parent, scale);
     }
-    const RectTransform::Parts& parts = rect->Find();
     if (parts.Group && parts.Group->Enabled()) {
         alpha *= parts.Group->Alpha();
         blocks = blocks && parts.Group->BlocksPointerInput();
     }
     LayoutGroup* layout = parts.Layout && parts.Layout->Enabled() ? parts.Layout : nullptr;
     if (layout) {
+        // The children's sizes for this screen's shape, before the group reads them.
+        for (const auto& child : object.Children()) {
+            if (auto* childRect = child->ActiveSelf() ? child->GetComponent<RectTransform>() : nullptr) {
+                if (AspectLayout* variants = childRect->Find().Variants) {
+                    variants->Apply(*childRect, _aspect);
+                }
+            }
+        }
         layout->Arrange(*rect, scale);
     }
     UiNode node;

@@ -97,6 +97,8 @@ private:
     /// frame (to tell whether anything changed) is not made to build it twice.
     uint64_t _builtFrame = UINT64_MAX;
     glm::vec2 _screen{0.0f, 0.0f};
+    /// The screen's width / height at the last layout, for the objects' aspect variants.
+    float _aspect = 1.0f;
     double _lastInputTime = -1.0;
     int _inputHook = 0;
     std::string _activeScreen;

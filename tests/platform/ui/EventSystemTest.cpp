@@ -61,6 +61,62 @@ INSTANTIATE_TEST_SUITE_P(Groups, CanvasGroupHitTest,
                                            GroupCase{"NeitherLetsThrough", false, false, 0, 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+struct CoverCase {
+    const char* Name;
+    /// What lies over the next button's centre: "play" a button drawn after it, "playBefore"
+    /// one drawn before it, "panel" a plain image that takes pointers, "decoration" one that
+    /// does not, "playOnTop" a button on a canvas of higher sort order made first.
+    const char* Cover;
+    int NextClicks;
+    int PlayClicks;
+};
+
+class TopmostHitTest : public EventSystemTest, public ::testing::WithParamInterface<CoverCase> {};
+
+// A small screen where the bus switcher's next button and the Play button overlap: a pointer
+// (or a script's click at the next button's centre) reaches only what is drawn on top there,
+// never the control under it.
+TEST_P(TopmostHitTest, OnlyTheTopmostControlUnderThePointerTakesIt) {
+    const CoverCase& c = GetParam();
+    Engine::Screen::SetSize(160, 160);
+    int next = 0;
+    int play = 0;
+    std::string cover = c.Cover;
+    if (cover == "playOnTop") {
+        Engine::GameObject& top = MakeCanvas("Top");
+        top.GetComponent<Engine::Canvas>()->SetSortOrder(1);
+        MakeButton("PlayBtn", top, {1000.0f, 500.0f}, {500.0f, 300.0f}, &play);
+    }
+    if (cover == "playBefore") {
+        MakeButton("PlayBtn", *canvas, {1000.0f, 500.0f}, {500.0f, 300.0f}, &play);
+    }
+    Engine::GameObject& switcher = Make("BusSwitcher", *canvas, {900.0f, 500.0f}, {540.0f, 120.0f});
+    Engine::Button& nextBtn = MakeButton("NextBtn", switcher, {440.0f, 10.0f}, {88.0f, 88.0f}, &next);
+    if (cover == "play") {
+        MakeButton("PlayBtn", *canvas, {1000.0f, 500.0f}, {500.0f, 300.0f}, &play);
+    } else if (cover == "panel" || cover == "decoration") {
+        Engine::GameObject& panel = Make("Panel", *canvas, {1000.0f, 500.0f}, {500.0f, 300.0f});
+        panel.AddComponent<Engine::Image>().SetRaycastTarget(cover == "panel");
+    }
+    Frame();
+    glm::vec2 at = CentreOf(nextBtn.GetGameObject());
+    input.SetMousePosition(at);
+    Frame();
+    EXPECT_EQ(nextBtn.CurrentState() == Engine::Selectable::State::Highlighted, c.NextClicks == 1)
+        << "only the control that takes the pointer is lit under it";
+    ClickAt(at);
+    EXPECT_EQ(next, c.NextClicks);
+    EXPECT_EQ(play, c.PlayClicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, TopmostHitTest,
+                         ::testing::Values(CoverCase{"ButtonDrawnAfter", "play", 0, 1},
+                                           CoverCase{"ButtonDrawnBefore", "playBefore", 1, 0},
+                                           CoverCase{"PanelThatTakesPointers", "panel", 0, 0},
+                                           CoverCase{"DecorationThatDoesNot", "decoration", 1, 0},
+                                           CoverCase{"ButtonOnAHigherCanvas", "playOnTop", 0, 1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(EventSystemTest, APointerThatLeavesWhilePressedDoesNotClick) {
     int clicks = 0;
     Engine::Button& button = MakeButton("Btn", *canvas, {100.0f, 100.0f}, {200.0f, 100.0f}, &clicks);

@@ -166,8 +166,16 @@ void Window::PollEvents(InputState& input, const WindowEvents& events) {
             break;
         case sf::Event::Resized:
             if (!w.Fullscreen) {
-                w.Settings.Width = static_cast<int>(std::max(event.size.width, 1u));
-                w.Settings.Height = static_cast<int>(std::max(event.size.height, 1u));
+                // SFML cannot ask the window manager for a minimum size: a window made smaller
+                // than the game's smallest is put back to it.
+                int width = std::max(static_cast<int>(event.size.width), std::max(w.Settings.MinWidth, 1));
+                int height = std::max(static_cast<int>(event.size.height), std::max(w.Settings.MinHeight, 1));
+                if (width != static_cast<int>(event.size.width) ||
+                    height != static_cast<int>(event.size.height)) {
+                    w.Native.setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
+                }
+                w.Settings.Width = width;
+                w.Settings.Height = height;
             }
             w.UpdateScreen();
             w.RedrawRequested = true;

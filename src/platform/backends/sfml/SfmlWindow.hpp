@@ -22,6 +22,9 @@ struct WindowSettings {
     /// Inner size while windowed, pixels.
     int Width = 1280;
     int Height = 720;
+    /// The smallest inner size while windowed: a window resized smaller is given this size back.
+    int MinWidth = 1;
+    int MinHeight = 1;
     /// Borderless, covering the desktop.
     bool Fullscreen = false;
     /// Wait for the display's refresh when showing a frame. Where the driver ignores it, the
