@@ -34,6 +34,8 @@ public:
     virtual void Click(const std::string& path) = 0;
     virtual void Focus(bool focused) = 0;
     virtual void Quit() = 0;
+    /// `network on|off`: whether the internet counts as reachable from now on.
+    virtual void Network(bool reachable) { (void)reachable; }
     /// The scene with this build index is active and done loading.
     virtual bool HasSceneLoaded(int buildIndex) const = 0;
     /// Some log line written so far contains `text`.

@@ -97,6 +97,13 @@ Component* EventSystem::HandlerAt(glm::vec2 position) const {
 
 void EventSystem::Process(const std::vector<UiNode>& nodes, const InputState* input, double seconds) {
     _nodes = &nodes;
+    _modal = nullptr;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (it->Modal) {
+            _modal = it->Modal;
+            break;
+        }
+    }
     if (input) {
         Pointer* mouse = Find(MOUSE_POINTER, true);
         Move(*mouse, input->MousePosition());
@@ -301,7 +308,7 @@ void EventSystem::Navigate(glm::ivec2 direction) {
     if (!_nodes) {
         return;
     }
-    Selectable* current = Selected();
+    Selectable* current = SelectedInScope();
     if (current && !_ringVisible) {
         // The first key after the mouse shows where the focus is before it moves it.
         _ringVisible = true;
@@ -315,7 +322,7 @@ void EventSystem::Navigate(glm::ivec2 direction) {
     const UiNode* marked = nullptr;
     for (const UiNode& node : *_nodes) {
         Selectable* s = node.Parts.Select;
-        if (!s || !s->Navigable() || !s->IsInteractableInHierarchy()) {
+        if (!s || !s->Navigable() || !s->IsInteractableInHierarchy() || !InScope(node)) {
             continue;
         }
         if (s == current) {
@@ -341,7 +348,7 @@ void EventSystem::Navigate(glm::ivec2 direction) {
     float bestScore = 0.0f;
     for (const UiNode& node : *_nodes) {
         Selectable* s = node.Parts.Select;
-        if (!s || s == current || !s->Navigable() || !s->IsInteractableInHierarchy()) {
+        if (!s || s == current || !s->Navigable() || !s->IsInteractableInHierarchy() || !InScope(node)) {
             continue;
         }
         glm::vec2 d = node.Screen.Centre() - origin;
@@ -362,7 +369,7 @@ void EventSystem::Navigate(glm::ivec2 direction) {
 }
 
 void EventSystem::Submit() {
-    Selectable* s = Selected();
+    Selectable* s = SelectedInScope();
     if (!s) {
         // Nothing chosen yet: confirming presses the screen's own first choice (its primary
         // action, marked "firstSelected"); with none marked, it only shows where focus starts.
@@ -386,7 +393,7 @@ Selectable* EventSystem::StartSelectable() const {
     Selectable* first = nullptr;
     for (const UiNode& node : *_nodes) {
         Selectable* s = node.Parts.Select;
-        if (!s || !s->Navigable() || !s->IsInteractableInHierarchy()) {
+        if (!s || !s->Navigable() || !s->IsInteractableInHierarchy() || !InScope(node)) {
             continue;
         }
         if (s->FirstSelected()) {
@@ -399,11 +406,28 @@ Selectable* EventSystem::StartSelectable() const {
     return first;
 }
 
+bool EventSystem::InScope(const UiNode& node) const {
+    return !_modal || node.Modal == _modal;
+}
+
+Selectable* EventSystem::SelectedInScope() const {
+    Selectable* s = Selected();
+    if (!s || !_modal || !_nodes) {
+        return s;
+    }
+    for (const UiNode& node : *_nodes) {
+        if (node.Parts.Select == s) {
+            return InScope(node) ? s : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 void EventSystem::Back() {
     if (_nodes) {
         for (auto it = _nodes->rbegin(); it != _nodes->rend(); ++it) {
             auto* button = dynamic_cast<Button*>(it->Parts.Select);
-            if (button && button->IsBack() && button->IsInteractableInHierarchy()) {
+            if (button && button->IsBack() && button->IsInteractableInHierarchy() && InScope(*it)) {
                 button->Click();
                 return;
             }

@@ -29,7 +29,8 @@ class Selectable;
 /// takes left and right itself); Enter, Space and the south button submit it; Escape and the east
 /// button are "back": they click the topmost active, interactable back button (Button "back"),
 /// else raise BackPressed. A pointer press selects the control pressed and hides the ring until
-/// the next key. Main thread only.
+/// the next key. While a modal canvas group is on screen, keys and the pad reach only the
+/// controls inside the topmost one: focus outside it counts as none. Main thread only.
 class EventSystem {
 public:
     static constexpr int MOUSE_POINTER = 0;
@@ -100,9 +101,16 @@ private:
     /// marked "firstSelected", else the first one; null when there is none.
     Selectable* StartSelectable() const;
     void Back();
+    /// Whether keys and the pad may reach the control of `node` (inside the topmost modal group,
+    /// when there is one).
+    bool InScope(const UiNode& node) const;
+    /// The selected control if keys may reach it, else null.
+    Selectable* SelectedInScope() const;
     glm::ivec2 StickDirection(const InputState& input, double seconds);
 
     const std::vector<UiNode>* _nodes = nullptr;
+    /// The topmost modal canvas group of this frame's nodes, or null.
+    const CanvasGroup* _modal = nullptr;
     std::array<Pointer, MAX_POINTERS> _pointers;
     bool _mouseSeen = false;
     std::vector<TouchEvent> _touches;

@@ -145,6 +145,7 @@ void UiSystem::Refresh() {
     }
     _nodes.clear();
     _canvases.clear();
+    _walkModal = nullptr;
     _screen = {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
     for (Scene* scene : {&_world.PersistentScene(), &_world.ActiveScene()}) {
         for (const auto& root : scene->Roots()) {
@@ -188,9 +189,13 @@ void UiSystem::Walk(GameObject& object, const DrawRect& parent, float scale, flo
         rect->Place(parent, scale);
     }
     const RectTransform::Parts& parts = rect->Find();
+    const CanvasGroup* outerModal = _walkModal;
     if (parts.Group && parts.Group->Enabled()) {
         alpha *= parts.Group->Alpha();
         blocks = blocks && parts.Group->BlocksPointerInput();
+        if (parts.Group->Modal()) {
+            _walkModal = parts.Group;
+        }
     }
     LayoutGroup* layout = parts.Layout && parts.Layout->Enabled() ? parts.Layout : nullptr;
     if (layout) {
@@ -208,6 +213,7 @@ void UiSystem::Walk(GameObject& object, const DrawRect& parent, float scale, flo
                   (parts.Label && parts.Label->Enabled() && parts.Label->RaycastTarget()) ||
                   parts.Handler != nullptr;
     node.Target = blocks && target;
+    node.Modal = _walkModal;
     _nodes.push_back(node);
 
     ScrollView* scroll = parts.Scroll && parts.Scroll->Enabled() ? parts.Scroll : nullptr;
@@ -239,6 +245,7 @@ void UiSystem::Walk(GameObject& object, const DrawRect& parent, float scale, flo
         }
         Walk(child, own, scale, alpha, blocks, childClipped, childClip, childPlaced);
     }
+    _walkModal = outerModal;
 }
 
 const DrawList& UiSystem::BuildDrawList() {
