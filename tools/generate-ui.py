@@ -359,10 +359,10 @@ quit_popup = ui("QuitPopup", stretch(),
                               size=60, font="bold", align="center", shrinkToFit=True),
                         label("Text", rect(0, 146, 680, 50, anchor=(0.5, 0), pivot=(0.5, 0)), key="ui.quitText",
                               size="body", color="textMuted", align="center", shrinkToFit=True),
+                        # Keys land on "stay": two presses of Enter never end the game by mistake.
                         text_btn("NoBtn", rect(56, -48, 300, 110, anchor=(0, 1), pivot=(0, 1)), "ui.stay", False,
-                                 back=True),
-                        text_btn("YesBtn", rect(-56, -48, 300, 110, anchor=(1, 1), pivot=(1, 1)), "ui.quit", True,
-                                 firstSelected=True),
+                                 back=True, firstSelected=True),
+                        text_btn("YesBtn", rect(-56, -48, 300, 110, anchor=(1, 1), pivot=(1, 1)), "ui.quit", True),
                     ]),
                 ])
 

@@ -78,6 +78,14 @@ TEST_F(PopupsRunTest, EscapeOnTheMainMenuAsksAndInAPopupClosesIt) {
     }
 }
 
+TEST_F(PopupsRunTest, WithKeysAloneEscapeRightAndEnterLeaveTheGame) {
+    // The focus lands on "stay"; Right moves it to "quit".
+    auto r = Play("wait-scene 1\n+1 tap Escape\n+0.5 tap Enter\n+0.5 tap Escape\n+0.5 tap Right\n+0.1 tap Enter\n"
+                  "+5 wait-log the-run-should-have-ended --for 1\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_LT(Summary(r)["seconds"].get<double>(), 4.5);
+}
+
 TEST_F(PopupsRunTest, TheLegalLinksAreOnlyLoggedInAHeadlessRun) {
     auto r = Play("wait-scene 1\n+1 click MainMenu/SettingsBtn\n+0.2 click SettingsPopup/PrivacyPolicyBtn\n"
                   "+0.2 click SettingsPopup/TermsOfUseBtn\n+0.2 quit\n");

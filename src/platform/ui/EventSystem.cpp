@@ -153,6 +153,7 @@ void EventSystem::Process(const std::vector<UiNode>& nodes, const InputState* in
         s->SetSelected(false);
         _selected.Reset();
     }
+    FollowModal();
     if (!input) {
         return;
     }
@@ -170,14 +171,19 @@ void EventSystem::Process(const std::vector<UiNode>& nodes, const InputState* in
     if (direction == glm::ivec2(0, 0)) {
         direction = stick;
     }
+    if (direction != glm::ivec2(0, 0)) {
+        _keysLast = true;
+    }
     if (_navigation && direction != glm::ivec2(0, 0)) {
         Navigate(direction);
     }
     if (input->IsKeyPressed(Key::Enter) || input->IsKeyPressed(Key::Space) ||
         input->IsGamepadButtonPressed(GamepadButton::South)) {
+        _keysLast = true;
         Submit();
     }
     if (input->IsKeyPressed(Key::Escape) || input->IsGamepadButtonPressed(GamepadButton::East)) {
+        _keysLast = true;
         Back();
     }
 }
@@ -220,6 +226,7 @@ void EventSystem::Move(Pointer& p, glm::vec2 position) {
 }
 
 void EventSystem::Down(Pointer& p) {
+    _keysLast = false;
     p.Down = true;
     p.Dragging = false;
     p.Cancelled = false;
@@ -404,6 +411,40 @@ Selectable* EventSystem::StartSelectable() const {
         }
     }
     return first;
+}
+
+void EventSystem::FollowModal() {
+    if (_modal) {
+        if (_modal != _followedModal) {
+            // A popup has opened: the focus goes into it (once its controls take input), with
+            // the ring when the player was using keys or the pad, and comes back to the control
+            // it left when the popup has gone.
+            _followedModal = _modal;
+            if (!SelectedInScope()) {
+                _modalRing = _ringVisible || _keysLast;
+                if (Selected()) {
+                    _beforeModal = _selected;
+                    _selected->SetSelected(false);
+                    _selected.Reset();
+                }
+                _ringVisible = false;
+                _modalFocusPending = true;
+            }
+        }
+        if (_modalFocusPending && !SelectedInScope()) {
+            if (Selectable* start = StartSelectable()) {
+                Select(start, _modalRing);
+                _modalFocusPending = false;
+            }
+        }
+        return;
+    }
+    _followedModal = nullptr;
+    _modalFocusPending = false;
+    if (Selectable* before = _beforeModal.Get(); before && !Selected() && before->IsInteractableInHierarchy()) {
+        Select(before, _modalRing);
+    }
+    _beforeModal.Reset();
 }
 
 bool EventSystem::InScope(const UiNode& node) const {

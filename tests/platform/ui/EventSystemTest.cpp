@@ -192,6 +192,8 @@ TEST_F(EventSystemTest, KeysStayInsideTheTopmostModalGroup) {
         input.KeyUp(key);
         Frame();
     };
+    EXPECT_NE(ui.Events().Selected(), &play) << "the focus went into the popup";
+    EXPECT_TRUE(ui.Events().FocusRingVisible());
     press(Engine::Key::Enter);
     EXPECT_EQ(yes, 1) << "confirm presses the popup's first choice, not the menu's focused button";
     press(Engine::Key::Left);
@@ -205,6 +207,7 @@ TEST_F(EventSystemTest, KeysStayInsideTheTopmostModalGroup) {
 
     popup.SetActive(false);
     Frame();
+    EXPECT_EQ(ui.Events().Selected(), &play) << "the focus came back where it was";
     press(Engine::Key::Escape);
     EXPECT_EQ(noticeBack, 1) << "without the popup, back is the topmost back button again";
     EXPECT_EQ(popupBack, 1);
