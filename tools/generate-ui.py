@@ -3,7 +3,7 @@
 
 The screens are plain data, laid out at the 1920 x 1080 reference resolution with the colours,
 radii and sizes of assets/ui/theme.json referred to by name. Edit this script and run it again
-(`python3 tools/generate-ui.py`), or edit assets/scenes/Startup.json by hand.
+(`python3 tools/generate-ui.py`); don't edit assets/scenes/Startup.json by hand.
 """
 import json
 import os
@@ -55,6 +55,11 @@ def stretch():
 
 
 def ui(name, place, *comps, children=None, active=None):
+    comps = list(comps)
+    types = [comp["type"] for comp in comps]
+    # Every button clicks audibly; a level card is heard through its list's choice instead.
+    if "Button" in types and "SeasonLevelListItem" not in types and "ButtonClickSound" not in types:
+        comps.append(c("ButtonClickSound"))
     o = {"name": name, "components": [place, *comps]}
     if active is not None:
         o["active"] = active
@@ -206,6 +211,7 @@ preparation = ui("PreparationScreen", stretch(),
                         c("HorizontalLayoutGroup", spacing="m", justify="center", align="center"),
                         c("SeasonLevelList", _itemTemplate="templates/ui/LevelListItem",
                           _itemParent=P + "/SeasonLevelList"),
+                        c("ButtonClickSound"),
                         portrait(0, 440 - 644, 1000, 340, anchor=(0.5, 0.5))),
                      # Side by side, the bus panel as wide as the Play button leaves it (down to a
                      # 1610-wide screen); in portrait the Play button under the bus panel, both the
@@ -342,6 +348,114 @@ achievement_toast = ui("AchievementToast", stretch(),
                               ]),
                        ])
 
+# The popups over the menus ------------------------------------------------------------------------
+# Each is a centred panel narrower than the narrowest screen the canvas gives (about 1080
+# reference pixels across in portrait), over a scrim that takes the pointer from what lies under
+# it; a modal group keeps keys and the pad inside the popup.
+
+
+def popup_panel(w, h, children):
+    return ui("Panel", rect(0, 0, w, h, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+              image("panel", radius="card", shadowColor="shadow", shadowBlur=30, shadowOffset=[0, 10],
+                    raycastTarget=True),
+              children=children)
+
+
+def text_btn(name, place, key, accent, **button):
+    fill, ink = ("accent", "onAccent") if accent else ("panelRaised", "text")
+    return ui(name, place, image(fill, radius="button", shadowColor="shadow", shadowBlur=14, shadowOffset=[0, 5]),
+              c("Button", **({} if accent else {"tints": PANEL_TINTS}), **button),
+              children=[label("Label", stretch(), key=key, size="button", font="bold", color=ink, align="center",
+                              shrinkToFit=True)])
+
+
+def volume_row(name, y, glyph, key, **slider):
+    return [
+        ui(name + "Icon", rect(56, y + 10, 56, 56), icon(glyph, "textMuted")),
+        label(name + "Label", rect(132, y, 220, 76), key=key, size="body", font="semibold", shrinkToFit=True),
+        ui(name + "Slider", rect(360, y + 8, 380, 60), c("Slider", step=0.1, wheelStep=0.05, **slider)),
+        label(name + "Value", rect(756, y, 128, 76), literal="", size="caption", font="semibold", color="textMuted",
+              align="right"),
+    ]
+
+
+S = "UI/SettingsPopup"
+settings_popup = ui("SettingsPopup", stretch(),
+                    c("CanvasGroup", modal=True),
+                    c("SettingsPopup", _showOnStart=False, _backBtn=S + "/Panel/BackBtn",
+                      _musicSlider=S + "/Panel/MusicSlider", _soundsSlider=S + "/Panel/SoundsSlider",
+                      _musicValueText=S + "/Panel/MusicValue", _soundsValueText=S + "/Panel/SoundsValue"),
+                    children=[
+                        ui("Scrim", stretch(), image("scrim", raycastTarget=True)),
+                        popup_panel(940, 610, [
+                            label("Title", rect(56, 40, 640, 100), key="ui.settings", size=64, font="bold",
+                                  shrinkToFit=True),
+                            round_btn("BackBtn", rect(-40, 40, 104, 104, anchor=(1, 0), pivot=(1, 0)), "arrow_back",
+                                      back=True),
+                            # The first volume is where keys and the pad land in the popup.
+                            *volume_row("Music", 180, "music_note", "ui.music", firstSelected=True),
+                            *volume_row("Sounds", 290, "volume_up", "ui.sounds"),
+                            ui("Divider", rect(56, 400, 828, 3), image("line", raycastTarget=False)),
+                            ui("PrivacyPolicyBtn", rect(56, 430, 300, 72),
+                               image("panelRaised", radius="pill"), c("Button", tints=PANEL_TINTS),
+                               c("Hyperlink", _id="PrivacyPolicy"),
+                               children=[label("Label", stretch(), key="ui.privacyPolicy", size="caption",
+                                               font="semibold", color="accent", align="center", shrinkToFit=True)]),
+                            ui("TermsOfUseBtn", rect(376, 430, 300, 72),
+                               image("panelRaised", radius="pill"), c("Button", tints=PANEL_TINTS),
+                               c("Hyperlink", _id="TermsOfUse"),
+                               children=[label("Label", stretch(), key="ui.termsOfUse", size="caption",
+                                               font="semibold", color="accent", align="center", shrinkToFit=True)]),
+                            label("Name", rect(-158, 430, 160, 72, anchor=(1, 0), pivot=(1, 0)), literal="Busbay",
+                                  size="caption", color="textMuted", align="right"),
+                            ui("Version", rect(-56, 430, 92, 72, anchor=(1, 0), pivot=(1, 0)),
+                               text(literal="", size="caption", color="textMuted", align="left"),
+                               c("BuildVersionText")),
+                            # Keys are a desktop matter: phones and tablets don't show the hint.
+                            ui("Hint", rect(56, -34, 828, 50, anchor=(0, 1), pivot=(0, 1)),
+                               text(key="ui.settingsHint", size="caption", color="textMuted", shrinkToFit=True),
+                               c("PlatformSpecificObject", _specification=["Windows", "Mac", "WebDesktop"])),
+                        ]),
+                    ])
+
+Q = "UI/QuitPopup"
+quit_popup = ui("QuitPopup", stretch(),
+                c("CanvasGroup", modal=True),
+                c("QuitPopup", _showOnStart=False, _appearanceSpeed=4, _yesBtn=Q + "/Panel/YesBtn",
+                  _noBtn=Q + "/Panel/NoBtn"),
+                children=[
+                    ui("Scrim", stretch(), image("scrim", raycastTarget=True)),
+                    popup_panel(760, 400, [
+                        label("Title", rect(0, 48, 680, 90, anchor=(0.5, 0), pivot=(0.5, 0)), key="ui.quitTitle",
+                              size=60, font="bold", align="center", shrinkToFit=True),
+                        label("Text", rect(0, 146, 680, 50, anchor=(0.5, 0), pivot=(0.5, 0)), key="ui.quitText",
+                              size="body", color="textMuted", align="center", shrinkToFit=True),
+                        # Keys land on "stay": two presses of Enter never end the game by mistake.
+                        text_btn("NoBtn", rect(56, -48, 300, 110, anchor=(0, 1), pivot=(0, 1)), "ui.stay", False,
+                                 back=True, firstSelected=True),
+                        text_btn("YesBtn", rect(-56, -48, 300, 110, anchor=(1, 1), pivot=(1, 1)), "ui.quit", True),
+                    ]),
+                ])
+
+I = "UI/InternetPopup"
+internet_popup = ui("InternetPopup", stretch(),
+                    c("CanvasGroup", modal=True),
+                    c("InternetPopup", _showOnStart=False, _appearanceSpeed=2, _closeBtn=I + "/Panel/CloseBtn"),
+                    children=[
+                        ui("Scrim", stretch(), image("scrim", raycastTarget=True)),
+                        popup_panel(860, 470, [
+                            ui("Icon", rect(0, 40, 110, 110, anchor=(0.5, 0), pivot=(0.5, 0)), icon("wifi_off", "bad")),
+                            label("Title", rect(0, 160, 780, 80, anchor=(0.5, 0), pivot=(0.5, 0)),
+                                  key="ui.noInternetTitle", size="heading", font="bold", align="center",
+                                  shrinkToFit=True),
+                            label("Text", rect(0, 240, 760, 80, anchor=(0.5, 0), pivot=(0.5, 0)),
+                                  key="ui.noInternetText", size="caption", color="textMuted", align="center",
+                                  wrap=True, shrinkToFit=True),
+                            text_btn("CloseBtn", rect(0, -40, 300, 100, anchor=(0.5, 1), pivot=(0.5, 1)), "ui.ok", True,
+                                     back=True, firstSelected=True),
+                        ]),
+                    ])
+
 # The in-level HUD (its content comes with the HUD) -------------------------------------------------
 MU = "UI/Overlay/MobileUI"
 
@@ -406,10 +520,12 @@ root = {
         stretch(), c("Canvas", minSize=CANVAS_MIN),
         c("UIManager", _context="UI"),
         c("UIContext", _loadingScreen=L, _overlay="UI/Overlay",
-          _main={"MainMenu": M, "PreparationScreen": P, "AchievementsScreen": A}),
+          _main={"MainMenu": M, "PreparationScreen": P, "AchievementsScreen": A},
+          _popups={"QuitPopup": Q, "SettingsPopup": S}),
         c("BusPreviewPainter"),
     ],
-    "children": [main_menu, preparation, achievements_screen, overlay, loading, achievement_toast],
+    "children": [main_menu, preparation, achievements_screen, overlay, settings_popup, quit_popup, loading,
+                 internet_popup, achievement_toast],
 }
 
 with open(STARTUP) as f:

@@ -16,6 +16,7 @@
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/NetworkStatus.hpp"
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
@@ -168,7 +169,15 @@ struct DesktopGame::Parts {
         : Opts(opts)
         , Script(input)
         , Clock(MakeClock(opts.FixedFrames))
-        , Window(WindowSettingsFor(opts)) {}
+        , Window(WindowSettingsFor(opts)) {
+        // On the system clock the window asks the machine whether it is online and opens links
+        // with the desktop's opener. On the virtual clock (tests, recorded demos) it plays as a
+        // headless run does: online unless a script says `network off`, links only logged.
+        if (!opts.FixedFrames) {
+            Context.SetNetwork(std::make_unique<Engine::LinuxNetworkStatus>());
+            Context.SetLauncher(&Engine::SpawnProgram);
+        }
+    }
 
     Options Opts;
     const Engine::InputScript& Script;

@@ -10,6 +10,7 @@
 #include "core/installers/CollectionInstaller.hpp"
 #include "core/installers/InstallerList.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/assets/Localization.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
@@ -180,6 +181,8 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
     // A save that cannot be encrypted must stop start-up before anything is written.
     Services::DataSaving::SaveEncryptionSettings::Load(p.AssetStore);
 
+    // The only folder a file address may lead to (links the game opens).
+    Engine::EngineContext::Current().SetAssetsFolder(options.Assets);
     Engine::World& world = p.GameWorld;
     // Hooks of one phase run in the order they were added: these two bracket the physics.
     if (beforePhysics) {

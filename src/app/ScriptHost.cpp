@@ -1,5 +1,6 @@
 #include "app/ScriptHost.hpp"
 
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/SceneManager.hpp"
@@ -49,6 +50,10 @@ void ScriptHost::Touch(int fingers) {
 
 void ScriptHost::Quit() {
     _world.RequestQuit();
+}
+
+void ScriptHost::Network(bool reachable) {
+    Engine::EngineContext::Current().SetNetworkOverride(reachable);
 }
 
 bool ScriptHost::HasSceneLoaded(int buildIndex) const {

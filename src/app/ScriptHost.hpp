@@ -18,7 +18,8 @@ namespace App {
 
 /// What an input script acts on in a running game, headless or in the window: keys go into the
 /// input state, focus changes reach the world (and a loss flushes the preferences, as the
-/// window's own focus loss does), quit asks the world to end the run. Pointer actions press and
+/// window's own focus loss does), quit asks the world to end the run, `network on|off` decides
+/// whether the internet counts as reachable. Pointer actions press and
 /// release the mouse at the centre of the UI object at their path, through the world's UI
 /// system as a mouse would; a path that names no active UI object, or more than one, throws
 /// ScriptActionError. While fingers are on the touch screen (`touch N`, N above 0) a press or a
@@ -41,6 +42,8 @@ public:
     void Focus(bool focused) override;
     void Touch(int fingers) override;
     void Quit() override;
+    /// Overrides the platform's network probe for the rest of the run.
+    void Network(bool reachable) override;
     bool HasSceneLoaded(int buildIndex) const override;
     bool HasLogged(std::string_view text) const override;
 

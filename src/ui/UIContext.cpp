@@ -8,6 +8,8 @@
 #include "ui/menu/MainMenu.hpp"
 #include "ui/menu/PreparationScreen.hpp"
 #include "ui/popups/LoadingScreen.hpp"
+#include "ui/popups/QuitPopup.hpp"
+#include "ui/popups/SettingsPopup.hpp"
 
 namespace UI {
 namespace {
@@ -32,7 +34,10 @@ void UIContext::LoadFields(const Engine::JsonFields& fields) {
         main.Read("AchievementsScreen", _main.AchievementsScreen);
     }
     if (fields.Has("_popups")) {
-        fields.At("_popups").ExpectObject();
+        Engine::JsonFields popups = fields.At("_popups");
+        popups.ExpectObject();
+        popups.Read("QuitPopup", _popups.QuitPopup);
+        popups.Read("SettingsPopup", _popups.SettingsPopup);
     }
 }
 
@@ -42,6 +47,8 @@ void UIContext::InstallBindings(Engine::DiContainer& container) {
     BindIfSet(container, _main.MainMenu);
     BindIfSet(container, _main.PreparationScreen);
     BindIfSet(container, _main.AchievementsScreen);
+    BindIfSet(container, _popups.QuitPopup);
+    BindIfSet(container, _popups.SettingsPopup);
 }
 
 REGISTER_COMPONENT(UIContext)

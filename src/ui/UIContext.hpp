@@ -6,6 +6,8 @@
 
 namespace UI::Popups {
 class LoadingScreen;
+class QuitPopup;
+class SettingsPopup;
 } // namespace UI::Popups
 namespace UI::Menu {
 class AchievementsScreen;
@@ -21,11 +23,12 @@ namespace UI {
 /// The screens of the persistent interface root, and their bindings: each screen that is set
 /// is bound as its own class (no identifier) when the start-up scene is built, before any
 /// component is injected, in the order loading screen, HUD, main menu, preparation screen,
-/// achievements screen (then the quit, settings and cross-promotion popups, which join these
-/// lists when they exist). A screen left unset is not bound: whoever asks for it gets none.
+/// achievements screen, quit popup, settings popup (the cross-promotion popup joins these when
+/// it exists). A screen left unset is not bound: whoever asks for it gets none.
 ///
 /// Authored fields (paths of the screens' objects in the scene): "_loadingScreen", "_overlay",
-/// "_main": {"MainMenu", "PreparationScreen", "AchievementsScreen"}, "_popups": {}.
+/// "_main": {"MainMenu", "PreparationScreen", "AchievementsScreen"},
+/// "_popups": {"QuitPopup", "SettingsPopup"}.
 class UIContext final : public Engine::Behaviour, public Engine::IInstaller {
     BUSBAY_COMPONENT(UIContext)
 public:
@@ -37,7 +40,9 @@ public:
     };
     /// The popups shown over the menus.
     struct PopupsLinks {
-        // QuitPopup, SettingsPopup and AppAds join here with the popups.
+        Engine::Ref<UI::Popups::QuitPopup> QuitPopup;
+        Engine::Ref<UI::Popups::SettingsPopup> SettingsPopup;
+        // AppAds joins here with the cross-promotion popup.
     };
 
     void LoadFields(const Engine::JsonFields& fields) override;

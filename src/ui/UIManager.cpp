@@ -151,14 +151,35 @@ void UIManager::ShowAdsPopup() {
     // is nothing to show.
 }
 
+void UIManager::ScreenVisibilityChanged(Base::UIScreen& screen, bool visible) {
+    std::erase_if(_shownScreens, [&screen](const Engine::Ref<Base::UIScreen>& shown) {
+        return !shown || shown.Get() == &screen;
+    });
+    if (visible) {
+        _shownScreens.emplace_back(&screen);
+    }
+}
+
 void UIManager::LateUpdate() {
     const Base::UIScreen* active = _activeScreen.Get();
-    if (active == _reportedScreen) {
+    // A popup counts while it is fully shown and its object is on screen (not under a hidden
+    // parent).
+    _popups.clear();
+    for (const Engine::Ref<Base::UIScreen>& shown : _shownScreens) {
+        const Base::UIScreen* screen = shown.Get();
+        if (screen && screen != active && screen->IsVisible() &&
+            screen->GetGameObject().ActiveInHierarchy()) {
+            _popups.emplace_back(screen->TypeName());
+        }
+    }
+    if (active == _reportedScreen && _popups == _reportedPopups) {
         return;
     }
     _reportedScreen = active;
+    _reportedPopups = _popups;
     if (Engine::UiSystem* ui = Engine::UiSystem::Of(Engine::World::Current())) {
         ui->SetActiveScreen(active ? active->TypeName() : "");
+        ui->SetVisiblePopups(_reportedPopups);
     }
 }
 

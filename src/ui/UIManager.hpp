@@ -4,6 +4,9 @@
 #include "platform/engine/Task.hpp"
 #include "ui/base/UIScreen.hpp"
 
+#include <string>
+#include <vector>
+
 namespace UI {
 
 class UIContext;
@@ -48,9 +51,14 @@ public:
     /// The context of the registered manager, or null.
     static UIContext* CurrentContext();
 
+    /// Called by every screen as it becomes visible or hidden. The visible screens other than
+    /// the active one are the popups, listed for the run summary in the order they were shown.
+    void ScreenVisibilityChanged(Base::UIScreen& screen, bool visible);
+
 protected:
     void Awake() override;
-    /// Tells the interface which screen is active, for the run summary.
+    /// Tells the interface which screen is active and which popups are visible, for the run
+    /// summary.
     void LateUpdate() override;
 
 private:
@@ -61,6 +69,9 @@ private:
     Engine::Ref<Base::UIScreen> _activeScreen;
     bool _canBeShown = true;
     const Base::UIScreen* _reportedScreen = nullptr;
+    std::vector<Engine::Ref<Base::UIScreen>> _shownScreens;
+    std::vector<std::string> _popups;
+    std::vector<std::string> _reportedPopups;
 };
 
 } // namespace UI

@@ -19,6 +19,8 @@ void AudioInstaller::LoadFields(const Engine::JsonFields& fields) {
     fields.Require("_buttonClick", _buttonClick);
     fields.Require("_musicGroup", _musicGroup);
     fields.Read("_musicList", _musicList);
+    _interfaceGroup = _effectsGroup;
+    fields.Read("_interfaceGroup", _interfaceGroup);
 }
 
 void AudioInstaller::InstallBindings(Engine::DiContainer& container) {
@@ -29,6 +31,7 @@ void AudioInstaller::InstallBindings(Engine::DiContainer& container) {
     container.BindInstance(AudioId::ButtonClick, _buttonClick);
     container.BindInstance(MixerGroupId::Music, *_musicGroup);
     container.BindInstance(_musicList);
+    container.BindInstance(MixerGroupId::Interface, *_interfaceGroup);
 }
 
 REGISTER_ASSET(AudioInstaller)

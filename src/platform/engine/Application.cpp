@@ -1,6 +1,9 @@
 #include "platform/engine/Application.hpp"
 
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
+#include "platform/engine/NetworkStatus.hpp"
 #include "platform/engine/World.hpp"
 
 #ifndef BUSBAY_VERSION
@@ -29,8 +32,35 @@ std::string Application::Version() {
     return BUSBAY_VERSION;
 }
 
-void Application::OpenURL(const std::string& url) {
-    Log::Info("Open URL: " + url);
+bool Application::OpenURL(const std::string& url) {
+    EngineContext* context = EngineContext::TryCurrent();
+    std::filesystem::path assets = context ? context->AssetsFolder() : std::filesystem::path();
+    if (std::optional<std::string> refusal = UrlRefusal(url, assets)) {
+        Log::Error("Not opening the address " + QuoteInput(url) + ": " + *refusal);
+        return false;
+    }
+    if (!context || !context->Launcher()) {
+        Log::Info("Would open the address " + QuoteInput(url));
+        return true;
+    }
+    if (!context->Launcher()({"xdg-open", url})) {
+        Log::Error("Could not start xdg-open for the address " + QuoteInput(url));
+        return false;
+    }
+    Log::Info("Opened the address " + QuoteInput(url));
+    return true;
+}
+
+bool Application::IsInternetReachable() {
+    EngineContext* context = EngineContext::TryCurrent();
+    if (!context) {
+        return true;
+    }
+    if (std::optional<bool> forced = context->NetworkOverride()) {
+        return *forced;
+    }
+    INetworkStatus* network = context->Network();
+    return !network || network->IsReachable();
 }
 
 } // namespace Engine

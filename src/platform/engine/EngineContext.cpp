@@ -1,6 +1,7 @@
 #include "platform/engine/EngineContext.hpp"
 
 #include "platform/audio/AudioContext.hpp"
+#include "platform/engine/NetworkStatus.hpp"
 #include "platform/render/RenderContext.hpp"
 
 #include <stdexcept>
@@ -34,6 +35,10 @@ EngineContext::~EngineContext() {
             break;
         }
     }
+}
+
+void EngineContext::SetNetwork(std::unique_ptr<INetworkStatus> network) {
+    _network = std::move(network);
 }
 
 EngineContext& EngineContext::Current() {

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "platform/engine/UrlOpening.hpp"
+
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Engine {
 
 class AssetDatabase;
 struct AudioContext;
+class INetworkStatus;
 class Localization;
 class PhysicsWorld;
 class PreferenceStore;
@@ -50,6 +55,20 @@ public:
     const UiTheme* CurrentTheme() const { return _theme; }
     void SetTheme(const UiTheme* theme) { _theme = theme; }
 
+    /// The machine's network probe; none (always reachable) unless the program sets one.
+    INetworkStatus* Network() const { return _network.get(); }
+    void SetNetwork(std::unique_ptr<INetworkStatus> network);
+    /// A script's `network on` / `network off`: overrides the probe while set.
+    std::optional<bool> NetworkOverride() const { return _networkOverride; }
+    void SetNetworkOverride(std::optional<bool> reachable) { _networkOverride = reachable; }
+    /// What opens an address outside the game; none (the address is only logged) unless the
+    /// program sets one.
+    const ProgramLauncher& Launcher() const { return _launcher; }
+    void SetLauncher(ProgramLauncher launcher) { _launcher = std::move(launcher); }
+    /// The game's assets folder, the only place a `file:` address may lead to.
+    const std::filesystem::path& AssetsFolder() const { return _assetsFolder; }
+    void SetAssetsFolder(std::filesystem::path folder) { _assetsFolder = std::move(folder); }
+
     /// Called by a world of this context as it ends: what ran in its frames lets go of it.
     void WorldEnded(World& world);
 
@@ -62,6 +81,10 @@ private:
     PreferenceStore* _preferences = nullptr;
     Localization* _localization = nullptr;
     const UiTheme* _theme = nullptr;
+    std::unique_ptr<INetworkStatus> _network;
+    std::optional<bool> _networkOverride;
+    ProgramLauncher _launcher;
+    std::filesystem::path _assetsFolder;
 };
 
 } // namespace Engine

@@ -295,6 +295,19 @@ bool ParseLine(std::string_view raw, int lineNumber, ScriptAction& out) {
             Fail(lineNumber, "bad number of fingers " + Quoted(argument) + ": " + name + " takes " + range);
         }
         out.Number = *fingers;
+    } else if (action == "network") {
+        if (argument == "on") {
+            out.Kind = ScriptActionKind::NetworkOn;
+        } else if (argument == "off") {
+            out.Kind = ScriptActionKind::NetworkOff;
+        } else if (argument.empty()) {
+            Fail(lineNumber, name + " needs 'on' or 'off'");
+        } else {
+            Fail(lineNumber, name + " takes 'on' or 'off', not " + Quoted(argument));
+        }
+        if (extra) {
+            Fail(lineNumber, name + " takes one argument");
+        }
     } else if (action == "quit") {
         out.Kind = ScriptActionKind::Quit;
         if (!argument.empty()) {

@@ -37,6 +37,8 @@ enum class ScriptActionKind {
     WaitScene,   ///< `wait-scene N [--for S]`: until the scene with build index N has loaded
     WaitLog,     ///< `wait-log TEXT [--for S]`: until a log line containing TEXT has been written
     Quit,        ///< `quit`
+    NetworkOn,   ///< `network on`: the internet counts as reachable
+    NetworkOff,  ///< `network off`: the internet counts as unreachable
 };
 
 /// One line of a script.

@@ -113,6 +113,12 @@ void ScriptPlayer::Perform(const ScriptAction& action) {
     case ScriptActionKind::Quit:
         _host.Quit();
         break;
+    case ScriptActionKind::NetworkOn:
+        _host.Network(true);
+        break;
+    case ScriptActionKind::NetworkOff:
+        _host.Network(false);
+        break;
     case ScriptActionKind::WaitScene:
     case ScriptActionKind::WaitLog:
         // Waits are played by Step, which must see whether they hold.

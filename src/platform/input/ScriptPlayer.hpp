@@ -36,6 +36,8 @@ public:
     /// `fingers` (0 to InputScript::MAX_TOUCHES) rest on the touch screen from now on.
     virtual void Touch(int fingers) = 0;
     virtual void Quit() = 0;
+    /// `network on|off`: whether the internet counts as reachable from now on.
+    virtual void Network(bool reachable) { (void)reachable; }
     /// The scene with this build index is active and done loading.
     virtual bool HasSceneLoaded(int buildIndex) const = 0;
     /// Some log line written so far contains `text`.

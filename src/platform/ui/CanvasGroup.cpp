@@ -14,6 +14,7 @@ void CanvasGroup::LoadFields(const JsonFields& fields) {
     SetAlpha(alpha);
     fields.Read("interactable", _interactable);
     fields.Read("blocksPointerInput", _blocksPointerInput);
+    fields.Read("modal", _modal);
 }
 
 void CanvasGroup::SetAlpha(float alpha) {

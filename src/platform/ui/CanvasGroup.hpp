@@ -6,12 +6,14 @@ namespace Engine {
 
 /// Fades and gates a subtree of the interface: its alpha multiplies down the tree; a group that is
 /// not interactable disables every selectable below it; one that does not block pointer input lets
-/// pointers through to whatever lies under it.
+/// pointers through to whatever lies under it. A modal group (a popup) keeps keyboard and gamepad
+/// focus to itself: while the topmost active modal group is on screen, arrows, confirm and back
+/// reach only the controls inside it.
 class CanvasGroup final : public Behaviour {
     BUSBAY_COMPONENT(CanvasGroup)
 public:
     /// Fields: "alpha" (0..1, default 1), "interactable" (default true), "blocksPointerInput"
-    /// (default true).
+    /// (default true), "modal" (default false).
     void LoadFields(const JsonFields& fields) override;
 
     /// 0 (invisible) .. 1 (opaque); values outside are clamped, NaN reads as 0.
@@ -21,11 +23,14 @@ public:
     void SetInteractable(bool interactable) { _interactable = interactable; }
     bool BlocksPointerInput() const { return _blocksPointerInput; }
     void SetBlocksPointerInput(bool blocks) { _blocksPointerInput = blocks; }
+    bool Modal() const { return _modal; }
+    void SetModal(bool modal) { _modal = modal; }
 
 private:
     float _alpha = 1.0f;
     bool _interactable = true;
     bool _blocksPointerInput = true;
+    bool _modal = false;
 };
 
 } // namespace Engine

@@ -97,6 +97,13 @@ Component* EventSystem::HandlerAt(glm::vec2 position) const {
 
 void EventSystem::Process(const std::vector<UiNode>& nodes, const InputState* input, double seconds) {
     _nodes = &nodes;
+    _modal = nullptr;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (it->Modal) {
+            _modal = it->Modal;
+            break;
+        }
+    }
     if (input) {
         Pointer* mouse = Find(MOUSE_POINTER, true);
         Move(*mouse, input->MousePosition());
@@ -146,6 +153,7 @@ void EventSystem::Process(const std::vector<UiNode>& nodes, const InputState* in
         s->SetSelected(false);
         _selected.Reset();
     }
+    FollowModal();
     if (!input) {
         return;
     }
@@ -163,14 +171,19 @@ void EventSystem::Process(const std::vector<UiNode>& nodes, const InputState* in
     if (direction == glm::ivec2(0, 0)) {
         direction = stick;
     }
+    if (direction != glm::ivec2(0, 0)) {
+        _keysLast = true;
+    }
     if (_navigation && direction != glm::ivec2(0, 0)) {
         Navigate(direction);
     }
     if (input->IsKeyPressed(Key::Enter) || input->IsKeyPressed(Key::Space) ||
         input->IsGamepadButtonPressed(GamepadButton::South)) {
+        _keysLast = true;
         Submit();
     }
     if (input->IsKeyPressed(Key::Escape) || input->IsGamepadButtonPressed(GamepadButton::East)) {
+        _keysLast = true;
         Back();
     }
 }
@@ -213,6 +226,7 @@ void EventSystem::Move(Pointer& p, glm::vec2 position) {
 }
 
 void EventSystem::Down(Pointer& p) {
+    _keysLast = false;
     p.Down = true;
     p.Dragging = false;
     p.Cancelled = false;
@@ -301,7 +315,7 @@ void EventSystem::Navigate(glm::ivec2 direction) {
     if (!_nodes) {
         return;
     }
-    Selectable* current = Selected();
+    Selectable* current = SelectedInScope();
     if (current && !_ringVisible) {
         // The first key after the mouse shows where the focus is before it moves it.
         _ringVisible = true;
@@ -315,7 +329,7 @@ void EventSystem::Navigate(glm::ivec2 direction) {
     const UiNode* marked = nullptr;
     for (const UiNode& node : *_nodes) {
         Selectable* s = node.Parts.Select;
-        if (!s || !s->Navigable() || !s->IsInteractableInHierarchy()) {
+        if (!s || !s->Navigable() || !s->IsInteractableInHierarchy() || !InScope(node)) {
             continue;
         }
         if (s == current) {
@@ -341,7 +355,7 @@ void EventSystem::Navigate(glm::ivec2 direction) {
     float bestScore = 0.0f;
     for (const UiNode& node : *_nodes) {
         Selectable* s = node.Parts.Select;
-        if (!s || s == current || !s->Navigable() || !s->IsInteractableInHierarchy()) {
+        if (!s || s == current || !s->Navigable() || !s->IsInteractableInHierarchy() || !InScope(node)) {
             continue;
         }
         glm::vec2 d = node.Screen.Centre() - origin;
@@ -362,7 +376,7 @@ void EventSystem::Navigate(glm::ivec2 direction) {
 }
 
 void EventSystem::Submit() {
-    Selectable* s = Selected();
+    Selectable* s = SelectedInScope();
     if (!s) {
         // Nothing chosen yet: confirming presses the screen's own first choice (its primary
         // action, marked "firstSelected"); with none marked, it only shows where focus starts.
@@ -386,7 +400,7 @@ Selectable* EventSystem::StartSelectable() const {
     Selectable* first = nullptr;
     for (const UiNode& node : *_nodes) {
         Selectable* s = node.Parts.Select;
-        if (!s || !s->Navigable() || !s->IsInteractableInHierarchy()) {
+        if (!s || !s->Navigable() || !s->IsInteractableInHierarchy() || !InScope(node)) {
             continue;
         }
         if (s->FirstSelected()) {
@@ -399,11 +413,62 @@ Selectable* EventSystem::StartSelectable() const {
     return first;
 }
 
+void EventSystem::FollowModal() {
+    if (_modal) {
+        if (_modal != _followedModal) {
+            // A popup has opened: the focus goes into it (once its controls take input), with
+            // the ring when the player was using keys or the pad, and comes back to the control
+            // it left when the popup has gone.
+            _followedModal = _modal;
+            if (!SelectedInScope()) {
+                _modalRing = _ringVisible || _keysLast;
+                if (Selected()) {
+                    _beforeModal = _selected;
+                    _selected->SetSelected(false);
+                    _selected.Reset();
+                }
+                _ringVisible = false;
+                _modalFocusPending = true;
+            }
+        }
+        if (_modalFocusPending && !SelectedInScope()) {
+            if (Selectable* start = StartSelectable()) {
+                Select(start, _modalRing);
+                _modalFocusPending = false;
+            }
+        }
+        return;
+    }
+    _followedModal = nullptr;
+    _modalFocusPending = false;
+    if (Selectable* before = _beforeModal.Get(); before && !Selected() && before->IsInteractableInHierarchy()) {
+        Select(before, _modalRing);
+    }
+    _beforeModal.Reset();
+}
+
+bool EventSystem::InScope(const UiNode& node) const {
+    return !_modal || node.Modal == _modal;
+}
+
+Selectable* EventSystem::SelectedInScope() const {
+    Selectable* s = Selected();
+    if (!s || !_modal || !_nodes) {
+        return s;
+    }
+    for (const UiNode& node : *_nodes) {
+        if (node.Parts.Select == s) {
+            return InScope(node) ? s : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 void EventSystem::Back() {
     if (_nodes) {
         for (auto it = _nodes->rbegin(); it != _nodes->rend(); ++it) {
             auto* button = dynamic_cast<Button*>(it->Parts.Select);
-            if (button && button->IsBack() && button->IsInteractableInHierarchy()) {
+            if (button && button->IsBack() && button->IsInteractableInHierarchy() && InScope(*it)) {
                 button->Click();
                 return;
             }

@@ -29,7 +29,10 @@ class Selectable;
 /// takes left and right itself); Enter, Space and the south button submit it; Escape and the east
 /// button are "back": they click the topmost active, interactable back button (Button "back"),
 /// else raise BackPressed. A pointer press selects the control pressed and hides the ring until
-/// the next key. Main thread only.
+/// the next key. While a modal canvas group is on screen, keys and the pad reach only the
+/// controls inside the topmost one: as it opens the focus moves into it (to its first selected
+/// control, once it takes input) and returns where it was when the group is gone. Main thread
+/// only.
 class EventSystem {
 public:
     static constexpr int MOUSE_POINTER = 0;
@@ -100,9 +103,26 @@ private:
     /// marked "firstSelected", else the first one; null when there is none.
     Selectable* StartSelectable() const;
     void Back();
+    /// Whether keys and the pad may reach the control of `node` (inside the topmost modal group,
+    /// when there is one).
+    bool InScope(const UiNode& node) const;
+    /// Moves the focus into a modal group that opened over it, and back once it has gone.
+    void FollowModal();
+    /// The selected control if keys may reach it, else null.
+    Selectable* SelectedInScope() const;
     glm::ivec2 StickDirection(const InputState& input, double seconds);
 
     const std::vector<UiNode>* _nodes = nullptr;
+    /// The topmost modal canvas group of this frame's nodes, or null.
+    const CanvasGroup* _modal = nullptr;
+    /// The control focused when a modal group took the focus, and whether its ring showed.
+    Ref<Selectable> _beforeModal;
+    bool _modalRing = false;
+    bool _modalFocusPending = false;
+    /// The modal group the focus has followed, or null.
+    const CanvasGroup* _followedModal = nullptr;
+    /// The last input for the interface was a key or the pad (not a pointer).
+    bool _keysLast = false;
     std::array<Pointer, MAX_POINTERS> _pointers;
     bool _mouseSeen = false;
     std::vector<TouchEvent> _touches;

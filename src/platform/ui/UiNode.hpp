@@ -5,6 +5,7 @@
 
 namespace Engine {
 
+class CanvasGroup;
 class GameObject;
 
 /// One active interface object as the last layout saw it, in draw order (back to front).
@@ -21,6 +22,8 @@ struct UiNode {
     float Alpha = 1.0f;
     /// Takes pointers: a raycast target under groups that all block pointer input.
     bool Target = false;
+    /// The innermost enabled modal canvas group this object lies in (its own included), or null.
+    const CanvasGroup* Modal = nullptr;
 };
 
 } // namespace Engine

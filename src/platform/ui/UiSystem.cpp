@@ -146,6 +146,7 @@ void UiSystem::Refresh() {
     }
     _nodes.clear();
     _canvases.clear();
+    _walkModal = nullptr;
     _screen = {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
     _aspect = _screen.x / _screen.y;
     for (Scene* scene : {&_world.PersistentScene(), &_world.ActiveScene()}) {
@@ -193,9 +194,13 @@ void UiSystem::Walk(GameObject& object, const DrawRect& parent, float scale, flo
     if (!placed) {
         rect->Place(parent, scale);
     }
+    const CanvasGroup* outerModal = _walkModal;
     if (parts.Group && parts.Group->Enabled()) {
         alpha *= parts.Group->Alpha();
         blocks = blocks && parts.Group->BlocksPointerInput();
+        if (parts.Group->Modal()) {
+            _walkModal = parts.Group;
+        }
     }
     LayoutGroup* layout = parts.Layout && parts.Layout->Enabled() ? parts.Layout : nullptr;
     if (layout) {
@@ -221,6 +226,7 @@ void UiSystem::Walk(GameObject& object, const DrawRect& parent, float scale, flo
                   (parts.Label && parts.Label->Enabled() && parts.Label->RaycastTarget()) ||
                   parts.Handler != nullptr;
     node.Target = blocks && target;
+    node.Modal = _walkModal;
     _nodes.push_back(node);
 
     ScrollView* scroll = parts.Scroll && parts.Scroll->Enabled() ? parts.Scroll : nullptr;
@@ -252,6 +258,7 @@ void UiSystem::Walk(GameObject& object, const DrawRect& parent, float scale, flo
         }
         Walk(child, own, scale, alpha, blocks, childClipped, childClip, childPlaced);
     }
+    _walkModal = outerModal;
 }
 
 const DrawList& UiSystem::BuildDrawList() {

@@ -15,6 +15,7 @@
 namespace Engine {
 
 class Canvas;
+class CanvasGroup;
 class GameObject;
 class RenderTexture;
 class UiTheme;
@@ -103,6 +104,8 @@ private:
     int _inputHook = 0;
     std::string _activeScreen;
     std::vector<std::string> _popups;
+    /// The modal group around the object being walked.
+    const CanvasGroup* _walkModal = nullptr;
 };
 
 } // namespace Engine

@@ -25,6 +25,7 @@ void UIScreen::Show(Callback onComplete, Callback onHide) {
             onComplete();
         }
         OnShown();
+        ReportVisibility(true);
         VisibilityChanged.Raise(true);
     });
 }
@@ -42,6 +43,7 @@ void UIScreen::Hide(Callback onComplete) {
             onHide();
         }
         OnHidden();
+        ReportVisibility(false);
         VisibilityChanged.Raise(false);
     });
 }
@@ -50,6 +52,7 @@ void UIScreen::ShowInstant() {
     OnShowStart();
     ShowInstantVisually();
     OnShown();
+    ReportVisibility(true);
     VisibilityChanged.Raise(true);
 }
 
@@ -57,7 +60,14 @@ void UIScreen::HideInstant() {
     OnHideStart();
     HideInstantVisually();
     OnHidden();
+    ReportVisibility(false);
     VisibilityChanged.Raise(false);
+}
+
+void UIScreen::ReportVisibility(bool visible) {
+    if (UIManager* manager = GetUIManager()) {
+        manager->ScreenVisibilityChanged(*this, visible);
+    }
 }
 
 UIManager* UIScreen::GetUIManager() {

@@ -71,6 +71,9 @@ protected:
     bool _showOnStart = false;
 
 private:
+    /// Tells the screen manager, which lists the visible popups for the run summary.
+    void ReportVisibility(bool visible);
+
     Callback _onHide;
     Engine::Ref<UIManager> _uiManager;
 };

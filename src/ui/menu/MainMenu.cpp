@@ -8,6 +8,8 @@
 #include "ui/UIManager.hpp"
 #include "ui/menu/AchievementsScreen.hpp"
 #include "ui/menu/PreparationScreen.hpp"
+#include "ui/popups/QuitPopup.hpp"
+#include "ui/popups/SettingsPopup.hpp"
 
 namespace UI::Menu {
 
@@ -22,7 +24,8 @@ void MainMenu::LoadFields(const Engine::JsonFields& fields) {
 void MainMenu::Inject(const Engine::DiContainer& container) {
     _preparationScreen = Engine::Ref<PreparationScreen>(container.TryResolve<PreparationScreen>());
     _achievementsScreen = Engine::Ref<AchievementsScreen>(container.TryResolve<AchievementsScreen>());
-    // The settings and quit popups are taken here once they exist.
+    _settings = Engine::Ref<Popups::SettingsPopup>(container.TryResolve<Popups::SettingsPopup>());
+    _quitPopup = Engine::Ref<Popups::QuitPopup>(container.TryResolve<Popups::QuitPopup>());
 }
 
 void MainMenu::Start() {
@@ -31,6 +34,11 @@ void MainMenu::Start() {
     _buttons.Add(_achievementsBtn, [this] { AchievementsPress(); });
     _buttons.Add(_settingsBtn, [this] { SettingsPress(); });
     _buttons.Add(_quitBtn, [this] { QuitPress(); });
+    // The toolkit's back (Escape, the pad's east button) clicks the topmost back button: on the
+    // title menu that is the quit button. A popup over the menu keeps back to itself.
+    if (Engine::Button* quit = _quitBtn.Get(); quit && _quitPopup.Get()) {
+        quit->SetBack(true);
+    }
 }
 
 void MainMenu::OnDestroy() {
@@ -57,16 +65,23 @@ void MainMenu::AchievementsPress() {
 }
 
 void MainMenu::SettingsPress() {
-    // Opens the settings popup once it exists.
+    if (Popups::SettingsPopup* settings = _settings.Get()) {
+        settings->Show();
+    }
 }
 
 void MainMenu::QuitPress() {
-    // Opens the quit popup once it exists.
+    if (Popups::QuitPopup* quit = _quitPopup.Get()) {
+        quit->Show();
+    }
 }
 
 bool MainMenu::OnBack() {
-    // Asks through the quit popup once it exists; until then back means nothing here.
-    return false;
+    if (!_quitPopup.Get()) {
+        return false;
+    }
+    QuitPress();
+    return true;
 }
 
 REGISTER_COMPONENT(MainMenu)

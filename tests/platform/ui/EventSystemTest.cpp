@@ -1,3 +1,4 @@
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Selectable.hpp"
 #include "platform/ui/UiFixture.hpp"
 
@@ -221,6 +222,52 @@ TEST_F(EventSystemTest, BackClicksTheTopmostActiveBackButton) {
     input.KeyDown(Engine::Key::Escape);
     Frame();
     EXPECT_EQ(unhandled, 1);
+}
+
+TEST_F(EventSystemTest, KeysStayInsideTheTopmostModalGroup) {
+    // A menu with its own back button, a modal popup over it, and a notice drawn after both.
+    int menuBack = 0;
+    int popupBack = 0;
+    int yes = 0;
+    int noticeBack = 0;
+    Engine::Button& play = MakeButton("PlayBtn", *canvas, {100.0f, 100.0f}, {200.0f, 100.0f});
+    MakeButton("QuitBtn", *canvas, {100.0f, 800.0f}, {200.0f, 100.0f}, &menuBack).SetBack(true);
+    Engine::GameObject& popup = Make("Popup", *canvas, {600.0f, 300.0f}, {600.0f, 400.0f});
+    popup.AddComponent<Engine::CanvasGroup>().SetModal(true);
+    Engine::Button& no = MakeButton("NoBtn", popup, {0.0f, 200.0f}, {200.0f, 100.0f}, &popupBack);
+    no.SetBack(true);
+    MakeButton("YesBtn", popup, {400.0f, 200.0f}, {200.0f, 100.0f}, &yes).SetFirstSelected(true);
+    Engine::Button& later = MakeButton("Notice", *canvas, {1500.0f, 300.0f}, {200.0f, 100.0f}, &noticeBack);
+    later.SetBack(true);
+    ui.Events().Select(&play, true);
+    Frame();
+
+    auto press = [&](Engine::Key key) {
+        input.KeyDown(key);
+        Frame();
+        input.KeyUp(key);
+        Frame();
+    };
+    EXPECT_NE(ui.Events().Selected(), &play) << "the focus went into the popup";
+    EXPECT_TRUE(ui.Events().FocusRingVisible());
+    press(Engine::Key::Enter);
+    EXPECT_EQ(yes, 1) << "confirm presses the popup's first choice, not the menu's focused button";
+    press(Engine::Key::Left);
+    EXPECT_EQ(ui.Events().Selected(), &no);
+    press(Engine::Key::Left);
+    press(Engine::Key::Up);
+    EXPECT_EQ(ui.Events().Selected(), &no) << "nothing outside the popup takes the focus";
+    press(Engine::Key::Escape);
+    EXPECT_EQ(popupBack, 1);
+    EXPECT_EQ(noticeBack, 0) << "a back button drawn later but outside the popup is not reached";
+
+    popup.SetActive(false);
+    Frame();
+    EXPECT_EQ(ui.Events().Selected(), &play) << "the focus came back where it was";
+    press(Engine::Key::Escape);
+    EXPECT_EQ(noticeBack, 1) << "without the popup, back is the topmost back button again";
+    EXPECT_EQ(popupBack, 1);
+    EXPECT_EQ(menuBack, 0);
 }
 
 } // namespace
