@@ -87,8 +87,10 @@ private:
     Engine::World _world;
 };
 
-/// A level's records as a win offers them (the level controller's part of a win).
+/// A level's records as a win offers them (the level controller's part of a win): in one batch
+/// of preference writes, so they reach the disk in one write.
 void RecordWin(Data::LevelData& level, int stars, int seconds) {
+    Engine::PreferenceStore::Batch oneWrite(Engine::PreferenceStore::Current());
     if (level.TrySetRecordedStars(stars)) {
         level.SetBestTime(seconds);
     }
@@ -139,8 +141,8 @@ private:
     Data::LevelData* _level = nullptr;
 };
 
-// A first three-star win of a level that had two: the stars, the best time and the reset of the
-// old time go to the preference file, synced to disk. Argument: records besides the level's
+// A first three-star win of a level that had two: the stars and the best time (reset, then set)
+// go to the preference file, synced to disk. Argument: records besides the level's
 // (600: a long game's save, a file of about 100 KB; 7000: a file of about 1 MB).
 void PrefsFirstThreeStarWin(benchmark::State& state) {
     BigSavedGame game(static_cast<int>(state.range(0)));
