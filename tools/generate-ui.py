@@ -271,6 +271,17 @@ achievement_toast = ui("AchievementToast", stretch(),
                               ]),
                        ])
 
+
+def with_data_notices(toast):
+    """The same notice tells the player about their data (a record that could not be written, a
+    file that could not be read), in turn with the achievements, with a warning icon and longer."""
+    fields = next(comp for comp in toast["components"] if comp["type"] == "AchievementToast")["fields"]
+    fields.update(_noticeIcon={"glyph": "warning", "badge": "bad"}, _noticeSeconds=6)
+    return toast
+
+
+achievement_toast = with_data_notices(achievement_toast)
+
 # The in-level HUD (its content comes with the HUD) -------------------------------------------------
 overlay = ui("Overlay", stretch(), c("Overlay", _showOnStart=False))
 
