@@ -39,7 +39,7 @@ protected:
 
     std::vector<std::string> Args(std::vector<std::string> more) const {
         std::vector<std::string> args = {"--assets", assets.string(), "--data-dir", DataDir().string(),
-                                         "--level",  "s1-01",         "--seconds",  "6"};
+                                         "--level",  "s1-01",         "--seconds",  "3"};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }

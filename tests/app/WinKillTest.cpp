@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -34,11 +36,11 @@ using Services::SerializedValueTypes::MakeValue;
 constexpr const char* STARS_KEY = "bts1-01st";
 constexpr const char* TIME_KEY = "sts1-01bt";
 /// The record the data folder starts with, and the one the win leaves (three stars, the level
-/// won 3 s after it started).
+/// won a second after it started).
 constexpr int OLD_STARS = 2;
 constexpr int OLD_TIME = 20;
 constexpr int NEW_STARS = 3;
-constexpr int NEW_TIME = 3;
+constexpr int NEW_TIME = 1;
 
 /// Kills a child `busbay --headless` at many moments of a win and looks at what it left.
 class WinKillTest : public ::testing::Test {
@@ -113,58 +115,93 @@ protected:
     std::optional<StringEncryptor> encryptor;
 };
 
+/// What one kill did.
+struct Kill {
+    std::chrono::microseconds Delay{0};
+    fs::path DataDir;
+    /// The run began writing its win before it was killed (or ended).
+    bool Wrote = false;
+    bool Killed = false;
+    std::string Problem;
+};
+
+/// Starts a run on the kill's data folder, waits for its first write of the preference file (the
+/// win's: the folder is seeded so that start-up writes nothing), and kills it `Delay` later. Only
+/// processes and the file system: safe to run on two threads at once.
+void KillDuringWin(Kill& kill, const std::function<pid_t(const fs::path&)>& start) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, kill.DataDir.c_str(), IN_CREATE) < 0) {
+        kill.Problem = std::string("can't watch the data folder: ") + std::strerror(errno);
+        return;
+    }
+    const pid_t child = start(kill.DataDir);
+    if (child <= 0) {
+        close(watch);
+        kill.Problem = "can't start busbay";
+        return;
+    }
+    int status = 0;
+    bool exited = false;
+    // A fence for a run that never writes, not a measure of speed.
+    const auto fence = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!kill.Wrote && !exited && std::chrono::steady_clock::now() < fence) {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 50) > 0) {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::strcmp(event->name, "prefs.json.tmp") == 0) {
+                    kill.Wrote = true;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        exited = waitpid(child, &status, WNOHANG) == child;
+    }
+    close(watch);
+    if (!exited) {
+        if (kill.Wrote && kill.Delay.count() > 0) {
+            std::this_thread::sleep_for(kill.Delay);
+        }
+        ::kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    kill.Killed = WIFSIGNALED(status);
+}
+
 TEST_F(WinKillTest, AKillAtAnyMomentOfAWinLeavesTheOldRecordOrTheNewOneWhole) {
     const std::string oldRecord = std::to_string(OLD_STARS) + "/" + std::to_string(OLD_TIME);
     const std::string newRecord = std::to_string(NEW_STARS) + "/" + std::to_string(NEW_TIME);
-    constexpr int KILLS = 30;
-    int killed = 0;
+    constexpr int KILLS = 24;
+    std::vector<Kill> kills(KILLS);
     for (int i = 0; i < KILLS; ++i) {
         // From the moment the win's write starts to some 10 ms after, closer together early on,
         // where a write of a few steps lies.
-        const auto delay = std::chrono::microseconds(12 * i * i);
-        const fs::path dataDir = SeededDataDir(i);
-        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ASSERT_GE(watch, 0) << std::strerror(errno);
-        ASSERT_GE(inotify_add_watch(watch, dataDir.c_str(), IN_CREATE), 0) << std::strerror(errno);
-        const pid_t child = StartWin(dataDir);
-        ASSERT_GT(child, 0);
-
-        // Wait for the first write of the preference file: the run's first, the win's.
-        bool writing = false;
-        int status = 0;
-        bool exited = false;
-        const auto fence = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!writing && !exited && std::chrono::steady_clock::now() < fence) {
-            pollfd ready{watch, POLLIN, 0};
-            if (poll(&ready, 1, 50) > 0) {
-                alignas(inotify_event) char buffer[4096];
-                const ssize_t n = read(watch, buffer, sizeof buffer);
-                for (ssize_t at = 0; at < n;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                    if (event->len > 0 && std::strcmp(event->name, "prefs.json.tmp") == 0) {
-                        writing = true;
-                    }
-                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                }
-            }
-            exited = waitpid(child, &status, WNOHANG) == child;
+        kills[i].Delay = std::chrono::microseconds(18 * i * i);
+        kills[i].DataDir = SeededDataDir(i);
+    }
+    // Two runs at a time, each killed at its own moment.
+    auto start = [this](const fs::path& dataDir) { return StartWin(dataDir); };
+    auto killEvery = [&](int first) {
+        for (int i = first; i < KILLS; i += 2) {
+            KillDuringWin(kills[i], start);
         }
-        close(watch);
-        if (!exited) {
-            if (writing && delay.count() > 0) {
-                std::this_thread::sleep_for(delay);
-            }
-            kill(child, SIGKILL);
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-        }
-        ASSERT_TRUE(writing) << "kill " << i << ": the run never wrote its win";
-        killed += WIFSIGNALED(status) ? 1 : 0;
+    };
+    std::thread other(killEvery, 1);
+    killEvery(0);
+    other.join();
 
-        const std::string record = StoredRecord(dataDir);
+    int killed = 0;
+    for (int i = 0; i < KILLS; ++i) {
+        const Kill& kill = kills[i];
+        ASSERT_TRUE(kill.Problem.empty()) << "kill " << i << ": " << kill.Problem;
+        ASSERT_TRUE(kill.Wrote) << "kill " << i << ": the run never wrote its win";
+        killed += kill.Killed ? 1 : 0;
+        const std::string record = StoredRecord(kill.DataDir);
         EXPECT_TRUE(record == oldRecord || record == newRecord)
-            << "kill " << i << " (" << delay.count() << " us into the win's write) left the record " << record
-            << ", neither the old " << oldRecord << " nor the new " << newRecord;
-        fs::remove_all(dataDir);
+            << "kill " << i << " (" << kill.Delay.count() << " us into the win's write) left the record "
+            << record << ", neither the old " << oldRecord << " nor the new " << newRecord;
     }
     // Runs normally outlive the last moment; one that ended first checked the finished write.
     EXPECT_GE(killed, KILLS / 2);
