@@ -1,3 +1,4 @@
+#include "HeadlessRuns.hpp"
 #include "core/ServiceInitializer.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/engine/Clock.hpp"
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -85,18 +87,77 @@ private:
     Engine::World _world;
 };
 
-// One win's record writes with 600 records already stored, each written through encrypted to
-// the preference file and synced to disk (the file before its rename, the folder after).
-void PrefsWinWithSixHundredRecords(benchmark::State& state) {
-    SavedGame game;
-    int level = 0;
-    for (auto _ : state) {
-        SavedGame::Win(level, 3, 30);
-        level = (level + 1) % LEVELS;
+/// A level's records as a win offers them (the level controller's part of a win): in one batch
+/// of preference writes, so they reach the disk in one write.
+void RecordWin(Data::LevelData& level, int stars, int seconds) {
+    Engine::PreferenceStore::Batch oneWrite(Engine::PreferenceStore::Current());
+    if (level.TrySetRecordedStars(stars)) {
+        level.SetBestTime(seconds);
     }
-    state.SetLabel(std::to_string(game.Stored().size()) + " stored bytes");
 }
-BENCHMARK(PrefsWinWithSixHundredRecords)->Unit(benchmark::kMicrosecond);
+
+/// A game whose encrypted save holds `records` records besides the first level's, written
+/// straight into the preference file, started on it.
+class BigSavedGame {
+public:
+    explicit BigSavedGame(int records)
+        : _assets(BUSBAY_SOURCE_ASSETS)
+        , _world(_clock) {
+        Engine::AssetDatabase::SetCurrent(&_assets);
+        {
+            DataSaverData data;
+            for (int i = 0; i < records; ++i) {
+                data.Set("LevelData", "bt" + std::to_string(i) + "-filler-level-st", MakeValue(int32_t{3}));
+            }
+            StringEncryptor encryptor(PrefsEncrypted::ENCRYPTION_KEY(), PrefsEncrypted::ENCRYPTION_IV());
+            Engine::PreferenceStore seed(_dir.Path() / "prefs.json");
+            seed.SetString("StoredData", encryptor.Encrypt(data.Serialize()));
+        }
+        _prefs.emplace(_dir.Path() / "prefs.json");
+        Engine::PreferenceStore::SetCurrent(&*_prefs);
+        auto& root = _world.BeginConstruction("Services");
+        root.AddComponent<Core::ServiceInitializer>();
+        root.AddComponent<PrefsEncrypted>();
+        _world.EndConstruction(root);
+        _world.Step();
+        _level = &_assets.Get<Data::LevelData>("catalogue/levels/s1-01");
+    }
+    ~BigSavedGame() {
+        _world.Shutdown();
+        Engine::PreferenceStore::SetCurrent(nullptr);
+        Engine::AssetDatabase::SetCurrent(nullptr);
+    }
+
+    Data::LevelData& Level() { return *_level; }
+    size_t FileSize() const { return std::filesystem::file_size(_dir.Path() / "prefs.json"); }
+
+private:
+    Bench::Scratch _dir;
+    Engine::LogCapture _quiet;
+    Engine::AssetDatabase _assets;
+    std::optional<Engine::PreferenceStore> _prefs;
+    Engine::VirtualClock _clock;
+    Engine::World _world;
+    Data::LevelData* _level = nullptr;
+};
+
+// A first three-star win of a level that had two: the stars and the best time (reset, then set)
+// go to the preference file, synced to disk. Argument: records besides the level's
+// (600: a long game's save, a file of about 100 KB; 7000: a file of about 1 MB).
+void PrefsFirstThreeStarWin(benchmark::State& state) {
+    BigSavedGame game(static_cast<int>(state.range(0)));
+    Data::LevelData& level = game.Level();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Back to a two-star record, written as the game would have written it.
+        DataSaver::SetValueCustomKey(&level.StarSaveKey(), MakeValue(int32_t{2}));
+        DataSaver::SetValueCustomKey(&level.BestTimeSaveKey(), MakeValue(int32_t{50}));
+        state.ResumeTiming();
+        RecordWin(level, 3, 40);
+    }
+    state.SetLabel(std::to_string(game.FileSize() / 1024) + " KB file");
+}
+BENCHMARK(PrefsFirstThreeStarWin)->Arg(600)->Arg(7000)->Unit(benchmark::kMillisecond);
 
 // Start-up: decrypting and reading the 600-record document.
 void PrefsLoadSixHundredRecords(benchmark::State& state) {

@@ -348,6 +348,18 @@ achievement_toast = ui("AchievementToast", stretch(),
                               ]),
                        ])
 
+
+def with_data_notices(toast):
+    """The same notice tells the player about their data (a record that could not be written, a
+    file that could not be read), in turn with the achievements, with a warning icon and longer."""
+    fields = next(comp for comp in toast["components"] if comp["type"] == "AchievementToast")["fields"]
+    fields.update(_noticeIcon={"glyph": "warning", "badge": "bad"}, _noticeSeconds=6)
+    return toast
+
+
+achievement_toast = with_data_notices(achievement_toast)
+
+
 # The popups over the menus ------------------------------------------------------------------------
 # Each is a centred panel narrower than the narrowest screen the canvas gives (about 1080
 # reference pixels across in portrait), over a scrim that takes the pointer from what lies under

@@ -195,8 +195,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     plan->add_option("--bus", planBus, "A bus number, 0 for the first of the catalogue")->type_name("N");
     plan->add_option("--out", planOut, "The script file to write")->required();
     plan->add_option("--assets", assets, "The assets folder (default: found next to the program)");
-    cli.footer("Exit codes: 0 done; 1 broken data (an asset, the data folder); 2 bad usage (a flag, a "
-               "value, a script line); 3 a script that gave up waiting.");
+    cli.footer("Exit codes: 0 done; 1 broken data (an asset, the data folder, a record that could not be "
+               "saved); 2 bad usage (a flag, a value, a script line); 3 a script that gave up waiting.");
 
     try {
         cli.parse(argc, argv);

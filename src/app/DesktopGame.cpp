@@ -520,6 +520,9 @@ int RunDesktop(const Options& options) {
             if (game.Player().GaveUp()) {
                 gaveUp = game.Player().GiveUpMessage();
             }
+            // The end of the run writes too (the achievements): its failures count.
+            game.Session().End();
+            summary.SaveErrors = game.Session().SaveErrors();
         }
         if (!gaveUp.empty()) {
             std::cerr << gaveUp << "\n";
@@ -529,6 +532,9 @@ int RunDesktop(const Options& options) {
             std::cerr << profile.Describe() << std::endl;
         }
         std::cout << summary.ToJson().dump() << std::endl;
+        if (summary.SaveErrors > 0) {
+            code = EXIT_BROKEN_DATA;
+        }
     } catch (const ChoiceError& e) {
         std::cerr << "busbay: " << e.what() << "\n";
         code = 2;

@@ -114,7 +114,8 @@ private:
 /// ("no display found: ..."), for a malformed script, or an unknown level or bus; 1 when the
 /// game can't start; 0 after the run, which prints its summary (as a headless run does) and,
 /// with `--profile`, the frame profile on stderr; `--screenshot` writes the last frame; 3 when
-/// a script wait gave up, after the same as 0 and the wait's message on stderr.
+/// a script wait gave up, after the same as 0 and the wait's message on stderr; 1 after the
+/// same when a record of the player's could not be written (the summary's "saveErrors").
 int RunDesktop(const Options& options);
 
 } // namespace App

@@ -170,6 +170,7 @@ struct GameSession::Parts {
     LevelWatch Watch;
     std::optional<LevelChoice> Choice;
     int LevelStartHook = 0;
+    bool Ended = false;
 };
 
 GameSession::GameSession(const Options& options, Engine::IClock& clock, std::function<void()> beforePhysics,
@@ -215,7 +216,15 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
 }
 
 GameSession::~GameSession() {
+    End();
+}
+
+void GameSession::End() {
     Parts& p = *_parts;
+    if (p.Ended) {
+        return;
+    }
+    p.Ended = true;
     p.Services.Dispose();
     p.GameWorld.Shutdown();
     Core::GameManager::ResetStaticState();
@@ -305,6 +314,10 @@ RunSummary GameSession::Summary() const {
         summary.Time = p.Services.Resolve<Variables::FloatVariable>(VariableInstallId::LevelPlayTime).Value();
     }
     return summary;
+}
+
+int GameSession::SaveErrors() const {
+    return _parts->PrefsStore.FailedWrites();
 }
 
 Engine::World& GameSession::World() {

@@ -75,6 +75,14 @@ public:
     /// What the run did so far.
     RunSummary Summary() const;
 
+    /// Ends the run in order, as destroying the session does (services disposed, the world shut
+    /// down, the preferences flushed), so that what the end wrote can be told; the session
+    /// holds only its preference store then. Runs once; later calls do nothing.
+    void End();
+    /// Writes of the player's data that failed and were not made good by a later write
+    /// (Engine::PreferenceStore::FailedWrites): records lost if the run ended now.
+    int SaveErrors() const;
+
     Engine::World& World();
     Engine::InputState& Input();
     Engine::PreferenceStore& Prefs();

@@ -50,6 +50,7 @@ nlohmann::ordered_json RunSummary::ToJson() const {
         j["stars"] = Stars.value_or(0);
         j["time"] = std::round(Time.value_or(0.0) * 1000.0) / 1000.0;
     }
+    j["saveErrors"] = SaveErrors;
     return j;
 }
 
@@ -80,8 +81,8 @@ int RunHeadless(const Options& options) {
         std::cerr << "busbay: autopilot: " << (autopilot.Problem ? *autopilot.Problem + "; " : "") << where
                   << "\n";
     }
-    // A run whose script gave up waiting still tells what it did.
-    if (code == EXIT_DONE || code == EXIT_GAVE_UP) {
+    // A run whose script gave up waiting, or that could not save, still tells what it did.
+    if (code == EXIT_DONE || code == EXIT_GAVE_UP || summary.SaveErrors > 0) {
         if (options.Profile) {
             std::cerr << profile.Describe() << std::endl;
         }
@@ -209,6 +210,12 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
             code = EXIT_GAVE_UP;
         }
         summary = session.Summary();
+        // The end of the run writes too (the achievements): its failures count.
+        session.End();
+        summary.SaveErrors = session.SaveErrors();
+        if (summary.SaveErrors > 0) {
+            code = EXIT_BROKEN_DATA;
+        }
     } catch (const Engine::ScriptError& e) {
         std::cerr << e.what() << "\n";
         Engine::Log::CloseFile();

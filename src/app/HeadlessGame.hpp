@@ -27,6 +27,9 @@ struct RunSummary {
     std::optional<std::string> Result;
     std::optional<int> Stars;
     std::optional<double> Time;
+    /// Writes of a record that failed and were not made good by a later write (so a record
+    /// finally written counts no more): the run exits 1 when this is above 0.
+    int SaveErrors = 0;
 
     nlohmann::ordered_json ToJson() const;
 };
@@ -83,7 +86,8 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
 /// Boots the game with no window on a virtual clock (1/60 s frames), drives it from the input
 /// script, and ends when the script ends, on `quit`, or after `--seconds`. Returns the exit
 /// code: 0 after a run, 1 when the game could not start (a broken asset, an unusable data
-/// folder), 2 for a malformed script or a script action that names no UI object (or several). With
+/// folder) or a record of the player's could not be written (the summary says how many
+/// writes failed), 2 for a malformed script or a script action that names no UI object (or several). With
 /// `--profile`, the frame profile goes to stderr.
 int RunHeadless(const Options& options);
 

@@ -14,6 +14,7 @@
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/engine/Transform.hpp"
+#include "platform/prefs/PreferenceStore.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
 #include "platform/vehicle/VehicleCameraRig.hpp"
 #include "progress/BusData.hpp"
@@ -135,6 +136,9 @@ void LevelRoot::Win() {
     if (!level) {
         throw std::logic_error("LevelRoot: no level selected");
     }
+    // The win's records, and whatever its listeners store, reach the disk in one write: a kill
+    // leaves the old record or the new one, never the stars of one with the time of the other.
+    Engine::PreferenceStore::Batch oneWrite(Engine::PreferenceStore::Current());
     if (level->TrySetRecordedStars(_starsAmount->Value())) {
         // Nearest whole second, an exact half to the even neighbour: 12.5 gives 12, 13.5 gives 14.
         level->SetBestTime(static_cast<int32_t>(std::nearbyint(static_cast<double>(_playTime->Value()))));

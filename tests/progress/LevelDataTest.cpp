@@ -75,6 +75,24 @@ TEST_F(LevelDataTest, FirstWinWritesTimeResetThenStarsThenTime) {
     EXPECT_EQ(level->GetBestTime(), 40);
 }
 
+TEST_F(LevelDataTest, AWinInABatchIsSavedAsOneDocumentAtItsEnd) {
+    {
+        // As the level controller records a win.
+        Engine::PreferenceStore::Batch oneWrite(&prefs);
+        Win(2, 40);
+        EXPECT_TRUE(saver.Saved.empty());
+        EXPECT_EQ(level->GetBestTime(), 40) << "read from memory meanwhile";
+    }
+    EXPECT_EQ(saver.Saved,
+              (std::vector<std::string>{
+                  R"({"Data":[{"KeyType":"LevelData","KeyValue":"sts1-01bt","Type":"Services.)"
+                  R"(SerializedValueTypes.SerializedInt","Data":"40"},{"KeyType":"LevelData",)"
+                  R"("KeyValue":"bts1-01st","Type":"Services.SerializedValueTypes.SerializedInt",)"
+                  R"("Data":"2"}]})",
+              }));
+    EXPECT_EQ(counter.Calls, 2);
+}
+
 struct LaterWin {
     const char* Name;
     int Stars;

@@ -234,7 +234,7 @@ void PreferenceStore::SetFloat(const std::string& key, float value) {
 
 void PreferenceStore::DeleteKey(const std::string& key) {
     if (_values.erase(key) > 0 || _unsaved) {
-        _unsaved = !WriteThrough();
+        Changed();
     }
 }
 
@@ -249,7 +249,89 @@ void PreferenceStore::Store(const std::string& key, Value value) {
         }
         it->second = std::move(value);
     }
-    _unsaved = !WriteThrough();
+    Changed();
+}
+
+void PreferenceStore::Changed() {
+    if (_batchDepth > 0) {
+        _batchChanged = true;
+        return;
+    }
+    Write();
+}
+
+void PreferenceStore::Write() {
+    _writeError.clear();
+    if (WriteThrough()) {
+        _unsaved = false;
+        _failedWrites = 0;
+        _noticedFailure.clear();
+        return;
+    }
+    _unsaved = true;
+    ++_failedWrites;
+    // One notice per problem: retries that fail the same way say nothing new.
+    std::string reason =
+        _writeError.empty() ? std::string("the preference file could not be written") : _writeError;
+    if (reason != _noticedFailure) {
+        _noticedFailure = reason;
+        AddNotice("Your progress could not be saved: " + reason);
+    }
+}
+
+PreferenceStore::Batch::Batch(PreferenceStore* store)
+    : _store(store) {
+    if (_store) {
+        ++_store->_batchDepth;
+    }
+}
+
+PreferenceStore::Batch::~Batch() {
+    if (!_store) {
+        return;
+    }
+    if (_store->_batchDepth > 1) {
+        --_store->_batchDepth;
+        return;
+    }
+    try {
+        _store->EndBatch();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Can't write preferences ") + _store->_file.string() + ": " + e.what());
+    }
+    _store->_batchDepth = 0;
+}
+
+void PreferenceStore::EndBatch() {
+    // Still inside the batch: what the saves store is written with the rest, below.
+    while (!_saveBeforeWrite.empty()) {
+        for (auto& pending : std::exchange(_saveBeforeWrite, {})) {
+            try {
+                pending.second();
+            } catch (const std::exception& e) {
+                Log::Error(std::string("A save before writing preferences failed: ") + e.what());
+            }
+        }
+    }
+    _batchDepth = 0;
+    if (_batchChanged) {
+        _batchChanged = false;
+        Write();
+    }
+}
+
+void PreferenceStore::SaveBeforeWrite(const void* owner, std::function<void()> save) {
+    if (_batchDepth == 0) {
+        save();
+        return;
+    }
+    for (auto& [known, pending] : _saveBeforeWrite) {
+        if (known == owner) {
+            pending = std::move(save);
+            return;
+        }
+    }
+    _saveBeforeWrite.emplace_back(owner, std::move(save));
 }
 
 std::string PreferenceStore::Serialize() const {
@@ -280,7 +362,8 @@ bool PreferenceStore::WriteThrough() {
     const std::string text = Serialize();
     _lastSize = text.size();
     auto fail = [&](const char* step) {
-        Log::Error("Can't write preferences " + _file.string() + " (" + step + "): " + ErrnoText() +
+        _writeError = ErrnoText();
+        Log::Error("Can't write preferences " + _file.string() + " (" + step + "): " + _writeError +
                    "; the change is kept in memory");
         return false;
     };
@@ -310,8 +393,12 @@ bool PreferenceStore::WriteThrough() {
 }
 
 void PreferenceStore::Flush() {
+    if (_batchDepth > 0) {
+        // The batch's end writes; a write now could put half of its changes on disk.
+        return;
+    }
     if (_unsaved) {
-        _unsaved = !WriteThrough();
+        Write();
         if (_unsaved) {
             return;
         }

@@ -25,9 +25,28 @@ namespace Engine {
 /// disk, renamed over `<file>`, and the folder synced, so once the call returns the change
 /// survives a kill or a power cut, and a crash at any moment leaves the old or the new file,
 /// never a torn one. Files are created with mode 0600. A failed write is logged and does not
-/// throw; the value stays in memory and goes out with the next successful write.
+/// throw; the value stays in memory and goes out with the next successful write, and the player
+/// is told (one notice per problem, see AddNotice).
+///
+/// Several changes that belong together (the records of a win) are written as one: while a
+/// Batch is open, Set and Delete change the memory only, and the end of the outermost Batch
+/// writes them all in one write, so a kill leaves all of them or none.
 class PreferenceStore {
 public:
+    /// Defers the store's writes from its making to its end, when everything changed meanwhile
+    /// is written through at once (nothing when nothing changed), before the end returns.
+    /// Batches nest: only the outermost one writes. A null store makes a batch that does nothing.
+    class Batch {
+    public:
+        explicit Batch(PreferenceStore* store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PreferenceStore* _store;
+    };
+
     /// Loads `file` (normally `<data-dir>/prefs.json`; its folder must exist) if present.
     /// A missing file starts empty. An unreadable one (not a JSON object) is moved to
     /// `<file>.bad`, replacing an older one, with one error line; the store starts empty.
@@ -51,18 +70,32 @@ public:
     /// nothing.
     std::optional<std::string> GetOtherText(const std::string& key) const;
 
-    /// Stores and writes through. `key` and `value` must be valid UTF-8 (a JSON file holds
-    /// text, not bytes), else std::invalid_argument.
+    /// Stores and writes through (at the end of the open Batch, if any). `key` and `value`
+    /// must be valid UTF-8 (a JSON file holds text, not bytes), else std::invalid_argument.
     void SetString(const std::string& key, const std::string& value);
-    /// Stores and writes through. A NaN or infinite value cannot be stored: it is refused
-    /// with one error line and the old value stays. `key` must be valid UTF-8.
+    /// Stores and writes through (at the end of the open Batch, if any). A NaN or infinite
+    /// value cannot be stored: it is refused with one error line and the old value stays.
+    /// `key` must be valid UTF-8.
     void SetFloat(const std::string& key, float value);
-    /// Removes whatever member `key` names, of any kind, and writes through.
+    /// Removes whatever member `key` names, of any kind, and writes through (at the end of the
+    /// open Batch, if any).
     void DeleteKey(const std::string& key);
+
+    /// True while a Batch is open.
+    bool InBatch() const { return _batchDepth > 0; }
+    /// Has `save` run when the outermost open Batch ends, right before it writes, so that a
+    /// document changed several times in a batch is made into text once; at once when no batch
+    /// is open. A second call for the same `owner` in one batch replaces the first. An error
+    /// thrown by `save` is logged; the other changes are written all the same.
+    void SaveBeforeWrite(const void* owner, std::function<void()> save);
+
+    /// Failed writes since the file last held everything in memory: 0 when nothing is lost. A
+    /// successful write (a later change, a retry by Flush) sets it back to 0.
+    int FailedWrites() const { return _failedWrites; }
 
     /// Makes the written state durable: retries a write that had failed, then fsyncs the file
     /// and its folder. Called at orderly exit and when the window loses focus. Failures are
-    /// logged.
+    /// logged. Inside a Batch it does nothing: the batch's end writes.
     void Flush();
 
     /// Writes `bytes` to a new file next to the preference file, named `<file>` + `suffix`, or,
@@ -75,7 +108,10 @@ public:
 
     /// What the player should be told about their data (a record that could not be written, a
     /// file that could not be read), oldest first. The store and the save layers add to it; the
-    /// interface takes the notices and shows them. Taking empties the list.
+    /// interface takes the notices and shows them. Taking empties the list. A failed write adds
+    /// "Your progress could not be saved: <reason>" (the system's reason, e.g. "No space left
+    /// on device"), once per problem: further writes that fail for the same reason add nothing
+    /// until one succeeds.
     void AddNotice(std::string text) { _notices.push_back(std::move(text)); }
     std::vector<std::string> TakeNotices() { return std::exchange(_notices, {}); }
 
@@ -94,6 +130,12 @@ private:
     /// Writes the whole document to the temporary file and renames it over the real one.
     /// Returns false, with one error line, on failure.
     bool WriteThrough();
+    /// A value changed: written through, or at the end of the open batch.
+    void Changed();
+    /// WriteThrough, keeping count of failures and telling the player of a new one.
+    void Write();
+    /// The end of the outermost batch: the deferred saves, then one write of every change.
+    void EndBatch();
 
     std::filesystem::path _file;
     std::filesystem::path _tempFile;
@@ -103,6 +145,15 @@ private:
     bool _unsaved = false;
     size_t _lastSize = 0;
     std::vector<std::string> _notices;
+    int _failedWrites = 0;
+    /// Why the last WriteThrough failed.
+    std::string _writeError;
+    /// Why the last write failed, once the player was told; empty while writes succeed.
+    std::string _noticedFailure;
+    int _batchDepth = 0;
+    /// A change made in the open batch is not in the file yet.
+    bool _batchChanged = false;
+    std::vector<std::pair<const void*, std::function<void()>>> _saveBeforeWrite;
 };
 
 } // namespace Engine

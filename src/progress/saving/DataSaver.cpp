@@ -3,6 +3,7 @@
 #include "platform/engine/Application.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Scene.hpp"
+#include "platform/prefs/PreferenceStore.hpp"
 
 namespace Services::DataSaving {
 namespace {
@@ -49,7 +50,18 @@ ValuePtr DataSaver::GetValueCustomKey(const IDataSaveKey* key) {
 void DataSaver::Store(const std::string& keyType, const std::string& keyValue, ValuePtr value) {
     DataSaver& instance = *_instance;
     instance._data.Set(keyType, keyValue, std::move(value));
-    instance.SaveData(instance._data);
+    Engine::PreferenceStore* prefs = Engine::PreferenceStore::Current();
+    if (!prefs) {
+        instance.SaveData(instance._data);
+        return;
+    }
+    // Inside a batch of preference writes (a win) the document is made and encrypted once, at
+    // its end, however many records changed; otherwise at once.
+    prefs->SaveBeforeWrite(&instance, [saver = Engine::Ref<DataSaver>(instance)] {
+        if (DataSaver* live = saver.Get()) {
+            live->SaveData(live->_data);
+        }
+    });
 }
 
 void DataSaver::InitializeService() {

@@ -23,8 +23,9 @@ public:
 
 /// The save store: the player's progress as a flat list of typed values addressed by
 /// (key type, key value), held in memory once the service has started. Every write replaces
-/// the value and hands the complete document to the backend at once, before it returns;
-/// reading never touches the backend. A start-up service on the services object; the backend
+/// the value and hands the complete document to the backend at once, before it returns, or,
+/// inside an Engine::PreferenceStore::Batch, once at the batch's end for all of the batch's
+/// writes; reading never touches the backend. A start-up service on the services object; the backend
 /// subclass (plain or encrypted) decides how the document is persisted. Main thread only.
 class DataSaver : public Core::ServiceBase {
 public:

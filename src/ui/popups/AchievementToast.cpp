@@ -6,7 +6,10 @@
 #include "platform/assets/LocalizedString.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/GameObject.hpp"
+#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/prefs/PreferenceStore.hpp"
+#include "platform/ui/Icons.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
@@ -23,11 +26,19 @@ void AchievementToast::LoadFields(const Engine::JsonFields& fields) {
     fields.Read("_label", _label);
     fields.Read("_showSeconds", _showSeconds);
     fields.Read("_slideSeconds", _slideSeconds);
+    _noticeIcon.Glyph = Engine::IconCodepoint("warning").value_or(0);
+    _noticeIcon.Badge = Engine::ThemeColor(std::string("bad"));
+    fields.Read("_noticeIcon", _noticeIcon);
+    fields.Read("_noticeSeconds", _noticeSeconds);
     if (!(_showSeconds > 0.0f)) {
         fields.Fail("_showSeconds", "a number of seconds above 0");
     }
-    if (!(_slideSeconds >= 0.0f) || 2.0f * _slideSeconds > _showSeconds) {
-        fields.Fail("_slideSeconds", "a number of seconds from 0 to half of _showSeconds");
+    if (!(_noticeSeconds > 0.0f)) {
+        fields.Fail("_noticeSeconds", "a number of seconds above 0");
+    }
+    if (!(_slideSeconds >= 0.0f) || 2.0f * _slideSeconds > std::min(_showSeconds, _noticeSeconds)) {
+        fields.Fail("_slideSeconds",
+                    "a number of seconds from 0 to half of _showSeconds and of _noticeSeconds");
     }
 }
 
@@ -48,44 +59,64 @@ void AchievementToast::Start() {
 }
 
 void AchievementToast::Update() {
+    // What concerns the player's data goes before the achievements of the same moment (a win
+    // that could not be saved and earned an achievement).
+    if (Engine::PreferenceStore* prefs = Engine::PreferenceStore::Current()) {
+        for (std::string& notice : prefs->TakeNotices()) {
+            if (!notice.empty()) {
+                _waiting.push_back({nullptr, std::move(notice)});
+            }
+        }
+    }
     if (_achievements) {
         for (std::size_t i = 0; i < _achievements->size() && i < _done.size(); ++i) {
             const Achievements::Core::AchievementBase* achievement = (*_achievements)[i];
             if (!_done[i] && achievement->IsDone()) {
                 _done[i] = true;
-                _waiting.push_back(achievement);
+                _waiting.push_back({achievement, {}});
             }
         }
     }
-    if (_shown) {
+    if (!_shown.Empty()) {
         // Real time: a win stops the game's clock, and the notice still has to go.
         _elapsed += Engine::Time::UnscaledDeltaTime();
-        if (_elapsed >= _showSeconds) {
-            _shown = nullptr;
-            if (Engine::RectTransform* panel = _panel.Get()) {
-                panel->GetGameObject().SetActive(false);
-            }
+        if (_elapsed >= Duration()) {
+            Hide();
         } else {
             Place(_elapsed);
         }
     }
-    if (!_shown && !_waiting.empty()) {
+    if (_shown.Empty() && !_waiting.empty()) {
         ShowNext();
     }
 }
 
+void AchievementToast::Hide() {
+    _shown = {};
+    if (Engine::RectTransform* panel = _panel.Get()) {
+        panel->GetGameObject().SetActive(false);
+    }
+}
+
 void AchievementToast::ShowNext() {
-    _shown = _waiting.front();
+    _shown = std::move(_waiting.front());
     _waiting.pop_front();
     _elapsed = 0.0f;
+    const Achievements::Core::AchievementIcon& shownIcon =
+        _shown.Achievement ? _shown.Achievement->Icon() : _noticeIcon;
     if (Engine::Text* text = _text.Get()) {
-        text->SetText(Engine::LocalizedString(_label).Text() + " " + _shown->Text());
+        text->SetText(_shown.Achievement
+                          ? Engine::LocalizedString(_label).Text() + " " + _shown.Achievement->Text()
+                          : _shown.Text);
+    }
+    if (!_shown.Achievement) {
+        Engine::Log::Info("Shown to the player: " + _shown.Text);
     }
     if (Engine::Image* icon = _icon.Get()) {
-        icon->SetIcon(_shown->Icon().Glyph);
+        icon->SetIcon(shownIcon.Glyph);
     }
     if (Engine::Image* badge = _iconBadge.Get()) {
-        badge->SetThemeColor(_shown->Icon().Badge);
+        badge->SetThemeColor(shownIcon.Badge);
     }
     if (Engine::RectTransform* panel = _panel.Get()) {
         panel->GetGameObject().SetActive(true);
@@ -101,7 +132,7 @@ void AchievementToast::Place(float seconds) {
     // 0 out of sight above the top edge, 1 at rest; eased so it settles rather than stops.
     float shown = 1.0f;
     if (_slideSeconds > 0.0f) {
-        shown = std::clamp(std::min(seconds, _showSeconds - seconds) / _slideSeconds, 0.0f, 1.0f);
+        shown = std::clamp(std::min(seconds, Duration() - seconds) / _slideSeconds, 0.0f, 1.0f);
     }
     float eased = 1.0f - (1.0f - shown) * (1.0f - shown);
     float hidden = -panel->SizeDelta().y - 8.0f;

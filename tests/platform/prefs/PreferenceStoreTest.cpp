@@ -321,3 +321,97 @@ TEST_F(PreferenceStoreTest, AKillAtAnyMomentLeavesAReadableFileWithEveryReported
         }
     }
 }
+
+TEST_F(PreferenceStoreTest, ABatchWritesItsChangesInOneWriteWhenTheOutermostEnds) {
+    PreferenceStore store(_file);
+    store.SetString("kept", "0");
+    std::vector<std::string> saves;
+    {
+        PreferenceStore::Batch outer(&store);
+        store.SetString("a", "1");
+        store.SetFloat("b", 2.0f);
+        store.DeleteKey("kept");
+        {
+            PreferenceStore::Batch inner(&store);
+            store.SetString("c", "3");
+            // A document changed twice in the batch is made once, with its last state.
+            store.SaveBeforeWrite(&saves, [&] { saves.push_back("first"); });
+            store.SaveBeforeWrite(&saves, [&] {
+                saves.push_back("last");
+                store.SetString("doc", "made at the end");
+            });
+        }
+        EXPECT_TRUE(store.InBatch());
+        EXPECT_EQ(ReadFile(_file), R"({"kept":"0"})") << "nothing written before the outermost end";
+        EXPECT_TRUE(saves.empty());
+        EXPECT_EQ(store.GetString("a"), "1") << "the memory has every change at once";
+    }
+    EXPECT_FALSE(store.InBatch());
+    EXPECT_EQ(saves, std::vector<std::string>{"last"});
+    EXPECT_EQ(ReadFile(_file), R"({"a":"1","b":2,"c":"3","doc":"made at the end"})");
+    EXPECT_FALSE(fs::exists(_dir / "prefs.json.tmp"));
+
+    // Outside a batch a save runs at once and every change writes through, as ever.
+    store.SaveBeforeWrite(&saves, [&] { saves.push_back("now"); });
+    EXPECT_EQ(saves.back(), "now");
+    store.SetString("a", "4");
+    EXPECT_EQ(ReadFile(_file), R"({"a":"4","b":2,"c":"3","doc":"made at the end"})");
+
+    // A batch with no change writes nothing, and a null store's batch does nothing.
+    fs::remove(_file);
+    { PreferenceStore::Batch idle(&store); }
+    { PreferenceStore::Batch none(nullptr); }
+    EXPECT_FALSE(fs::exists(_file)) << "no write for a batch without changes";
+}
+
+TEST_F(PreferenceStoreTest, AFailingSaveInABatchIsLoggedAndTheOtherChangesAreWritten) {
+    PreferenceStore store(_file);
+    LogCapture log;
+    {
+        PreferenceStore::Batch batch(&store);
+        store.SetString("a", "1");
+        store.SaveBeforeWrite(&log, [] { throw std::runtime_error("the document could not be made"); });
+    }
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("the document could not be made"), std::string::npos) << log.Errors()[0];
+    EXPECT_EQ(ReadFile(_file), R"({"a":"1"})");
+}
+
+TEST_F(PreferenceStoreTest, FailedWritesAreCountedAndToldOncePerProblemUntilOneSucceeds) {
+    PreferenceStore store(_file);
+    store.SetString("a", "0");
+    EXPECT_EQ(store.FailedWrites(), 0);
+    // A folder where the temporary file goes: no write can make it, not even as root.
+    fs::create_directory(_dir / "prefs.json.tmp");
+    {
+        LogCapture log;
+        store.SetString("a", "1");
+        store.SetString("b", "2");
+        {
+            PreferenceStore::Batch batch(&store);
+            store.SetString("c", "3");
+            store.SetString("d", "4");
+        }
+        store.Flush();
+        EXPECT_EQ(log.Errors().size(), 4u) << "each failed write is logged";
+    }
+    EXPECT_EQ(store.FailedWrites(), 4) << "two writes, a batch and a retry";
+    EXPECT_EQ(store.TakeNotices(),
+              std::vector<std::string>{"Your progress could not be saved: Is a directory"})
+        << "one notice for the one problem";
+    EXPECT_EQ(ReadFile(_file), R"({"a":"0"})");
+
+    fs::remove(_dir / "prefs.json.tmp");
+    store.Flush();
+    EXPECT_EQ(store.FailedWrites(), 0) << "the file holds everything again: nothing is lost";
+    EXPECT_EQ(ReadFile(_file), R"({"a":"1","b":"2","c":"3","d":"4"})");
+
+    // The same problem again, after a write that succeeded, is told again.
+    fs::create_directory(_dir / "prefs.json.tmp");
+    {
+        LogCapture quiet;
+        store.SetString("e", "5");
+    }
+    EXPECT_EQ(store.FailedWrites(), 1);
+    EXPECT_EQ(store.TakeNotices().size(), 1u);
+}

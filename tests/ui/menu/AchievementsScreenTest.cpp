@@ -2,8 +2,11 @@
 #include "achievements/CollidedTimesAchievement.hpp"
 #include "core/EventManager.hpp"
 #include "platform/engine/GameObject.hpp"
+#include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/prefs/PreferenceStore.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/Icons.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
@@ -176,6 +179,40 @@ TEST_F(AchievementsScreenTest, TheToastAnnouncesEachNewlyDoneAchievementInTurnFo
     EXPECT_EQ(toast->Shown(), nullptr);
     EXPECT_FALSE(panel.ActiveSelf());
     Engine::Time::SetTimeScale(1.0f);
+}
+
+TEST_F(AchievementsScreenTest, TheToastTellsTheNoticesAboutThePlayersDataInTurnWithTheAchievements) {
+    Engine::PreferenceStore prefs(dir.Path() / "prefs.json");
+    Engine::PreferenceStore::SetCurrent(&prefs);
+    for (AchievementBase* achievement : achievements) {
+        achievement->Init(std::nullopt);
+    }
+    Build();
+    Engine::LogCapture log;
+    const std::string notice = "Your progress could not be saved: No space left on device";
+    // A win that earns an achievement and can't be saved: the player hears of their data first.
+    Core::EventManager::Gameplay::OnPlayerCollided();
+    prefs.AddNotice(notice);
+    Step();
+    EXPECT_EQ(toast->ShownNotice(), notice);
+    EXPECT_EQ(toast->Shown(), nullptr);
+    EXPECT_EQ(toast->Waiting(), 1u);
+    EXPECT_TRUE(prefs.TakeNotices().empty()) << "the toast took the notice";
+    EXPECT_EQ(Screen<Engine::Text>("Toast/Panel/Text").GetText(), notice);
+    EXPECT_EQ(Screen<Engine::Image>("Toast/Panel/Icon").Icon(), Engine::IconCodepoint("warning"));
+    EXPECT_EQ(log.Infos(), std::vector<std::string>{"Shown to the player: " + notice});
+
+    Step(355);
+    EXPECT_EQ(toast->ShownNotice(), notice) << "a notice about the player's data stays six seconds";
+    Step(10);
+    EXPECT_TRUE(toast->ShownNotice().empty());
+    EXPECT_EQ(toast->Shown(), achievements[0]) << "then the achievement has its turn";
+    EXPECT_EQ(Screen<Engine::Text>("Toast/Panel/Text").GetText(), "ui.achievementEarned achievement.first");
+    Step(190);
+    EXPECT_EQ(toast->Shown(), nullptr);
+    EXPECT_FALSE(Screen<Engine::Transform>("Toast/Panel").GetGameObject().ActiveSelf());
+    EXPECT_EQ(log.Infos().size(), 1u) << "a notice is logged once";
+    Engine::PreferenceStore::SetCurrent(nullptr);
 }
 
 } // namespace
