@@ -207,7 +207,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                 if (words[i] == "--data-dir" || words[i] == "--assets") {
                     ++i;
                 } else if (!words[i].starts_with("-")) {
-                    return Refuse(Engine::QuoteInput(words[i]) + " is not a save subcommand (show, path or reset)");
+                    return Refuse(Engine::QuoteInput(words[i]) +
+                                  " is not a save subcommand (show, path or reset)");
                 }
             }
             return Refuse("save needs a subcommand: show, path or reset");

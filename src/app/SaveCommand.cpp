@@ -7,6 +7,7 @@
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
 #include "progress/LevelData.hpp"
 #include "progress/LevelsSeasonData.hpp"
@@ -173,10 +174,13 @@ void PrintAchievements(const std::string& stored, const Options& options,
                           << (done ? " (done)" : "");
                 share = done ? 1.0f : season->Season() ? SeasonShare(*season->Season(), save) : 0.0f;
             } else {
-                achievement->Init(entry.Data);
+                const bool restored = achievement->Init(entry.Data);
                 share = achievement->GetProgressPercentage();
                 std::cout << "stage " << static_cast<int>(achievement->GetStage())
-                          << (achievement->IsDone() ? " (done)" : "");
+                          << (achievement->IsDone() ? " (done)" : "")
+                          << (restored ? ""
+                                       : " (its saved data " + Engine::QuoteInput(entry.Data.value_or("")) +
+                                             " can't be restored: it starts over)");
                 achievement->Clear();
             }
         } catch (const std::exception& e) {
@@ -241,6 +245,18 @@ int Show(const Options& options) {
         return 1;
     }
     std::cout << "save (" << form << "): " << document << "\n";
+    if (save) {
+        // The entries the game would leave out, so that the player can tell what they lose.
+        if (auto reading = Services::DataSaving::DataSaverData::ReadDocument(document);
+            reading && !reading->Damaged.empty()) {
+            std::cout
+                << "  (not all of it can be read: what can't counts as absent; the game keeps this save in "
+                   "prefs.json.bad-<UTC time> before it next writes the save)\n";
+            for (const std::string& damaged : reading->Damaged) {
+                std::cout << "  " << damaged << "\n";
+            }
+        }
+    }
     std::cout << "achievements: " << Member(prefs, ACHIEVEMENTS_KEY) << "\n";
     PrintAchievements(Member(prefs, ACHIEVEMENTS_KEY), options, save ? &*save : nullptr);
     return 0;
@@ -256,7 +272,8 @@ int Reset(const Options& options) {
         return 2;
     }
     auto file = options.DataDir / "prefs.json";
-    if (Engine::PreferenceStore::ReadFileText(file).What == Engine::PreferenceStore::FileText::Kind::Missing) {
+    if (Engine::PreferenceStore::ReadFileText(file).What ==
+        Engine::PreferenceStore::FileText::Kind::Missing) {
         std::cout << "Nothing to reset in " << options.DataDir.string() << "\n";
         return 0;
     }
@@ -269,8 +286,8 @@ int Reset(const Options& options) {
         return 1;
     }
     if (prefs.KeptCopy()) {
-        std::cout << file.string() << " could not be read; its bytes are kept in " << prefs.KeptCopy()->string()
-                  << "\n";
+        std::cout << file.string() << " could not be read; its bytes are kept in "
+                  << prefs.KeptCopy()->string() << "\n";
     }
     prefs.DeleteKey(SAVE_KEY);
     prefs.DeleteKey(ACHIEVEMENTS_KEY);

@@ -38,14 +38,15 @@ float StoredVolume(const Engine::PreferenceStore& prefs, const char* key, float 
         return fallback;
     }
     if (!prefs.HasKey(key)) {
-        Engine::Log::Error(where + " is " + Engine::QuoteInput(*other) + ", not a number from 0 to 1; using " +
-                           Engine::NumberText(fallback));
+        Engine::Log::Error(where + " is " + Engine::QuoteInput(*other) +
+                           ", not a number from 0 to 1; using " + Engine::NumberText(fallback));
         return fallback;
     }
     const float value = prefs.GetFloat(key, fallback);
     const float clamped = std::clamp(value, 0.0f, 1.0f);
     if (clamped != value) {
-        Engine::Log::Error(where + " is " + *other + ", outside 0 to 1; using " + Engine::NumberText(clamped));
+        Engine::Log::Error(where + " is " + *other + ", outside 0 to 1; using " +
+                           Engine::NumberText(clamped));
     }
     return clamped;
 }

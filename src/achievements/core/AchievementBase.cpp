@@ -56,7 +56,8 @@ bool AchievementBase::Init(const std::optional<std::string>& data) {
     if (std::optional<BaseSerializableData> record = BaseSerializableData::FromJson(*data)) {
         _currentStage = record->Stage;
         inner = std::move(record->Data);
-    } else if (const nlohmann::json parsed = nlohmann::json::parse(*data, nullptr, false); parsed.is_object()) {
+    } else if (const nlohmann::json parsed = nlohmann::json::parse(*data, nullptr, false);
+               parsed.is_object()) {
         // Meant as a record (no kind's progress text is an object) but not one: a stage out of
         // range, a Data that is not text.
         usable = false;

@@ -108,7 +108,8 @@ void AchievementManager::Initialize() {
     for (AchievementBase* achievement : *_achievements) {
         const AchievementData* entry = FindEntry(_saved, achievement->GetId());
         if (!achievement->Init(entry ? entry->Data : std::nullopt)) {
-            noteDamaged("the entry " + Engine::QuoteInput(entry->Id) + " holds " + Engine::QuoteInput(*entry->Data) +
+            noteDamaged("the entry " + Engine::QuoteInput(entry->Id) + " holds " +
+                        Engine::QuoteInput(*entry->Data) +
                         ", which that achievement can't restore, so it starts over");
         }
         ++_restored;

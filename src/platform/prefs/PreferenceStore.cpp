@@ -227,7 +227,8 @@ PreferenceStore::FileText PreferenceStore::ReadFileText(const std::filesystem::p
         out.Text.clear();
     } else if (out.Text.size() > MAX_FILE_BYTES) {
         out.What = FileText::Kind::Unusable;
-        out.Problem = "more than the " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB a preference file may hold";
+        out.Problem =
+            "more than the " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB a preference file may hold";
         std::string().swap(out.Text);
     } else if (NestingDepth(out.Text, MAX_NESTING) > MAX_NESTING) {
         out.What = FileText::Kind::Unusable;
@@ -262,31 +263,45 @@ void PreferenceStore::Load() {
     case FileText::Kind::Read:
         break;
     }
-    nlohmann::json doc = nlohmann::json::parse(file.Text, nullptr, false);
-    if (doc.is_discarded()) {
-        KeepAside(file.Text.empty() ? "empty file" : "not valid JSON");
-        return;
-    }
-    if (!doc.is_object()) {
-        KeepAside(std::string("a JSON ") + doc.type_name() + ", not an object");
+    // Each member of the root object is taken as soon as it is parsed and dropped from the
+    // parser's tree, so the file is never held twice over as a tree.
+    bool rootIsObject = false;
+    std::string key;
+    const nlohmann::json::parser_callback_t take = [&](int depth, nlohmann::json::parse_event_t event,
+                                                       nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (depth == 0 && event == Event::object_start) {
+            rootIsObject = true;
+        }
+        if (depth != 1 || !rootIsObject) {
+            return true;
+        }
+        if (event == Event::key) {
+            key = parsed.get<std::string>();
+            return true;
+        }
+        if (event != Event::value && event != Event::object_end && event != Event::array_end) {
+            return true;
+        }
+        // As a tree would, the last of two members with one name counts.
+        if (parsed.is_string()) {
+            _values.insert_or_assign(key, std::move(parsed.get_ref<std::string&>()));
+        } else if (const auto f = parsed.is_number() ? static_cast<float>(parsed.get<double>()) : 0.0f;
+                   parsed.is_number() && std::isfinite(f)) {
+            _values.insert_or_assign(key, f);
+        } else {
+            _values.insert_or_assign(key, OtherJson{parsed.dump()});
+        }
+        return false;
+    };
+    const nlohmann::json doc = nlohmann::json::parse(file.Text, take, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        _values.clear();
+        KeepAside(doc.is_discarded() ? (file.Text.empty() ? "empty file" : "not valid JSON")
+                                     : std::string("a JSON ") + doc.type_name() + ", not an object");
         return;
     }
     _lastSize = file.Text.size();
-    std::string().swap(file.Text);
-    for (auto& [key, member] : doc.items()) {
-        if (member.is_string()) {
-            _values.emplace(key, std::move(member.get_ref<std::string&>()));
-            continue;
-        }
-        if (member.is_number()) {
-            const auto f = static_cast<float>(member.get<double>());
-            if (std::isfinite(f)) {
-                _values.emplace(key, f);
-                continue;
-            }
-        }
-        _values.emplace(key, OtherJson{member.dump()});
-    }
 }
 
 void PreferenceStore::KeepAside(const std::string& reason) {
@@ -312,8 +327,8 @@ void PreferenceStore::KeepAside(const std::string& reason) {
         return;
     }
     Log::Error(what + "; kept a copy in " + _keptCopy->string() + "; starting empty");
-    AddNotice("Your saved data could not be read (" + reason + "); this run starts over, and the old file is kept in " +
-              _keptCopy->string());
+    AddNotice("Your saved data could not be read (" + reason +
+              "); this run starts over, and the old file is kept in " + _keptCopy->string());
     // The file on disk is behind the (empty) memory: the next write or Flush replaces it.
     _unsaved = true;
 }

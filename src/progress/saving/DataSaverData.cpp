@@ -274,7 +274,8 @@ std::optional<DataSaverData> DataSaverData::TryDeserialize(std::string_view text
     return store;
 }
 
-std::optional<DataSaverData::Reading> DataSaverData::ReadDocument(std::string_view text, const Culture& culture) {
+std::optional<DataSaverData::Reading> DataSaverData::ReadDocument(std::string_view text,
+                                                                  const Culture& culture) {
     if (text.empty()) {
         return std::nullopt;
     }
@@ -302,12 +303,14 @@ std::optional<DataSaverData::Reading> DataSaverData::ReadDocument(std::string_vi
         if (why.empty() && !value) {
             why = "its Type " + Engine::QuoteInput(entry.Type) + " is no kind of saved value";
         } else if (why.empty() && !read) {
-            why = "its Data " + Engine::QuoteInput(entry.Data) + " is not a " + std::string(value->TypeName());
+            why =
+                "its Data " + Engine::QuoteInput(entry.Data) + " is not a " + std::string(value->TypeName());
         }
         if (!why.empty()) {
             const size_t place = reader.Places()[i];
             damaged.emplace_back(place, "entry " + std::to_string(place) + " (" +
-                                            Engine::QuoteInput(entry.KeyType + "/" + entry.KeyValue) + "): " + why);
+                                            Engine::QuoteInput(entry.KeyType + "/" + entry.KeyValue) +
+                                            "): " + why);
             continue;
         }
         out.Store._data.push_back({std::move(entry.KeyType), std::move(entry.KeyValue), std::move(value)});
@@ -319,8 +322,8 @@ std::optional<DataSaverData::Reading> DataSaverData::ReadDocument(std::string_vi
     return out;
 }
 
-SerializedValuePtr DataSaverData::GetSerializedObject(const SerializedDataEntry& entry, const Culture& culture,
-                                                      bool* read) {
+SerializedValuePtr DataSaverData::GetSerializedObject(const SerializedDataEntry& entry,
+                                                      const Culture& culture, bool* read) {
     for (const ValueKind& kind : KINDS) {
         if (kind.TypeName == entry.Type) {
             SerializedValuePtr value = kind.Make();

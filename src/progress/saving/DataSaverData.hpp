@@ -82,9 +82,9 @@ public:
 private:
     /// A fresh value of the kind `entry.Type` names, read from `entry.Data`; null for no kind.
     /// `read` (if given) says whether the kind read `entry.Data`.
-    static SerializedValueTypes::SerializedValuePtr GetSerializedObject(const SerializedDataEntry& entry,
-                                                                        const SerializedValueTypes::Culture& culture,
-                                                                        bool* read = nullptr);
+    static SerializedValueTypes::SerializedValuePtr
+    GetSerializedObject(const SerializedDataEntry& entry, const SerializedValueTypes::Culture& culture,
+                        bool* read = nullptr);
 
     std::vector<DataSaverRecord> _data;
 };

@@ -96,7 +96,8 @@ void PrefsEncrypted::Init() {
 DataSaverData PrefsEncrypted::LoadData() {
     // Unreadable stored text starts an empty save, but is kept aside before it is written over.
     try {
-        std::optional<DataSaverData> data = ReadSave(_encryptor->Decrypt(Prefs().GetString(KEY, "")), _unreadable);
+        std::optional<DataSaverData> data =
+            ReadSave(_encryptor->Decrypt(Prefs().GetString(KEY, "")), _unreadable);
         if (!data) {
             _unreadable.Remember(Prefs(), KEY, "it decrypts to something that is not a save document");
             data.emplace();

@@ -30,7 +30,9 @@ public:
     virtual std::string Serialize(const Culture& culture) const = 0;
     /// Sets the value from its text in the device's culture. A text that does not read leaves
     /// the value as it was, and answers false.
-    bool DeserializeFromString(std::string_view text) { return DeserializeFromString(text, Culture::Current()); }
+    bool DeserializeFromString(std::string_view text) {
+        return DeserializeFromString(text, Culture::Current());
+    }
     /// Sets the value from its text in `culture`; a text that does not read changes nothing and
     /// answers false.
     virtual bool DeserializeFromString(std::string_view text, const Culture& culture) = 0;
