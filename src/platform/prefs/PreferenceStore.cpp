@@ -191,6 +191,95 @@ void RequireUtf8(const char* what, const std::string& key, std::string_view text
     }
 }
 
+/// Hands over each member of the root object as soon as it is parsed: a scalar at once, an
+/// array or object once it is complete, as a tree of its own. So the file is never held as one
+/// tree, and a file of a million small members costs the store's memory, not twice that.
+class MemberReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    using Json = nlohmann::json;
+
+    explicit MemberReader(std::function<void(std::string& key, Json& value)> take)
+        : _take(std::move(take)) {}
+
+    /// The root's kind, as the library names it ("object", "array", "string", ...).
+    const std::string& RootType() const { return _rootType; }
+
+    bool null() override { return Value(nullptr); }
+    bool boolean(bool value) override { return Value(value); }
+    bool number_integer(number_integer_t value) override { return Value(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Value(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Value(value); }
+    bool string(string_t& value) override { return Value(std::move(value)); }
+    bool binary(binary_t& value) override { return Value(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& name) override {
+        (_open.empty() ? _key : _keys.back()) = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    bool Open(Json&& empty) {
+        if (_depth++ == 0) {
+            _rootType = empty.type_name();
+            return true;
+        }
+        _open.push_back(Place(std::move(empty)));
+        _keys.emplace_back();
+        return true;
+    }
+    bool Close() {
+        if (--_depth == 0) {
+            return true;
+        }
+        _open.pop_back();
+        _keys.pop_back();
+        if (_open.empty() && _rootType == "object") {
+            _take(_key, _member);
+            _member = Json();
+        }
+        return true;
+    }
+    bool Value(Json&& value) {
+        if (_depth == 0) {
+            _rootType = value.type_name();
+        } else if (!_open.empty()) {
+            Place(std::move(value));
+        } else if (_rootType == "object") {
+            _take(_key, value);
+        }
+        return true;
+    }
+    /// Puts `value` into the innermost open array or object, or makes it the member. A pointer
+    /// into an array stays good: nothing is added to it while its last element is open.
+    Json* Place(Json&& value) {
+        if (_open.empty()) {
+            _member = std::move(value);
+            return &_member;
+        }
+        Json& into = *_open.back();
+        if (into.is_object()) {
+            // As a tree would, the last of two members with one name counts.
+            return &(into[_keys.back()] = std::move(value));
+        }
+        into.push_back(std::move(value));
+        return &into.back();
+    }
+
+    std::function<void(std::string&, Json&)> _take;
+    std::string _rootType;
+    int _depth = 0;
+    std::string _key;
+    Json _member;
+    std::vector<Json*> _open;
+    std::vector<std::string> _keys;
+};
+
 } // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file, const IClock* clock)
@@ -263,42 +352,24 @@ void PreferenceStore::Load() {
     case FileText::Kind::Read:
         break;
     }
-    // Each member of the root object is taken as soon as it is parsed and dropped from the
-    // parser's tree, so the file is never held twice over as a tree.
-    bool rootIsObject = false;
-    std::string key;
-    const nlohmann::json::parser_callback_t take = [&](int depth, nlohmann::json::parse_event_t event,
-                                                       nlohmann::json& parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        if (depth == 0 && event == Event::object_start) {
-            rootIsObject = true;
-        }
-        if (depth != 1 || !rootIsObject) {
-            return true;
-        }
-        if (event == Event::key) {
-            key = parsed.get<std::string>();
-            return true;
-        }
-        if (event != Event::value && event != Event::object_end && event != Event::array_end) {
-            return true;
+    MemberReader reader([this](std::string& key, nlohmann::json& member) {
+        Value value = OtherJson{};
+        if (member.is_string()) {
+            value = std::move(member.get_ref<std::string&>());
+        } else if (const auto f = member.is_number() ? static_cast<float>(member.get<double>()) : 0.0f;
+                   member.is_number() && std::isfinite(f)) {
+            value = f;
+        } else {
+            value = OtherJson{member.dump()};
         }
         // As a tree would, the last of two members with one name counts.
-        if (parsed.is_string()) {
-            _values.insert_or_assign(key, std::move(parsed.get_ref<std::string&>()));
-        } else if (const auto f = parsed.is_number() ? static_cast<float>(parsed.get<double>()) : 0.0f;
-                   parsed.is_number() && std::isfinite(f)) {
-            _values.insert_or_assign(key, f);
-        } else {
-            _values.insert_or_assign(key, OtherJson{parsed.dump()});
-        }
-        return false;
-    };
-    const nlohmann::json doc = nlohmann::json::parse(file.Text, take, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+        _values.insert_or_assign(std::move(key), std::move(value));
+    });
+    const bool parsed = nlohmann::json::sax_parse(file.Text, &reader);
+    if (!parsed || reader.RootType() != "object") {
         _values.clear();
-        KeepAside(doc.is_discarded() ? (file.Text.empty() ? "empty file" : "not valid JSON")
-                                     : std::string("a JSON ") + doc.type_name() + ", not an object");
+        KeepAside(!parsed ? (file.Text.empty() ? "empty file" : "not valid JSON")
+                          : "a JSON " + reader.RootType() + ", not an object");
         return;
     }
     _lastSize = file.Text.size();
