@@ -239,6 +239,11 @@ TEST_F(KeptDataRunTest, ADamagedEntryIsKeptInACopyNamedWithTheEntryAndTheOthersK
         SCOPED_TRACE(c.Name);
         fs::remove_all(DataDir());
         WritePrefs("{" + Text(c.Key) + ":" + Text(c.Stored) + "}");
+        // save show tells what the game would leave out.
+        auto before = Run({"save", "show"});
+        EXPECT_EQ(before.ExitCode, 0) << before.Err;
+        EXPECT_THAT(before.Out,
+                    HasSubstr(std::string(c.Key) == "StoredData" ? c.Entry : "can't be restored"));
         // A won level writes the save; every orderly end writes the achievements.
         auto run = Run({"--headless", "--level", "s1-01", "--script", Example("park-s1-01.txt")});
         ASSERT_EQ(run.ExitCode, 0) << run.Err;

@@ -153,7 +153,8 @@ private:
     bool _readOnly = false;
     std::optional<std::filesystem::path> _keptCopy;
     std::map<std::string, Value, std::less<>> _values;
-    /// A write failed since the last successful one; the file is behind the memory.
+    /// A write failed since the last successful one, or load copied aside a file it could not
+    /// use: the file is behind the memory.
     bool _unsaved = false;
     size_t _lastSize = 0;
     std::vector<std::string> _notices;

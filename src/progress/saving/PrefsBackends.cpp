@@ -41,14 +41,14 @@ std::optional<DataSaverData> ReadSave(const std::string& text, UnreadableSave& u
     if (!reading->Damaged.empty()) {
         // A few are enough to tell what happened; the copy holds them all.
         constexpr size_t NAMED = 3;
-        std::string reason = "not all of it can be read: ";
+        std::string reason = "damaged entries, which count as absent: ";
         for (size_t i = 0; i < reading->Damaged.size() && i < NAMED; ++i) {
             reason += (i > 0 ? "; " : "") + reading->Damaged[i];
         }
         if (reading->Damaged.size() > NAMED) {
             reason += "; and " + std::to_string(reading->Damaged.size() - NAMED) + " more";
         }
-        unreadable.Remember(Prefs(), PrefsSaver::KEY, reason + "; these entries count as absent");
+        unreadable.Remember(Prefs(), PrefsSaver::KEY, reason);
     }
     return std::move(reading->Store);
 }
