@@ -283,12 +283,11 @@ private:
 } // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file, const IClock* clock)
-    : _file(std::move(file))
-    , _clock(clock) {
+    : _file(std::move(file)) {
     _tempFile = _file;
     _tempFile += ".tmp";
     _folder = _file.has_parent_path() ? _file.parent_path() : std::filesystem::path(".");
-    Load();
+    Load(clock);
 }
 
 PreferenceStore::FileText PreferenceStore::ReadFileText(const std::filesystem::path& file) {
@@ -338,7 +337,7 @@ std::string PreferenceStore::BadCopySuffix(std::chrono::system_clock::time_point
     return std::string(".bad-") + stamp;
 }
 
-void PreferenceStore::Load() {
+void PreferenceStore::Load(const IClock* clock) {
     FileText file = ReadFileText(_file);
     switch (file.What) {
     case FileText::Kind::Missing:
@@ -347,7 +346,7 @@ void PreferenceStore::Load() {
         LeaveAlone(file.Problem);
         return;
     case FileText::Kind::Unusable:
-        KeepAside(file.Problem);
+        KeepAside(file.Problem, clock);
         return;
     case FileText::Kind::Read:
         break;
@@ -369,15 +368,16 @@ void PreferenceStore::Load() {
     if (!parsed || reader.RootType() != "object") {
         _values.clear();
         KeepAside(!parsed ? (file.Text.empty() ? "empty file" : "not valid JSON")
-                          : "a JSON " + reader.RootType() + ", not an object");
+                          : "a JSON " + reader.RootType() + ", not an object",
+                  clock);
         return;
     }
     _lastSize = file.Text.size();
 }
 
-void PreferenceStore::KeepAside(const std::string& reason) {
+void PreferenceStore::KeepAside(const std::string& reason, const IClock* clock) {
     const std::string what = "Preferences " + _file.string() + " are unreadable (" + reason + ")";
-    const auto now = _clock ? _clock->UtcNow() : std::chrono::system_clock::now();
+    const auto now = clock ? clock->UtcNow() : std::chrono::system_clock::now();
     try {
         _keptCopy = CreateAside(BadCopySuffix(now), [&](int to) {
             std::string problem;

@@ -132,9 +132,10 @@ private:
     };
     using Value = std::variant<std::string, float, OtherJson>;
 
-    void Load();
-    /// Copies the unusable file aside, or, when that fails, leaves it alone (ReadOnly).
-    void KeepAside(const std::string& reason);
+    void Load(const IClock* clock);
+    /// Copies the unusable file aside, named for `clock`'s time, or, when that fails, leaves it
+    /// alone (ReadOnly).
+    void KeepAside(const std::string& reason, const IClock* clock);
     /// Reads nothing from the file and never writes to it.
     void LeaveAlone(const std::string& reason);
     void Store(const std::string& key, Value value);
@@ -149,7 +150,6 @@ private:
     std::filesystem::path _file;
     std::filesystem::path _tempFile;
     std::filesystem::path _folder;
-    const IClock* _clock = nullptr;
     bool _readOnly = false;
     std::optional<std::filesystem::path> _keptCopy;
     std::map<std::string, Value, std::less<>> _values;
