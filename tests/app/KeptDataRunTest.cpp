@@ -52,11 +52,18 @@ protected:
         const fs::path out = scratch.Path() / "out";
         fs::create_directories(out);
         fs::permissions(out, fs::perms::all);
-        std::string command = std::string("'") + BUSBAY_BINARY + "'";
+        auto quoted = [](const std::string& word) {
+            std::string text = "'";
+            for (char c : word) {
+                text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            }
+            return text + "'";
+        };
+        std::string command = quoted(BUSBAY_BINARY);
         for (const std::string& a : args) {
-            command += " '" + a + "'";
+            command += " " + quoted(a);
         }
-        command += " >'" + (out / "stdout").string() + "' 2>'" + (out / "stderr").string() + "'";
+        command += " >" + quoted((out / "stdout").string()) + " 2>" + quoted((out / "stderr").string());
         const pid_t child = ::fork();
         if (child == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(user->pw_gid) != 0 || ::setuid(user->pw_uid) != 0) {
