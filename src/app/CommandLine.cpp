@@ -204,6 +204,20 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         std::cout << cli.help();
         return {std::nullopt, 0};
     } catch (const CLI::ParseError& e) {
+        if (save->parsed() && !show->parsed() && !path->parsed() && !reset->parsed()) {
+            // `save` with a word that is none of its subcommands, or with none at all; the flags
+            // (and the values of those that take one) are not that word.
+            const std::vector<std::string> words = save->remaining();
+            for (size_t i = 0; i < words.size(); ++i) {
+                if (words[i] == "--data-dir" || words[i] == "--assets") {
+                    ++i;
+                } else if (!words[i].starts_with("-")) {
+                    return Refuse(Engine::QuoteInput(words[i]) +
+                                  " is not a save subcommand (show, path or reset)");
+                }
+            }
+            return Refuse("save needs a subcommand: show, path or reset");
+        }
         // CLI11's messages may repeat what was typed: escaped and cut like any quoted input.
         std::cerr << "busbay: " << Engine::EscapeInput(e.what(), 2 * Engine::MAX_QUOTED_CHARS) << "\n"
                   << "Run 'busbay --help' for the flags.\n";

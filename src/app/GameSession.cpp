@@ -145,7 +145,7 @@ int BeginRun(const Options& options, Engine::InputScript& script) {
 struct GameSession::Parts {
     Parts(const Options& options, Engine::IClock& clock)
         : OwnContext(Engine::EngineContext::TryCurrent() ? nullptr : std::make_unique<Engine::EngineContext>())
-        , PrefsStore(options.DataDir / "prefs.json")
+        , PrefsStore(options.DataDir / "prefs.json", &clock)
         , PrefsScope(&PrefsStore)
         , AssetStore(options.Assets)
         , AssetScope(&AssetStore)

@@ -7,6 +7,7 @@
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
 #include "progress/LevelData.hpp"
 #include "progress/LevelsSeasonData.hpp"
@@ -51,23 +52,31 @@ bool CheckDataDir(const std::filesystem::path& dir) {
     return true;
 }
 
-/// Reads prefs.json without touching it (the game's store would move a broken file aside).
-/// A missing file is empty; one that is there but can't be read is a problem.
+/// Reads prefs.json without touching it (the game's store would copy a broken file aside), as
+/// the game reads it: no symbolic link followed, no more than the store's limits. A missing file
+/// is empty; one that is there but can't be read is a problem.
 bool ReadPrefs(const std::filesystem::path& file, nlohmann::json& out, std::string& problem) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec) && !ec) {
+    using Engine::PreferenceStore;
+    PreferenceStore::FileText read = PreferenceStore::ReadFileText(file);
+    switch (read.What) {
+    case PreferenceStore::FileText::Kind::Missing:
         out = nlohmann::json::object();
         return true;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in) {
-        problem = "can't read " + file.string() + ": " + (ec ? ec.message() : std::strerror(errno));
+    case PreferenceStore::FileText::Kind::Unreadable:
+        problem = "can't read " + file.string() + ": " + read.Problem;
         return false;
+    case PreferenceStore::FileText::Kind::Unusable:
+        problem = file.string() + " is not readable preference data (" + read.Problem + ")";
+        return false;
+    case PreferenceStore::FileText::Kind::Read:
+        break;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    out = nlohmann::json::parse(text, nullptr, false);
+    out = nlohmann::json::parse(read.Text, nullptr, false);
     if (out.is_discarded() || !out.is_object()) {
-        problem = file.string() + " is not readable preference data";
+        problem = file.string() + " is not readable preference data (" +
+                  (out.is_discarded() ? std::string("not valid JSON")
+                                      : std::string("a JSON ") + out.type_name() + ", not an object") +
+                  ")";
         return false;
     }
     return true;
@@ -165,10 +174,13 @@ void PrintAchievements(const std::string& stored, const Options& options,
                           << (done ? " (done)" : "");
                 share = done ? 1.0f : season->Season() ? SeasonShare(*season->Season(), save) : 0.0f;
             } else {
-                achievement->Init(entry.Data);
+                const bool restored = achievement->Init(entry.Data);
                 share = achievement->GetProgressPercentage();
                 std::cout << "stage " << static_cast<int>(achievement->GetStage())
-                          << (achievement->IsDone() ? " (done)" : "");
+                          << (achievement->IsDone() ? " (done)" : "")
+                          << (restored ? ""
+                                       : " (its saved data " + Engine::QuoteInput(entry.Data.value_or("")) +
+                                             " can't be restored: it starts over)");
                 achievement->Clear();
             }
         } catch (const std::exception& e) {
@@ -233,6 +245,18 @@ int Show(const Options& options) {
         return 1;
     }
     std::cout << "save (" << form << "): " << document << "\n";
+    if (save) {
+        // The entries the game would leave out, so that the player can tell what they lose.
+        if (auto reading = Services::DataSaving::DataSaverData::ReadDocument(document);
+            reading && !reading->Damaged.empty()) {
+            std::cout
+                << "  (not all of it can be read: what can't counts as absent; the game keeps this save in "
+                   "prefs.json.bad-<UTC time> before it next writes the save)\n";
+            for (const std::string& damaged : reading->Damaged) {
+                std::cout << "  " << damaged << "\n";
+            }
+        }
+    }
     std::cout << "achievements: " << Member(prefs, ACHIEVEMENTS_KEY) << "\n";
     PrintAchievements(Member(prefs, ACHIEVEMENTS_KEY), options, save ? &*save : nullptr);
     return 0;
@@ -248,11 +272,23 @@ int Reset(const Options& options) {
         return 2;
     }
     auto file = options.DataDir / "prefs.json";
-    if (!std::filesystem::exists(file)) {
+    if (Engine::PreferenceStore::ReadFileText(file).What ==
+        Engine::PreferenceStore::FileText::Kind::Missing) {
         std::cout << "Nothing to reset in " << options.DataDir.string() << "\n";
         return 0;
     }
+    // A file that can't be read is copied aside by the store before it is replaced, or, when
+    // even that is impossible, left as it is: a reset loses nothing the player could still want.
     Engine::PreferenceStore prefs(file);
+    if (prefs.ReadOnly()) {
+        std::cerr << "busbay: can't reset: " << file.string()
+                  << " can't be read (see above), so it is left as it is; nothing was deleted\n";
+        return 1;
+    }
+    if (prefs.KeptCopy()) {
+        std::cout << file.string() << " could not be read; its bytes are kept in "
+                  << prefs.KeptCopy()->string() << "\n";
+    }
     prefs.DeleteKey(SAVE_KEY);
     prefs.DeleteKey(ACHIEVEMENTS_KEY);
     prefs.Flush();
@@ -260,9 +296,7 @@ int Reset(const Options& options) {
     return 0;
 }
 
-} // namespace
-
-int RunSaveCommand(const Options& options) {
+int RunSave(const Options& options) {
     switch (options.Run) {
     case Options::Command::SavePath:
         std::cout << options.DataDir.string() << "\n";
@@ -276,6 +310,18 @@ int RunSaveCommand(const Options& options) {
         break;
     }
     return 2;
+}
+
+} // namespace
+
+int RunSaveCommand(const Options& options) {
+    try {
+        return RunSave(options);
+    } catch (const std::exception& e) {
+        // Whatever a file or folder throws at us is a message, never an abort.
+        std::cerr << "busbay: save: " << e.what() << "\n";
+        return 1;
+    }
 }
 
 } // namespace App

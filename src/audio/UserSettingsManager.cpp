@@ -5,8 +5,10 @@
 #include "platform/audio/AudioMixer.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -19,6 +21,34 @@ Engine::PreferenceStore& Prefs() {
         throw std::logic_error("UserSettingsManager: no preference store is in use");
     }
     return *store;
+}
+
+/// The volume stored under `key`: `fallback` when there is none; clamped into 0..1, with an
+/// error line, when it is outside; `fallback`, with an error line, when it is no number (text,
+/// null, a number too large for a float).
+float StoredVolume(const Engine::PreferenceStore& prefs, const char* key, float fallback) {
+    const std::string where = std::string("The volume ") + key + " in " + prefs.File().string();
+    if (prefs.HasKey(key) && !prefs.GetOtherText(key)) {
+        Engine::Log::Error(where + " is the text " + Engine::QuoteInput(prefs.GetString(key)) +
+                           ", not a number from 0 to 1; using " + Engine::NumberText(fallback));
+        return fallback;
+    }
+    const std::optional<std::string> other = prefs.GetOtherText(key);
+    if (!other) {
+        return fallback;
+    }
+    if (!prefs.HasKey(key)) {
+        Engine::Log::Error(where + " is " + Engine::QuoteInput(*other) +
+                           ", not a number from 0 to 1; using " + Engine::NumberText(fallback));
+        return fallback;
+    }
+    const float value = prefs.GetFloat(key, fallback);
+    const float clamped = std::clamp(value, 0.0f, 1.0f);
+    if (clamped != value) {
+        Engine::Log::Error(where + " is " + *other + ", outside 0 to 1; using " +
+                           Engine::NumberText(clamped));
+    }
+    return clamped;
 }
 
 } // namespace
@@ -34,8 +64,8 @@ void UserSettingsManager::Inject(const Engine::DiContainer& container) {
 void UserSettingsManager::Initialize() {
     _musicVolume->ValueChanged.Subscribe(this, &UserSettingsManager::MusicVolumeOnValueChanged);
     _soundsVolume->ValueChanged.Subscribe(this, &UserSettingsManager::SoundsVolumeOnValueChanged);
-    _musicVolume->SetValue(Prefs().GetFloat(MUSIC_VOLUME_PP_KEY, _musicVolume->DefaultValue()));
-    _soundsVolume->SetValue(Prefs().GetFloat(SOUNDS_VOLUME_PP_KEY, _soundsVolume->DefaultValue()));
+    _musicVolume->SetValue(StoredVolume(Prefs(), MUSIC_VOLUME_PP_KEY, _musicVolume->DefaultValue()));
+    _soundsVolume->SetValue(StoredVolume(Prefs(), SOUNDS_VOLUME_PP_KEY, _soundsVolume->DefaultValue()));
     Engine::Log::Info("User settings manager initialized");
 }
 

@@ -14,9 +14,10 @@ class FloatVariable;
 namespace Services {
 
 /// Keeps the player's two volumes: loads them from the preference store at start-up (the
-/// variables' defaults when nothing is stored), writes them back on every change and applies
-/// them to the mixer as attenuation. One instance for the run, created and driven by the
-/// application's container.
+/// variables' defaults when nothing is stored; a stored value outside 0 to 1 is clamped into it,
+/// one that is no number is replaced by the default, each with an error line), writes them back
+/// on every change and applies them to the mixer as attenuation. One instance for the run,
+/// created and driven by the application's container.
 class UserSettingsManager final : public Engine::IInitializable, public Engine::IDisposable {
 public:
     static constexpr const char* MUSIC_VOLUME_PP_KEY = "music_volume";

@@ -113,6 +113,17 @@ TEST_F(SaveCommandTest, ShowOfASaveTheGameCannotReadSaysSoAndFails) {
     }
 }
 
+TEST_F(SaveCommandTest, AWordThatIsNoSubcommandIsNamed) {
+    for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"save", "bogus"}, "'bogus' is not a save subcommand (show, path or reset)"},
+             {{"save"}, "save needs a subcommand: show, path or reset"},
+         }) {
+        auto result = Run(args);
+        EXPECT_EQ(result.ExitCode, 2) << message;
+        EXPECT_THAT(result.Err, HasSubstr(message));
+    }
+}
+
 TEST_F(SaveCommandTest, ADataFolderThatIsAFileIsAnError) {
     {
         std::ofstream out(DataDir());

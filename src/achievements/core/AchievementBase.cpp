@@ -43,30 +43,38 @@ void AchievementBase::LoadFields(const Engine::JsonFields& fields) {
     fields.Read("_icon", _icon);
 }
 
-void AchievementBase::Init(const std::optional<std::string>& data) {
+bool AchievementBase::Init(const std::optional<std::string>& data) {
     _doneText.reset();
     if (!data) {
         _currentStage = Stage::_0;
         InitializeDefault();
         Listen();
-        return;
+        return true;
     }
     std::string inner = *data;
+    bool usable = true;
     if (std::optional<BaseSerializableData> record = BaseSerializableData::FromJson(*data)) {
         _currentStage = record->Stage;
         inner = std::move(record->Data);
+    } else if (const nlohmann::json parsed = nlohmann::json::parse(*data, nullptr, false);
+               parsed.is_object()) {
+        // Meant as a record (no kind's progress text is an object) but not one: a stage out of
+        // range, a Data that is not text.
+        usable = false;
     }
     // A done achievement neither restores its progress nor listens; its progress text is kept
     // as it was, to be written back unchanged.
     if (IsDone()) {
         _doneText = std::move(inner);
-        return;
+        return true;
     }
     if (!Initialize(inner)) {
         _currentStage = Stage::_0;
         InitializeDefault();
+        usable = false;
     }
     Listen();
+    return usable;
 }
 
 void AchievementBase::Listen() {

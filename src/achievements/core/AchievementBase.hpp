@@ -51,7 +51,9 @@ public:
 
     /// Restores the achievement from its saved text (nullopt when nothing is saved) and makes it
     /// listen, unless it was saved done. Errors of the kind's `Initialize` reach the caller.
-    void Init(const std::optional<std::string>& data);
+    /// False when a saved text was given that could not be restored (a record with a stage out of
+    /// range, a progress text the kind does not read): the achievement then starts over.
+    bool Init(const std::optional<std::string>& data);
     /// Puts the achievement away: stops it listening, also when it became done during the run.
     void Clear();
     /// The saved text: the compact JSON of BaseSerializableData. One restored done keeps the

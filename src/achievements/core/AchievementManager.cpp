@@ -4,6 +4,7 @@
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/Application.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
 
 #include <nlohmann/json.hpp>
@@ -89,16 +90,28 @@ void AchievementManager::Initialize() {
     Engine::PreferenceStore* prefs = Engine::PreferenceStore::Current();
     bool whole = true;
     _saved = prefs ? AchievementDataList::FromJson(prefs->GetString(PP_KEY), &whole) : AchievementDataList{};
-    if (prefs && !whole) {
-        // What could not be read counts as never earned, but is not lost: it is kept aside
-        // before the first write over it.
-        _unreadable.Remember(*prefs, PP_KEY, "it is not an achievements document");
+    // What could not be read counts as never earned, but is not lost: the stored text is kept
+    // aside before the first write over it.
+    std::string damaged;
+    auto noteDamaged = [&](const std::string& what) {
+        if (prefs) {
+            damaged += (damaged.empty() ? "" : "; ") + what;
+            _unreadable.Remember(*prefs, PP_KEY, damaged);
+        }
+    };
+    if (!whole) {
+        noteDamaged(_saved.Data.empty() ? "it is not an achievements document"
+                                        : "not all of it is an achievements document");
     }
     _restored = 0;
     _started = true;
     for (AchievementBase* achievement : *_achievements) {
         const AchievementData* entry = FindEntry(_saved, achievement->GetId());
-        achievement->Init(entry ? entry->Data : std::nullopt);
+        if (!achievement->Init(entry ? entry->Data : std::nullopt)) {
+            noteDamaged("the entry " + Engine::QuoteInput(entry->Id) + " holds " +
+                        Engine::QuoteInput(*entry->Data) +
+                        ", which that achievement can't restore, so it starts over");
+        }
         ++_restored;
     }
     Engine::Log::Info("Achievements initialized");

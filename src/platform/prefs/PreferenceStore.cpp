@@ -2,14 +2,17 @@
 
 #include "platform/assets/JsonText.hpp"
 #include "platform/crypto/Utf8.hpp"
+#include "platform/engine/Clock.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -53,22 +56,15 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
-/// Reads the whole file. Returns false with errno set when it cannot.
-bool ReadAll(const std::filesystem::path& file, std::string& out) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+/// Reads `fd` to its end, at most `limit` bytes. Returns false with errno set when it cannot.
+bool ReadAll(int fd, std::string& out, std::size_t limit) {
+    char buffer[65536];
+    while (out.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
             return false;
         }
         if (n == 0) {
@@ -76,8 +72,79 @@ bool ReadAll(const std::filesystem::path& file, std::string& out) {
         }
         out.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
     return true;
+}
+
+/// Copies what is left of `from` to `to`. Returns false with errno set when it cannot.
+bool CopyAll(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        if (!WriteAll(to, std::string_view(buffer, static_cast<size_t>(n)))) {
+            return false;
+        }
+    }
+}
+
+/// Opens the preference file for reading without following a symbolic link or waiting on a
+/// pipe. Returns -1 with `problem` set (empty for no file) when it is not a plain file.
+int OpenPlainFile(const std::filesystem::path& file, std::string& problem, struct stat& st) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ENOENT) {
+            problem.clear();
+        } else if (error == ELOOP && ::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            problem = "it is a symbolic link, which the game does not follow";
+        } else {
+            problem = std::strerror(error);
+        }
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a plain file";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// The deepest nesting of arrays and objects in JSON text, brackets in strings not counted;
+/// stops counting past `limit`. Cheap: no parse, no allocation.
+int NestingDepth(std::string_view text, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) {
+                return deepest;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 /// Fsyncs one path opened with `flags`. Returns false with errno set on failure.
@@ -124,60 +191,226 @@ void RequireUtf8(const char* what, const std::string& key, std::string_view text
     }
 }
 
+/// Hands over each member of the root object as soon as it is parsed: a scalar at once, an
+/// array or object once it is complete, as a tree of its own. So the file is never held as one
+/// tree, and a file of a million small members costs the store's memory, not twice that.
+class MemberReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    using Json = nlohmann::json;
+
+    explicit MemberReader(std::function<void(std::string& key, Json& value)> take)
+        : _take(std::move(take)) {}
+
+    /// The root's kind, as the library names it ("object", "array", "string", ...).
+    const std::string& RootType() const { return _rootType; }
+
+    bool null() override { return Value(nullptr); }
+    bool boolean(bool value) override { return Value(value); }
+    bool number_integer(number_integer_t value) override { return Value(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Value(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Value(value); }
+    bool string(string_t& value) override { return Value(std::move(value)); }
+    bool binary(binary_t& value) override { return Value(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& name) override {
+        (_open.empty() ? _key : _keys.back()) = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    bool Open(Json&& empty) {
+        if (_depth++ == 0) {
+            _rootType = empty.type_name();
+            return true;
+        }
+        _open.push_back(Place(std::move(empty)));
+        _keys.emplace_back();
+        return true;
+    }
+    bool Close() {
+        if (--_depth == 0) {
+            return true;
+        }
+        _open.pop_back();
+        _keys.pop_back();
+        if (_open.empty() && _rootType == "object") {
+            _take(_key, _member);
+            _member = Json();
+        }
+        return true;
+    }
+    bool Value(Json&& value) {
+        if (_depth == 0) {
+            _rootType = value.type_name();
+        } else if (!_open.empty()) {
+            Place(std::move(value));
+        } else if (_rootType == "object") {
+            _take(_key, value);
+        }
+        return true;
+    }
+    /// Puts `value` into the innermost open array or object, or makes it the member. A pointer
+    /// into an array stays good: nothing is added to it while its last element is open.
+    Json* Place(Json&& value) {
+        if (_open.empty()) {
+            _member = std::move(value);
+            return &_member;
+        }
+        Json& into = *_open.back();
+        if (into.is_object()) {
+            // As a tree would, the last of two members with one name counts.
+            return &(into[_keys.back()] = std::move(value));
+        }
+        into.push_back(std::move(value));
+        return &into.back();
+    }
+
+    std::function<void(std::string&, Json&)> _take;
+    std::string _rootType;
+    int _depth = 0;
+    std::string _key;
+    Json _member;
+    std::vector<Json*> _open;
+    std::vector<std::string> _keys;
+};
+
 } // namespace
 
-PreferenceStore::PreferenceStore(std::filesystem::path file)
+PreferenceStore::PreferenceStore(std::filesystem::path file, const IClock* clock)
     : _file(std::move(file)) {
     _tempFile = _file;
     _tempFile += ".tmp";
     _folder = _file.has_parent_path() ? _file.parent_path() : std::filesystem::path(".");
-    Load();
+    Load(clock);
 }
 
-void PreferenceStore::Load() {
-    std::string text;
-    if (!ReadAll(_file, text)) {
-        if (errno != ENOENT) {
-            Log::Error("Can't read preferences " + _file.string() + ": " + ErrnoText() + "; starting empty");
-        }
-        return;
+PreferenceStore::FileText PreferenceStore::ReadFileText(const std::filesystem::path& file) {
+    FileText out;
+    struct stat st {};
+    const int fd = OpenPlainFile(file, out.Problem, st);
+    if (fd < 0) {
+        out.What = out.Problem.empty() ? FileText::Kind::Missing : FileText::Kind::Unreadable;
+        return out;
     }
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        MoveAside(text.empty() ? "empty file" : "not valid JSON");
-        return;
+    if (static_cast<std::uintmax_t>(st.st_size) > MAX_FILE_BYTES) {
+        ::close(fd);
+        out.What = FileText::Kind::Unusable;
+        out.Problem = std::to_string(st.st_size) + " bytes, more than the " +
+                      std::to_string(MAX_FILE_BYTES >> 20) + " MiB a preference file may hold";
+        return out;
     }
-    if (!doc.is_object()) {
-        MoveAside(std::string("a JSON ") + doc.type_name() + ", not an object");
-        return;
-    }
-    for (const auto& [key, member] : doc.items()) {
-        if (member.is_string()) {
-            _values.emplace(key, member.get<std::string>());
-            continue;
-        }
-        if (member.is_number()) {
-            const auto f = static_cast<float>(member.get<double>());
-            if (std::isfinite(f)) {
-                _values.emplace(key, f);
-                continue;
-            }
-        }
-        _values.emplace(key, OtherJson{member.dump()});
-    }
-    _lastSize = text.size();
-}
-
-void PreferenceStore::MoveAside(const std::string& reason) {
-    std::filesystem::path bad = _file;
-    bad += ".bad";
-    std::string message = "Preferences " + _file.string() + " are unreadable (" + reason + ")";
-    if (::rename(_file.c_str(), bad.c_str()) == 0) {
-        message += "; moved to " + bad.string();
+    // One byte past the limit tells a file that grew since fstat.
+    const bool read = ReadAll(fd, out.Text, MAX_FILE_BYTES + 1);
+    const int error = errno;
+    ::close(fd);
+    if (!read) {
+        out.What = FileText::Kind::Unreadable;
+        out.Problem = std::strerror(error);
+        out.Text.clear();
+    } else if (out.Text.size() > MAX_FILE_BYTES) {
+        out.What = FileText::Kind::Unusable;
+        out.Problem =
+            "more than the " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB a preference file may hold";
+        std::string().swap(out.Text);
+    } else if (NestingDepth(out.Text, MAX_NESTING) > MAX_NESTING) {
+        out.What = FileText::Kind::Unusable;
+        out.Problem = "arrays or objects nested more than " + std::to_string(MAX_NESTING) + " deep";
+        std::string().swap(out.Text);
     } else {
-        message += "; could not move them to " + bad.string() + ": " + ErrnoText();
+        out.What = FileText::Kind::Read;
     }
-    Log::Error(message + "; starting empty");
+    return out;
+}
+
+std::string PreferenceStore::BadCopySuffix(std::chrono::system_clock::time_point utc) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(utc);
+    std::tm parts{};
+    ::gmtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
+    return std::string(".bad-") + stamp;
+}
+
+void PreferenceStore::Load(const IClock* clock) {
+    FileText file = ReadFileText(_file);
+    switch (file.What) {
+    case FileText::Kind::Missing:
+        return;
+    case FileText::Kind::Unreadable:
+        LeaveAlone(file.Problem);
+        return;
+    case FileText::Kind::Unusable:
+        KeepAside(file.Problem, clock);
+        return;
+    case FileText::Kind::Read:
+        break;
+    }
+    MemberReader reader([this](std::string& key, nlohmann::json& member) {
+        Value value = OtherJson{};
+        if (member.is_string()) {
+            value = std::move(member.get_ref<std::string&>());
+        } else if (const auto f = member.is_number() ? static_cast<float>(member.get<double>()) : 0.0f;
+                   member.is_number() && std::isfinite(f)) {
+            value = f;
+        } else {
+            value = OtherJson{member.dump()};
+        }
+        // As a tree would, the last of two members with one name counts.
+        _values.insert_or_assign(std::move(key), std::move(value));
+    });
+    const bool parsed = nlohmann::json::sax_parse(file.Text, &reader);
+    if (!parsed || reader.RootType() != "object") {
+        _values.clear();
+        KeepAside(!parsed ? (file.Text.empty() ? "empty file" : "not valid JSON")
+                          : "a JSON " + reader.RootType() + ", not an object",
+                  clock);
+        return;
+    }
+    _lastSize = file.Text.size();
+}
+
+void PreferenceStore::KeepAside(const std::string& reason, const IClock* clock) {
+    const std::string what = "Preferences " + _file.string() + " are unreadable (" + reason + ")";
+    const auto now = clock ? clock->UtcNow() : std::chrono::system_clock::now();
+    try {
+        _keptCopy = CreateAside(BadCopySuffix(now), [&](int to) {
+            std::string problem;
+            struct stat st {};
+            const int from = OpenPlainFile(_file, problem, st);
+            if (from < 0) {
+                errno = problem.empty() ? ENOENT : EIO;
+                return false;
+            }
+            const bool ok = CopyAll(from, to);
+            const int error = errno;
+            ::close(from);
+            errno = error;
+            return ok;
+        });
+    } catch (const std::system_error& e) {
+        LeaveAlone(reason + "; no copy of it could be made: " + e.what());
+        return;
+    }
+    Log::Error(what + "; kept a copy in " + _keptCopy->string() + "; starting empty");
+    AddNotice("Your saved data could not be read (" + reason +
+              "); this run starts over, and the old file is kept in " + _keptCopy->string());
+    // The file on disk is behind the (empty) memory: the next write or Flush replaces it.
+    _unsaved = true;
+}
+
+void PreferenceStore::LeaveAlone(const std::string& reason) {
+    _readOnly = true;
+    Log::Error("Can't read preferences " + _file.string() + " (" + reason +
+               "); playing with an empty save in memory: nothing of this run is written, and the file is "
+               "left as it is");
+    AddNotice("Your saved data can't be read (" + reason + "): this run starts over and is not saved; " +
+              _file.string() + " is left as it is");
 }
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
@@ -359,6 +592,10 @@ std::string PreferenceStore::Serialize() const {
 }
 
 bool PreferenceStore::WriteThrough() {
+    if (_readOnly) {
+        // Never over a file that could not be read: the player was told at load.
+        return true;
+    }
     const std::string text = Serialize();
     _lastSize = text.size();
     auto fail = [&](const char* step) {
@@ -393,8 +630,9 @@ bool PreferenceStore::WriteThrough() {
 }
 
 void PreferenceStore::Flush() {
-    if (_batchDepth > 0) {
-        // The batch's end writes; a write now could put half of its changes on disk.
+    if (_readOnly || _batchDepth > 0) {
+        // A file the game could not read is left as it is; inside a batch, the batch's end
+        // writes, and a write now could put half of its changes on disk.
         return;
     }
     if (_unsaved) {
@@ -416,6 +654,11 @@ void PreferenceStore::Flush() {
 }
 
 std::filesystem::path PreferenceStore::WriteAside(const std::string& suffix, std::string_view bytes) const {
+    return CreateAside(suffix, [bytes](int fd) { return WriteAll(fd, bytes); });
+}
+
+std::filesystem::path PreferenceStore::CreateAside(const std::string& suffix,
+                                                   const std::function<bool(int)>& fill) const {
     const std::string base = _file.string() + suffix;
     // Enough names for every copy a player could make; past that something else is wrong.
     constexpr int MAX_NAMES = 1000;
@@ -429,8 +672,15 @@ std::filesystem::path PreferenceStore::WriteAside(const std::string& suffix, std
         if (fd < 0) {
             throw std::system_error(errno, std::generic_category(), "can't create " + target.string());
         }
-        if (!WriteSyncClose(fd, bytes) || !SyncPath(_folder, O_RDONLY | O_DIRECTORY)) {
-            const int saved = errno;
+        // fchmod first: a file left by an earlier run keeps its old mode through O_CREAT.
+        bool ok = ::fchmod(fd, 0600) == 0 && fill(fd) && ::fsync(fd) == 0;
+        int error = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok || !SyncPath(_folder, O_RDONLY | O_DIRECTORY)) {
+            const int saved = ok ? errno : error;
             ::unlink(target.c_str());
             throw std::system_error(saved, std::generic_category(), "can't write " + target.string());
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace Engine {
+
+class IClock;
 
 /// The platform's durable key-value preferences: the game's save data, achievements and
 /// volumes live here. Main thread only.
@@ -48,9 +52,18 @@ public:
     };
 
     /// Loads `file` (normally `<data-dir>/prefs.json`; its folder must exist) if present.
-    /// A missing file starts empty. An unreadable one (not a JSON object) is moved to
-    /// `<file>.bad`, replacing an older one, with one error line; the store starts empty.
-    explicit PreferenceStore(std::filesystem::path file);
+    /// A missing file starts empty. Whatever else cannot be used, the player's bytes are kept:
+    /// - a file whose bytes can be read but not used (not JSON, not an object, more than
+    ///   MAX_FILE_BYTES, nested deeper than MAX_NESTING) is copied byte for byte to a new
+    ///   `<file>.bad-<UTC time>` (see WriteAside; never replacing an older copy) before
+    ///   anything is written over it, with one error line naming the copy and a notice; the
+    ///   store starts empty, and the first write (or Flush) replaces the file;
+    /// - a file that cannot be read, or copied (permission denied, a folder or another kind
+    ///   that is not a plain file, a symbolic link, which is not followed, a copy that cannot be
+    ///   written), is left exactly as it is: the store starts empty, keeps every change in
+    ///   memory only and never writes to the file (ReadOnly), with one error line and a notice.
+    /// `clock` gives the time in the copy's name (the machine's clock when null).
+    explicit PreferenceStore(std::filesystem::path file, const IClock* clock = nullptr);
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
@@ -106,6 +119,38 @@ public:
 
     const std::filesystem::path& File() const { return _file; }
 
+    /// True when the file could not be read at load: nothing is written to it in this run.
+    bool ReadOnly() const { return _readOnly; }
+    /// The copy load made of a file it could not use, if it made one.
+    const std::optional<std::filesystem::path>& KeptCopy() const { return _keptCopy; }
+
+    /// The largest preference file read; a larger one is not parsed (real ones hold a few KB).
+    static constexpr std::uintmax_t MAX_FILE_BYTES = 16u << 20;
+    /// The deepest nesting of arrays and objects read; the game writes 1.
+    static constexpr int MAX_NESTING = 64;
+
+    /// What is in a preference file, read without following a symbolic link and within the
+    /// limits above; never throws.
+    struct FileText {
+        enum class Kind {
+            /// No file: nothing stored yet.
+            Missing,
+            /// Text holds the file's bytes, nested no deeper than MAX_NESTING.
+            Read,
+            /// A plain file whose bytes can be copied but not used; Problem says why.
+            Unusable,
+            /// Nothing can be read (permission, a folder, a link, an I/O error); Problem says why.
+            Unreadable,
+        };
+        Kind What = Kind::Missing;
+        std::string Text;
+        std::string Problem;
+    };
+    static FileText ReadFileText(const std::filesystem::path& file);
+
+    /// ".bad-20261224T013000Z": the suffix of a copy kept aside at `utc`.
+    static std::string BadCopySuffix(std::chrono::system_clock::time_point utc);
+
     /// What the player should be told about their data (a record that could not be written, a
     /// file that could not be read), oldest first. The store and the save layers add to it; the
     /// interface takes the notices and shows them. Taking empties the list. A failed write adds
@@ -123,9 +168,16 @@ private:
     };
     using Value = std::variant<std::string, float, OtherJson>;
 
-    void Load();
-    void MoveAside(const std::string& reason);
+    void Load(const IClock* clock);
+    /// Copies the unusable file aside, named for `clock`'s time, or, when that fails, leaves it
+    /// alone (ReadOnly).
+    void KeepAside(const std::string& reason, const IClock* clock);
+    /// Reads nothing from the file and never writes to it.
+    void LeaveAlone(const std::string& reason);
     void Store(const std::string& key, Value value);
+    /// Makes a new file next to the preference file as WriteAside does, `fill` writing its
+    /// bytes to the open descriptor (false with errno set on failure).
+    std::filesystem::path CreateAside(const std::string& suffix, const std::function<bool(int)>& fill) const;
     std::string Serialize() const;
     /// Writes the whole document to the temporary file and renames it over the real one.
     /// Returns false, with one error line, on failure.
@@ -140,8 +192,11 @@ private:
     std::filesystem::path _file;
     std::filesystem::path _tempFile;
     std::filesystem::path _folder;
+    bool _readOnly = false;
+    std::optional<std::filesystem::path> _keptCopy;
     std::map<std::string, Value, std::less<>> _values;
-    /// A write failed since the last successful one; the file is behind the memory.
+    /// A write failed since the last successful one, or load copied aside a file it could not
+    /// use: the file is behind the memory.
     bool _unsaved = false;
     size_t _lastSize = 0;
     std::vector<std::string> _notices;

@@ -2,6 +2,7 @@
 
 #include "platform/assets/JsonText.hpp"
 #include "platform/crypto/Utf8.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "progress/saving/SerializedBool.hpp"
 #include "progress/saving/SerializedFloat.hpp"
 #include "progress/saving/SerializedInt.hpp"
@@ -70,6 +71,13 @@ public:
         return std::move(_entries);
     }
 
+    /// After Read: each entry's place among the items of the "Data" array (from 0), and what
+    /// is wrong with its members ("" when nothing).
+    const std::vector<size_t>& Places() const { return _places; }
+    const std::vector<std::string>& Problems() const { return _problems; }
+    /// The places of the items that are not entries (not objects).
+    const std::vector<size_t>& Strays() const { return _strays; }
+
     bool null() override { return Scalar(nullptr); }
     bool boolean(bool) override { return Scalar(nullptr); }
     bool number_integer(number_integer_t) override { return Scalar(nullptr); }
@@ -86,6 +94,8 @@ public:
         } else if (_depth == 2 && _inDataArray) {
             _entry = Entry{};
             _inEntry = true;
+            _places.push_back(_items++);
+            _problems.emplace_back();
         } else if (_depth == 3 && _inEntry) {
             Member(nullptr);
         }
@@ -101,6 +111,8 @@ public:
     bool start_array(std::size_t) override {
         if (_depth == 1) {
             RootValue(true);
+        } else if (_depth == 2 && _inDataArray) {
+            _strays.push_back(_items++);
         } else if (_depth == 3 && _inEntry) {
             Member(nullptr);
         }
@@ -116,6 +128,7 @@ public:
         if (_depth == 1) {
             _rootKeyIsData = name == "Data";
         } else if (_depth == 3 && _inEntry) {
+            _memberName = name;
             _member = name == "KeyType"    ? &_entry.KeyType
                       : name == "KeyValue" ? &_entry.KeyValue
                       : name == "Type"     ? &_entry.Type
@@ -132,6 +145,8 @@ private:
     bool Scalar(string_t* text) {
         if (_depth == 1) {
             RootValue(false);
+        } else if (_depth == 2 && _inDataArray) {
+            _strays.push_back(_items++);
         } else if (_depth == 3 && _inEntry) {
             Member(text);
         }
@@ -141,6 +156,10 @@ private:
     void RootValue(bool isArray) {
         if (_rootKeyIsData) {
             _entries.clear();
+            _places.clear();
+            _problems.clear();
+            _strays.clear();
+            _items = 0;
             _dataIsArray = isArray;
             _inDataArray = isArray;
         }
@@ -149,6 +168,9 @@ private:
     void Member(string_t* text) {
         if (_member != nullptr) {
             *_member = text != nullptr ? std::move(*text) : std::string();
+            if (text == nullptr && _problems.back().empty()) {
+                _problems.back() = "its " + _memberName + " is not text";
+            }
         }
         _member = nullptr;
     }
@@ -162,7 +184,12 @@ private:
     bool _inEntry = false;
     Entry _entry;
     std::string* _member = nullptr;
+    std::string _memberName;
     std::vector<Entry> _entries;
+    size_t _items = 0;
+    std::vector<size_t> _places;
+    std::vector<std::string> _problems;
+    std::vector<size_t> _strays;
 };
 
 } // namespace
@@ -247,12 +274,63 @@ std::optional<DataSaverData> DataSaverData::TryDeserialize(std::string_view text
     return store;
 }
 
+std::optional<DataSaverData::Reading> DataSaverData::ReadDocument(std::string_view text,
+                                                                  const Culture& culture) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    DocumentReader reader(MAX_NESTING);
+    std::optional<std::vector<SerializedDataEntry>> entries;
+    try {
+        entries = std::move(reader).Read(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!entries) {
+        return std::nullopt;
+    }
+    Reading out;
+    std::vector<std::pair<size_t, std::string>> damaged;
+    for (size_t place : reader.Strays()) {
+        damaged.emplace_back(place, "entry " + std::to_string(place) + ": it is not an entry (an object)");
+    }
+    out.Store._data.reserve(entries->size());
+    for (size_t i = 0; i < entries->size(); ++i) {
+        SerializedDataEntry& entry = (*entries)[i];
+        std::string why = reader.Problems()[i];
+        bool read = false;
+        SerializedValuePtr value = why.empty() ? GetSerializedObject(entry, culture, &read) : nullptr;
+        if (why.empty() && !value) {
+            why = "its Type " + Engine::QuoteInput(entry.Type) + " is no kind of saved value";
+        } else if (why.empty() && !read) {
+            why =
+                "its Data " + Engine::QuoteInput(entry.Data) + " is not a " + std::string(value->TypeName());
+        }
+        if (!why.empty()) {
+            const size_t place = reader.Places()[i];
+            damaged.emplace_back(place, "entry " + std::to_string(place) + " (" +
+                                            Engine::QuoteInput(entry.KeyType + "/" + entry.KeyValue) +
+                                            "): " + why);
+            continue;
+        }
+        out.Store._data.push_back({std::move(entry.KeyType), std::move(entry.KeyValue), std::move(value)});
+    }
+    std::sort(damaged.begin(), damaged.end());
+    for (auto& [place, text] : damaged) {
+        out.Damaged.push_back(std::move(text));
+    }
+    return out;
+}
+
 SerializedValuePtr DataSaverData::GetSerializedObject(const SerializedDataEntry& entry,
-                                                      const Culture& culture) {
+                                                      const Culture& culture, bool* read) {
     for (const ValueKind& kind : KINDS) {
         if (kind.TypeName == entry.Type) {
             SerializedValuePtr value = kind.Make();
-            value->DeserializeFromString(entry.Data, culture);
+            const bool ok = value->DeserializeFromString(entry.Data, culture);
+            if (read) {
+                *read = ok;
+            }
             return value;
         }
     }

@@ -61,6 +61,13 @@ public:
     TryDeserialize(std::string_view text,
                    const SerializedValueTypes::Culture& culture = SerializedValueTypes::Culture::Current());
 
+    /// What the game reads of a stored document (below).
+    struct Reading;
+    /// As TryDeserialize, but the damaged entries are left out of the store and described.
+    static std::optional<Reading>
+    ReadDocument(std::string_view text,
+                 const SerializedValueTypes::Culture& culture = SerializedValueTypes::Culture::Current());
+
     /// Deepest nesting of arrays and objects Deserialize reads; our documents need 3.
     static constexpr int MAX_NESTING = 64;
 
@@ -74,10 +81,24 @@ public:
 
 private:
     /// A fresh value of the kind `entry.Type` names, read from `entry.Data`; null for no kind.
+    /// `read` (if given) says whether the kind read `entry.Data`.
     static SerializedValueTypes::SerializedValuePtr
-    GetSerializedObject(const SerializedDataEntry& entry, const SerializedValueTypes::Culture& culture);
+    GetSerializedObject(const SerializedDataEntry& entry, const SerializedValueTypes::Culture& culture,
+                        bool* read = nullptr);
 
     std::vector<DataSaverRecord> _data;
+};
+
+/// What the game reads of a stored document: the entries it can use, and the ones it
+/// cannot, which count as absent.
+struct DataSaverData::Reading {
+    DataSaverData Store;
+    /// One line per damaged item, in document order: its place in the "Data" array (from 0),
+    /// its address and what is wrong, e.g. `entry 2 ('LevelData/sts1-01bt'): its Data
+    /// 'NOTANINT' is not a Services.SerializedValueTypes.SerializedInt`. Damaged are an item
+    /// that is not an object, a member that is not text, a Type that names no value kind and
+    /// a Data that its kind does not read.
+    std::vector<std::string> Damaged;
 };
 
 } // namespace Services::DataSaving

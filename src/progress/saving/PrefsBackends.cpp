@@ -30,11 +30,34 @@ const SaveEncryptionSettings& Configured() {
     return settings;
 }
 
+/// The save in `text`, or nothing when it is not a save document. Damaged entries are left out
+/// (they count as absent) and `unreadable` remembers the stored value, to be kept aside before it
+/// is written over.
+std::optional<DataSaverData> ReadSave(const std::string& text, UnreadableSave& unreadable) {
+    std::optional<DataSaverData::Reading> reading = DataSaverData::ReadDocument(text);
+    if (!reading) {
+        return std::nullopt;
+    }
+    if (!reading->Damaged.empty()) {
+        // A few are enough to tell what happened; the copy holds them all.
+        constexpr size_t NAMED = 3;
+        std::string reason = "damaged entries, which count as absent: ";
+        for (size_t i = 0; i < reading->Damaged.size() && i < NAMED; ++i) {
+            reason += (i > 0 ? "; " : "") + reading->Damaged[i];
+        }
+        if (reading->Damaged.size() > NAMED) {
+            reason += "; and " + std::to_string(reading->Damaged.size() - NAMED) + " more";
+        }
+        unreadable.Remember(Prefs(), PrefsSaver::KEY, reason);
+    }
+    return std::move(reading->Store);
+}
+
 } // namespace
 
 DataSaverData PrefsSaver::LoadData() {
     try {
-        std::optional<DataSaverData> data = DataSaverData::TryDeserialize(Prefs().GetString(KEY, ""));
+        std::optional<DataSaverData> data = ReadSave(Prefs().GetString(KEY, ""), _unreadable);
         if (!data) {
             _unreadable.Remember(Prefs(), KEY, "it is not a save document");
             data.emplace();
@@ -74,7 +97,7 @@ DataSaverData PrefsEncrypted::LoadData() {
     // Unreadable stored text starts an empty save, but is kept aside before it is written over.
     try {
         std::optional<DataSaverData> data =
-            DataSaverData::TryDeserialize(_encryptor->Decrypt(Prefs().GetString(KEY, "")));
+            ReadSave(_encryptor->Decrypt(Prefs().GetString(KEY, "")), _unreadable);
         if (!data) {
             _unreadable.Remember(Prefs(), KEY, "it decrypts to something that is not a save document");
             data.emplace();
@@ -85,7 +108,7 @@ DataSaverData PrefsEncrypted::LoadData() {
     }
     try {
         // Not ours to decrypt: a plain document left by the plain backend.
-        std::optional<DataSaverData> data = DataSaverData::TryDeserialize(Prefs().GetString(KEY, ""));
+        std::optional<DataSaverData> data = ReadSave(Prefs().GetString(KEY, ""), _unreadable);
         if (!data) {
             _unreadable.Remember(
                 Prefs(), KEY, "it is neither encrypted with this game's save key nor a plain save document");

@@ -8,11 +8,12 @@ std::string SerializedBool::Serialize(const Culture& /*culture*/) const {
     return ValueText::FormatBool(Value);
 }
 
-void SerializedBool::DeserializeFromString(std::string_view text, const Culture& /*culture*/) {
+bool SerializedBool::DeserializeFromString(std::string_view text, const Culture& /*culture*/) {
     auto parsed = ValueText::ParseBool(text);
     if (parsed) {
         Value = *parsed;
     }
+    return parsed.has_value();
 }
 
 } // namespace Services::SerializedValueTypes

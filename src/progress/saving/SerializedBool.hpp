@@ -21,7 +21,7 @@ public:
     /// "True" or "False".
     std::string Serialize(const Culture& culture) const override;
     /// Takes "true"/"false" in any letter case, white space around allowed (ValueText::ParseBool).
-    void DeserializeFromString(std::string_view text, const Culture& culture) override;
+    bool DeserializeFromString(std::string_view text, const Culture& culture) override;
     std::string_view TypeName() const override { return TYPE_NAME; }
     bool AsBool() const override { return Value; }
 };

@@ -8,11 +8,12 @@ std::string SerializedFloat::Serialize(const Culture& culture) const {
     return ValueText::FormatFloat(Value, culture);
 }
 
-void SerializedFloat::DeserializeFromString(std::string_view text, const Culture& culture) {
+bool SerializedFloat::DeserializeFromString(std::string_view text, const Culture& culture) {
     auto parsed = ValueText::ParseFloat(text, culture);
     if (parsed) {
         Value = *parsed;
     }
+    return parsed.has_value();
 }
 
 } // namespace Services::SerializedValueTypes

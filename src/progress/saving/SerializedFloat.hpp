@@ -21,7 +21,7 @@ public:
     /// At most 7 significant digits in `culture` (ValueText::FormatFloat).
     std::string Serialize(const Culture& culture) const override;
     /// Takes the float number styles of `culture` (ValueText::ParseFloat).
-    void DeserializeFromString(std::string_view text, const Culture& culture) override;
+    bool DeserializeFromString(std::string_view text, const Culture& culture) override;
     std::string_view TypeName() const override { return TYPE_NAME; }
     float AsFloat() const override { return Value; }
 };

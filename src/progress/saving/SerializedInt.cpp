@@ -8,11 +8,12 @@ std::string SerializedInt::Serialize(const Culture& culture) const {
     return ValueText::FormatInt(Value, culture);
 }
 
-void SerializedInt::DeserializeFromString(std::string_view text, const Culture& culture) {
+bool SerializedInt::DeserializeFromString(std::string_view text, const Culture& culture) {
     auto parsed = ValueText::ParseInt(text, culture);
     if (parsed) {
         Value = *parsed;
     }
+    return parsed.has_value();
 }
 
 } // namespace Services::SerializedValueTypes

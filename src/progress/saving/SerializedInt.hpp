@@ -23,7 +23,7 @@ public:
     /// Decimal digits in `culture` (ValueText::FormatInt).
     std::string Serialize(const Culture& culture) const override;
     /// Takes an optional sign and digits, white space around allowed (ValueText::ParseInt).
-    void DeserializeFromString(std::string_view text, const Culture& culture) override;
+    bool DeserializeFromString(std::string_view text, const Culture& culture) override;
     std::string_view TypeName() const override { return TYPE_NAME; }
     int32_t AsInt() const override { return Value; }
 };

@@ -6,8 +6,9 @@ std::string SerializedString::Serialize(const Culture& /*culture*/) const {
     return Value.value_or("");
 }
 
-void SerializedString::DeserializeFromString(std::string_view text, const Culture& /*culture*/) {
+bool SerializedString::DeserializeFromString(std::string_view text, const Culture& /*culture*/) {
     Value = std::string(text);
+    return true;
 }
 
 } // namespace Services::SerializedValueTypes

@@ -24,7 +24,7 @@ public:
     /// The text itself, "" when absent.
     std::string Serialize(const Culture& culture) const override;
     /// Takes the text unchanged; every text reads.
-    void DeserializeFromString(std::string_view text, const Culture& culture) override;
+    bool DeserializeFromString(std::string_view text, const Culture& culture) override;
     std::string_view TypeName() const override { return TYPE_NAME; }
     std::string AsString() const override { return Value.value_or(""); }
 };

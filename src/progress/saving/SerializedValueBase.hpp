@@ -29,10 +29,13 @@ public:
     /// The value's text, numbers in `culture`.
     virtual std::string Serialize(const Culture& culture) const = 0;
     /// Sets the value from its text in the device's culture. A text that does not read leaves
-    /// the value as it was.
-    void DeserializeFromString(std::string_view text) { DeserializeFromString(text, Culture::Current()); }
-    /// Sets the value from its text in `culture`; a text that does not read changes nothing.
-    virtual void DeserializeFromString(std::string_view text, const Culture& culture) = 0;
+    /// the value as it was, and answers false.
+    bool DeserializeFromString(std::string_view text) {
+        return DeserializeFromString(text, Culture::Current());
+    }
+    /// Sets the value from its text in `culture`; a text that does not read changes nothing and
+    /// answers false.
+    virtual bool DeserializeFromString(std::string_view text, const Culture& culture) = 0;
 
     /// The kind's full type name, as the stored document names it,
     /// e.g. "Services.SerializedValueTypes.SerializedInt".

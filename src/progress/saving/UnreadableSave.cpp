@@ -4,7 +4,6 @@
 #include "platform/engine/Time.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
 
-#include <ctime>
 #include <system_error>
 
 namespace Services::DataSaving {
@@ -19,12 +18,7 @@ std::string Quote(const std::string& text) {
 
 /// ".bad-20261224T013000Z" for the run's UTC wall clock.
 std::string BadSuffix() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(Engine::Time::UtcNow());
-    std::tm utc{};
-    ::gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    return std::string(".bad-") + stamp;
+    return Engine::PreferenceStore::BadCopySuffix(Engine::Time::UtcNow());
 }
 
 } // namespace

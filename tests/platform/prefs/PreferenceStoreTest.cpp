@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -34,6 +36,18 @@ std::string ReadFile(const fs::path& file) {
 void WriteFile(const fs::path& file, std::string_view bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// The copies kept aside in `dir`, by name.
+std::vector<fs::path> BadCopies(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with("prefs.json.bad-")) {
+            out.push_back(entry.path());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 class PreferenceStoreTest : public ::testing::Test {
@@ -135,7 +149,7 @@ TEST_F(PreferenceStoreTest, CreatesFilesWithMode0600WhateverTheUmask) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(PreferenceStoreTest, MovesAnUnreadableFileAsideAndStartsEmpty) {
+TEST_F(PreferenceStoreTest, KeepsACopyOfAFileItCannotUseAndStartsEmpty) {
     struct Case {
         const char* Name;
         std::string Bytes;
@@ -147,24 +161,67 @@ TEST_F(PreferenceStoreTest, MovesAnUnreadableFileAsideAndStartsEmpty) {
         {"a JSON string", R"("abc")"},
         {"empty file", ""},
         {"invalid UTF-8 in a string", "{\"k\":\"\xC3\"}"},
+        {"nested too deep", R"({"k":)" + std::string(65, '[') + std::string(65, ']') + "}"},
+        {"too large", R"({"k":")" + std::string(PreferenceStore::MAX_FILE_BYTES, 'x') + R"("})"},
     };
-    const fs::path bad = _dir / "prefs.json.bad";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteFile(_file, c.Bytes);
-        WriteFile(bad, "an older bad file");
+        const std::vector<fs::path> before = BadCopies(_dir);
         LogCapture log;
         PreferenceStore store(_file);
+        std::vector<fs::path> copies = BadCopies(_dir);
+        ASSERT_EQ(copies.size(), before.size() + 1) << "an older copy is never replaced";
+        ASSERT_TRUE(store.KeptCopy());
+        EXPECT_EQ(ReadFile(*store.KeptCopy()), c.Bytes) << "byte for byte";
         ASSERT_EQ(log.Errors().size(), 1u);
-        EXPECT_NE(log.Errors()[0].find(_file.string()), std::string::npos) << log.Errors()[0];
-        EXPECT_EQ(ReadFile(bad), c.Bytes);
-        EXPECT_FALSE(fs::exists(_file));
+        EXPECT_NE(log.Errors()[0].find(store.KeptCopy()->string()), std::string::npos) << log.Errors()[0];
+        EXPECT_EQ(store.TakeNotices().size(), 1u);
+        EXPECT_FALSE(store.ReadOnly());
         EXPECT_FALSE(store.HasKey("StoredData"));
         EXPECT_FALSE(store.HasKey("k"));
 
         // The store works on: the next write makes a fresh, readable file.
         store.SetString("k", "v");
         EXPECT_EQ(ReadFile(_file), R"({"k":"v"})");
+    }
+}
+
+TEST_F(PreferenceStoreTest, AFileItCannotReadIsNeverWrittenOver) {
+    WriteFile(_dir / "elsewhere.json", R"({"k":"theirs"})");
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+        const char* Why;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(_file); }, "it is a folder"},
+        {"a symbolic link", [&] { fs::create_symlink(_dir / "elsewhere.json", _file); }, "symbolic link"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(_file.c_str(), 0600), 0); }, "not a plain file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Make();
+        {
+            LogCapture log;
+            PreferenceStore store(_file);
+            EXPECT_TRUE(store.ReadOnly());
+            ASSERT_EQ(log.Errors().size(), 1u);
+            EXPECT_NE(log.Errors()[0].find(c.Why), std::string::npos) << log.Errors()[0];
+            EXPECT_EQ(store.TakeNotices().size(), 1u);
+            // The run goes on in memory.
+            store.SetString("k", "mine");
+            store.DeleteKey("other");
+            store.Flush();
+            EXPECT_EQ(store.GetString("k"), "mine");
+            EXPECT_EQ(log.Errors().size(), 1u) << "one line, not one per write";
+        }
+        fs::file_status status = fs::symlink_status(_file);
+        EXPECT_NE(status.type(), fs::file_type::regular) << "not replaced";
+        EXPECT_FALSE(fs::exists(_dir / "prefs.json.tmp"));
+        EXPECT_TRUE(BadCopies(_dir).empty());
+        EXPECT_EQ(ReadFile(_dir / "elsewhere.json"), R"({"k":"theirs"})") << "a link is not followed";
+        fs::remove(_file);
     }
 }
 
@@ -315,7 +372,7 @@ TEST_F(PreferenceStoreTest, AKillAtAnyMomentLeavesAReadableFileWithEveryReported
         LogCapture log;
         PreferenceStore store(file);
         EXPECT_TRUE(log.Errors().empty());
-        EXPECT_FALSE(fs::exists(folder / "prefs.json.bad"));
+        EXPECT_TRUE(BadCopies(folder).empty());
         for (uint32_t i = 0; i < reported; ++i) {
             ASSERT_EQ(store.GetString("k" + std::to_string(i)), valueOf(i)) << "key " << i;
         }

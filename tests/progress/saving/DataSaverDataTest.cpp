@@ -200,6 +200,33 @@ TEST(DataSaverDataTest, EntriesAreTakenAsTheyAre) {
     EXPECT_EQ(Keys(store), "A/badint=0;A/badbool=False;A/badfloat=0;/numeric=0;B/v=9;/=kept;");
 }
 
+TEST(DataSaverDataTest, TheGamesReadingLeavesOutAndNamesEachDamagedEntry) {
+    std::string text = Document(
+        Entry("A", "good", "SerializedInt", "4") + "," + Entry("A", "badint", "SerializedInt", "NOTANINT") +
+        "," + Entry("A", "unknown", "SerializedDouble", "1") + ",42," +
+        R"({"KeyType":"A","KeyValue":"numeric","Type":"Services.SerializedValueTypes.SerializedInt","Data":7},)" +
+        Entry("A", "toolarge", "SerializedInt", "99999999999") + "," +
+        Entry("A", "text", "SerializedString", "x"));
+    auto reading = DataSaverData::ReadDocument(text, Invariant());
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(Keys(reading->Store), "A/good=4;A/text=x;");
+    const std::vector<std::string> expected = {
+        "entry 1 ('A/badint'): its Data 'NOTANINT' is not a Services.SerializedValueTypes.SerializedInt",
+        "entry 2 ('A/unknown'): its Type 'Services.SerializedValueTypes.SerializedDouble' is no kind of "
+        "saved value",
+        "entry 3: it is not an entry (an object)",
+        "entry 4 ('A/numeric'): its Data is not text",
+        "entry 5 ('A/toolarge'): its Data '99999999999' is not a Services.SerializedValueTypes.SerializedInt",
+    };
+    EXPECT_EQ(reading->Damaged, expected);
+
+    // A whole document reads with nothing damaged; what is no document reads as nothing.
+    auto whole = DataSaverData::ReadDocument(Document(Entry("A", "good", "SerializedInt", "4")), Invariant());
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->Damaged.empty());
+    EXPECT_FALSE(DataSaverData::ReadDocument("[]", Invariant()));
+}
+
 TEST(DataSaverDataTest, UnreadableDocumentsGiveAnEmptyStore) {
     std::mt19937 random(20240601);
     std::string noise(10 * 1024 * 1024, '\0');
