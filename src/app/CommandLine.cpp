@@ -253,11 +253,13 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         }
         options.Screenshot = screenshot;
     }
-    // --data-dir and --assets may stand before or after `save`'s own word.
+    // --data-dir and --assets may stand before or after `save`'s own word (and `plan`'s).
     const auto given = [&](const char* flag) {
         size_t count = cli.count(flag);
-        for (const auto* sub : {show, path, reset}) {
-            count += sub->count(flag);
+        for (const auto* sub : {show, path, reset, plan}) {
+            if (const CLI::Option* option = sub->get_option_no_throw(flag)) {
+                count += option->count();
+            }
         }
         return count > 0;
     };

@@ -383,6 +383,11 @@ bool DesktopGame::DisplayAvailable() {
 bool DesktopGame::Step() {
     Parts& p = *_parts;
     Engine::World& world = p.Session->World();
+    // Before each frame, so a signal that came during start-up ends the run right after it.
+    if (StopSignals::Requested()) {
+        Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
+        return false;
+    }
     if (p.Opts.Seconds && world.GetTime().RealTime + 1e-9 >= *p.Opts.Seconds) {
         return false;
     }
@@ -397,10 +402,6 @@ bool DesktopGame::Step() {
     p.HasFrameStart = true;
     p.CpuAtFrameStart = ThreadCpuSeconds();
     world.Step();
-    if (StopSignals::Requested()) {
-        Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
-        return false;
-    }
     bool scriptOver = (!p.Script.Empty() && p.Player->Finished()) || p.Player->GaveUp();
     return !world.IsQuitRequested() && !scriptOver;
 }
@@ -471,15 +472,22 @@ int RunDesktop(const Options& options) {
         return code;
     }
     int code = 0;
-    StopSignals signals;
+    // A player at a terminal may press Ctrl+C again for a game that does not answer.
+    StopSignals::SetSecondKills(true);
     try {
         RunSummary summary;
         DesktopProfile profile;
         std::string gaveUp;
         {
             DesktopGame game(options, script);
+            // From the loop's end on (or a throw out of it), the run ends in order, whatever
+            // signal comes: this guard goes before the game does.
+            struct ShutdownBegins {
+                ~ShutdownBegins() { StopSignals::BeginShutdown(); }
+            } shutdownBegins;
             while (game.Step()) {
             }
+            StopSignals::BeginShutdown();
             if (options.Screenshot) {
                 std::string problem;
                 if (!game.SaveScreenshot(*options.Screenshot, problem)) {

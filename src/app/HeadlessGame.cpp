@@ -98,7 +98,6 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
     }
 
     int code = EXIT_DONE;
-    StopSignals signals;
     try {
         Engine::VirtualClock clock;
         using ProfileClock = std::chrono::steady_clock;
@@ -155,6 +154,11 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
         bool limited = options.Seconds.has_value() || !options.Script;
         std::optional<double> levelEnd;
         while (true) {
+            // Before each frame, so a signal that came during start-up ends the run right after it.
+            if (StopSignals::Requested()) {
+                Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
+                break;
+            }
             if (limited && world.GetTime().RealTime + 1e-9 >= limit) {
                 break;
             }
@@ -170,10 +174,6 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
             if (world.IsQuitRequested() || (options.Script && player.Finished()) || player.GaveUp()) {
                 break;
             }
-            if (StopSignals::Requested()) {
-                Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
-                break;
-            }
             if (driver) {
                 if (!levelEnd && world.GetTime().FrameCount % 15 == 0 && session.Summary().Result) {
                     levelEnd = world.GetTime().RealTime;
@@ -184,6 +184,8 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
                 }
             }
         }
+        // From here on the run ends in order, whatever signal comes.
+        StopSignals::BeginShutdown();
         if (driver) {
             if (autopilot) {
                 const Autopilot::Pose& at = driver->BusPose();
