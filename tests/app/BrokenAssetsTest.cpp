@@ -114,6 +114,31 @@ INSTANTIATE_TEST_SUITE_P(
             "installers/CollectionInstaller.json:/fields/_achievements/1: expected an achievement whose _id "
             "is not used by another one (\"first-bump\" is)",
             false},
+        BrokenAsset{"LevelSaveIdUsedTwice",
+                    Edit("catalogue/levels/s1-02.json", [](Json& l) { l["fields"]["_saveId"] = "s1-01"; }),
+                    "catalogue/seasons/s1.json:/fields/_levels/1: expected a level whose _saveId no other "
+                    "level has ('s1-01' is also the save id of level 0 of catalogue/seasons/s1.json)",
+                    false},
+        BrokenAsset{"LevelListedTwice",
+                    Edit("catalogue/seasons/s1.json",
+                         [](Json& s) { s["fields"]["_levels"][2] = "catalogue/levels/s1-02"; }),
+                    "catalogue/seasons/s1.json:/fields/_levels/2: expected a level whose _saveId no other "
+                    "level has ('s1-02' is also the save id of level 1 of catalogue/seasons/s1.json)",
+                    false},
+        BrokenAsset{"NoBus",
+                    Edit("installers/CollectionInstaller.json",
+                         [](Json& c) { c["fields"]["_buses"] = Json::array(); }),
+                    "installers/CollectionInstaller.json:/fields/_buses: expected a list of at least one bus",
+                    false},
+        BrokenAsset{"NoSeason",
+                    Edit("installers/CollectionInstaller.json",
+                         [](Json& c) { c["fields"].erase("_levelSeasons"); }),
+                    "installers/CollectionInstaller.json:/fields/_levelSeasons: expected a list of at least "
+                    "one season",
+                    false},
+        BrokenAsset{"SeasonWithoutALevel",
+                    Edit("catalogue/seasons/s1.json", [](Json& s) { s["fields"]["_levels"] = Json::array(); }),
+                    "catalogue/seasons/s1.json:/fields/_levels: expected a list of at least one level", false},
         BrokenAsset{
             "AchievementIconThatIsNoGlyph",
             Edit("catalogue/achievements/first-bump.json",
