@@ -179,6 +179,8 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
     Engine::AudioClip::SetGeneratedFolder(DefaultGeneratedDir());
     // A save that cannot be encrypted must stop start-up before anything is written.
     Services::DataSaving::SaveEncryptionSettings::Load(p.AssetStore);
+    // Every language the game ships speaks every text.
+    Engine::Localization::CheckShippedTables(options.Assets);
 
     Engine::World& world = p.GameWorld;
     // Hooks of one phase run in the order they were added: these two bracket the physics.

@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
 #include "platform/input/InputState.hpp"
@@ -58,8 +59,8 @@ bool ScriptHost::HasLogged(std::string_view text) const {
 }
 
 void ScriptHost::Pointer(const std::string& path, const char* what) {
-    // At most 80 characters of what the script wrote go into a message.
-    std::string quoted = path.size() > 80 ? path.substr(0, 77) + "..." : path;
+    // What the script wrote goes into a message escaped and cut, as every quoted input does.
+    const std::string quoted = Engine::QuoteInput(path);
     Engine::UiSystem* ui = Engine::UiSystem::Of(_world);
     std::vector<Engine::GameObject*> found;
     if (ui) {
@@ -67,15 +68,15 @@ void ScriptHost::Pointer(const std::string& path, const char* what) {
         found = ui->FindByPath(path);
     }
     if (found.empty()) {
-        throw Engine::ScriptActionError("no UI object '" + quoted + "'");
+        throw Engine::ScriptActionError("no UI object " + quoted);
     }
     if (found.size() > 1) {
         std::string which;
         for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
-            which += (i ? ", " : "") + found[i]->Path();
+            which += (i ? ", " : "") + Engine::EscapeInput(found[i]->Path());
         }
-        throw Engine::ScriptActionError("UI object '" + quoted +
-                                        "' is ambiguous: " + std::to_string(found.size()) + " match (" +
+        throw Engine::ScriptActionError("UI object " + quoted +
+                                        " is ambiguous: " + std::to_string(found.size()) + " match (" +
                                         which + (found.size() > 3 ? ", ..." : "") + ")");
     }
     // The pointer goes where a player's mouse would: the centre of the object's rectangle, and

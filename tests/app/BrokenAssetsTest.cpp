@@ -29,6 +29,18 @@ std::function<void(const fs::path&)> Edit(std::string file, std::function<void(J
         WriteJson(assets / file, json);
     };
 }
+/// Replaces the first `from` in the text of one file of an assets folder.
+std::function<void(const fs::path&)> EditText(std::string file, std::string from, std::string to) {
+    return [file, from, to](const fs::path& assets) {
+        std::ifstream in(assets / file, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        in.close();
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(assets / file, std::ios::binary) << text;
+    };
+}
 Json& FirstLayoutFields(Json& scene) {
     return scene["objects"][0]["children"][0]["components"][0]["fields"];
 }
@@ -94,6 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
             "scenes/Level01.json:/objects/0/children/0/components/0/fields/_spawnPositon: expected the "
             "field \"_spawnPosition\", which is required, not \"_spawnPositon\""},
+        BrokenAsset{"NumberTooLargeForADouble",
+                    EditText("scenes/Level01.json", "\"position\": [\n         0,", "\"position\": [\n 1e999,"),
+                    "scenes/Level01.json:/objects/0/children/0/children/0/transform/position/0: expected a "
+                    "number within the range of a double, not '1e999'"},
+        BrokenAsset{"SyntaxErrorWithRawBytes",
+                    EditText("settings/GameSettings.json", "{", std::string("{\"_x\": \x1b\xff\x01", 11)),
+                    "settings/GameSettings.json:/_x: expected valid JSON (line 1, column ", false},
         BrokenAsset{"UnknownKeyOfAnObject",
                     Edit("scenes/Level01.json", [](Json& s) { s["objects"][0]["colour"] = "red"; }),
                     "scenes/Level01.json:/objects/0/colour: expected a field of an object description"},
@@ -152,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
             "catalogue/levels/s1-02.json:/fields/_sceneName: expected the name of a scene in "
             "scenes/build.json (Startup, Menu, Level01, Level02), not 'Level09'",
             false},
+        BrokenAsset{"TextMissingInAShippedLanguage",
+                    Edit("locale/de.json", [](Json& t) { t.erase("ui.play"); }),
+                    "locale/de.json:/ui.play: expected a text for 'ui.play', which locale/en.json has", false},
+        BrokenAsset{"TextOfNoLanguage",
+                    [](const fs::path& assets) {
+                        for (const char* table : {"locale/en.json", "locale/de.json"}) {
+                            Edit(table, [](Json& t) { t.erase("bus.city.name"); })(assets);
+                        }
+                    },
+                    "catalogue/buses/city.json:/fields/_name: expected the key of a text in locale/en.json, not "
+                    "'bus.city.name'",
+                    false},
+        BrokenAsset{"SaveKeyThatIsANumber",
+                    Edit("settings/save-encryption.json", [](Json& s) { s["key"] = 12345678; }),
+                    "settings/save-encryption.json:/key: expected the save encryption key as a string of at least "
+                    "32 printable ASCII characters, not a number",
+                    false},
         BrokenAsset{"ClipWithoutItsSoundFile",
                     Edit("sounds/alarm.json", [](Json& a) { a["fields"]["file"] = "sounds/alarm-old.wav"; }),
                     "sounds/alarm.json:/fields/file: expected an existing, readable sound file, but "

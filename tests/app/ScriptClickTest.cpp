@@ -56,12 +56,18 @@ TEST_F(ScriptClickTest, ClickFindsTheObjectByTheNamesAlongItsPathAndClicksItsCen
 
 TEST_F(ScriptClickTest, APathThatNamesNothingOrSeveralObjectsStopsTheScriptAtItsLine) {
     struct Case {
-        const char* Script;
-        const char* Message;
+        std::string Script;
+        std::string Message;
     };
     for (const Case& c :
          {Case{"# menu\nclick Buttons/MainMenu/PlayBtn\n",
                "script:2: no UI object 'Buttons/MainMenu/PlayBtn'"},
+          // What the script wrote is escaped as every quoted input is: control bytes, an escape
+          // sequence, ill-formed UTF-8 and a NUL, which does not cut the message.
+          Case{std::string("click Main\x1b[31mMenu\xff\x01", 21) + std::string(1, '\0') + "X/Btn\n",
+               "script:1: no UI object 'Main\\x1B[31mMenu\\xFF\\x01\\x00X/Btn'"},
+          Case{"click " + std::string(100, 'a') + "\n",
+               "script:1: no UI object '" + std::string(80, 'a') + "'... (100 bytes)"},
           Case{"click PlayBtn\n", "script:1: UI object 'PlayBtn' is ambiguous: 2 match "
                                   "(UI/MainMenu/Buttons/PlayBtn, UI/Settings/Buttons/PlayBtn)"}}) {
         try {
