@@ -102,4 +102,44 @@ TEST(ScriptClickProgramTest, ARunStopsWithExitCode2OnAMissingUiObjectAndOtherwis
     EXPECT_EQ(summary["popups"], nlohmann::json::array());
 }
 
+TEST(ScriptClickProgramTest, InputThatComesWhileTheScreensChangeIsDroppedWithOneInfoLine) {
+    Testing::TempDir scratch;
+    const auto data = (scratch.Path() / "data").string();
+    const auto run = [&](const std::string& script) {
+        scratch.Write("run.txt", script);
+        return Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", data, "--script",
+                                   (scratch.Path() / "run.txt").string()},
+                                  scratch.Path());
+    };
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+
+    // Escape, again and again, while the level loads behind the loading screen: ignored.
+    std::string escapes = "wait-scene 1\n+0.7 click MainMenu/PlayBtn\n+0.5 click SeasonLevelList/Item1\n"
+                          "+0.5 click PreparationScreen/PlayBtn\n";
+    for (int i = 0; i < 30; ++i) {
+        escapes += "+0.05 tap Escape\n";
+    }
+    auto loading = run(escapes + "+2 quit\n");
+    ASSERT_EQ(loading.ExitCode, 0) << loading.Err;
+    EXPECT_EQ(count(loading.Err, "Can't show screen"), 0u) << loading.Err;
+    EXPECT_EQ(count(loading.Err, "info: Ignored back to the main menu: the screen is still changing\n"), 1u)
+        << loading.Err;
+    EXPECT_EQ(nlohmann::json::parse(loading.LastLine())["screen"], "Overlay") << "the level came all the same";
+
+    // A click while the loading screen fades out over the menu lands on it, and is dropped.
+    auto early = run("wait-scene 1\n+0.1 click MainMenu/PlayBtn\n+1 quit\n");
+    ASSERT_EQ(early.ExitCode, 0) << early.Err;
+    EXPECT_EQ(count(early.Err, "info: A click on UI/LoadingScreen was dropped: it takes no input now (a screen "
+                               "fading in or out takes none)\n"),
+              1u)
+        << early.Err;
+    EXPECT_EQ(nlohmann::json::parse(early.LastLine())["screen"], "MainMenu");
+}
+
 } // namespace
