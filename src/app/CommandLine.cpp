@@ -328,6 +328,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     options.Assets =
         assets.empty() ? DefaultAssetsDir(argc > 0 ? argv[0] : nullptr) : std::filesystem::path(assets);
+    options.Arguments.assign(argv + std::min(argc, 1), argv + argc);
     return {options, 0};
 }
 

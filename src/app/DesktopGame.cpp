@@ -166,11 +166,14 @@ struct DesktopGame::Parts {
         : Opts(opts)
         , Script(input)
         , Clock(MakeClock(opts.FixedFrames))
+        , LogClock(*Clock)
         , Window(WindowSettingsFor(opts)) {}
 
     Options Opts;
     const Engine::InputScript& Script;
     std::unique_ptr<Engine::IClock> Clock;
+    /// The log's lines are stamped with the game's clock while it runs.
+    Engine::LogClockScope LogClock;
     /// The run's engine state: the window keeps its screen size, the devices live in it.
     Engine::EngineContext Context;
     Engine::Sfml::Window Window;
@@ -466,6 +469,13 @@ int RunDesktop(const Options& options) {
     if (!DesktopGame::DisplayAvailable()) {
         std::cerr << "busbay: no display found: set DISPLAY, or run with --headless\n";
         return 2;
+    }
+    // On fixed frames the game's virtual clock starts where this one stands: the first lines
+    // are stamped as they will be, so runs log the same bytes.
+    Engine::VirtualClock startClock;
+    std::optional<Engine::LogClockScope> logClock;
+    if (options.FixedFrames) {
+        logClock.emplace(startClock);
     }
     Engine::InputScript script;
     if (int code = BeginRun(options, script); code != 0) {

@@ -92,6 +92,9 @@ int RunHeadless(const Options& options) {
 
 int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile,
                  AutopilotReport* autopilot) {
+    // The run's clock stamps its log lines from the first one on, so runs log the same bytes.
+    Engine::VirtualClock clock;
+    Engine::LogClockScope logClock(clock);
     Engine::InputScript script;
     if (int code = BeginRun(options, script); code != 0) {
         return code;
@@ -99,7 +102,6 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
 
     int code = EXIT_DONE;
     try {
-        Engine::VirtualClock clock;
         using ProfileClock = std::chrono::steady_clock;
         ProfileClock::time_point physicsStarted;
         std::function<void()> beforePhysics;
