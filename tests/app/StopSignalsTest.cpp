@@ -134,7 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
                      SIGINT},
         SignalMoment{"TwoSigtermsWhileTheServicesAreDisposed", {"--seconds", "0.2"}, "Music manager disposed",
                      SIGTERM, 2},
-        SignalMoment{"TwoSigintsAfterTheLastService", {"--seconds", "0.2"}, "Achievements disposed", SIGINT, 2}),
+        SignalMoment{"TwoSigintsAfterTheLastService", {"--seconds", "0.2"}, "Achievements disposed", SIGINT, 2},
+        SignalMoment{"TwoSigtermsAsAScriptEnds",
+                     {"--level", "s1-01", "--script", BUSBAY_SOURCE_ASSETS "/../examples/park-s1-01.txt"},
+                     "Music manager disposed",
+                     SIGTERM,
+                     2}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -121,7 +121,7 @@ std::string Localization::Get(const std::string& key) const {
         return it->second;
     }
     if (_reported.insert(key).second) {
-        Log::Error("Localization: no text for '" + key + "' in '" + _language + "'");
+        Log::Error("Localization: no text for " + QuoteInput(key) + " in '" + _language + "'");
     }
     return key;
 }
