@@ -63,7 +63,8 @@ TEST_F(ProgramTest, EachRunStartsItsLogWithTheVersionAndItsArgumentsEscaped) {
     EXPECT_EQ(r.ExitCode, 2) << "no such level";
     r = Run({"--headless", "--data-dir", DataDir(), "--seconds", "0.5"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    const std::string marker = "2026-01-01T00:00:00.000Z info: busbay " BUSBAY_VERSION " starts: '--assets' '";
+    const std::string marker =
+        "2026-01-01T00:00:00.000Z info: busbay " BUSBAY_VERSION " starts: '--assets' '";
     EXPECT_EQ(r.Err.rfind(marker, 0), 0u) << r.Err;
     EXPECT_NE(r.Err.find("' '--headless' '--data-dir' '"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("' '--seconds' '0.5'\n"), std::string::npos) << r.Err;

@@ -107,8 +107,8 @@ TEST(ScriptClickProgramTest, InputThatComesWhileTheScreensChangeIsDroppedWithOne
     const auto data = (scratch.Path() / "data").string();
     const auto run = [&](const std::string& script) {
         scratch.Write("run.txt", script);
-        return Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", data, "--script",
-                                   (scratch.Path() / "run.txt").string()},
+        return Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", data,
+                                   "--script", (scratch.Path() / "run.txt").string()},
                                   scratch.Path());
     };
     const auto count = [](const std::string& text, const std::string& part) {
@@ -130,13 +130,15 @@ TEST(ScriptClickProgramTest, InputThatComesWhileTheScreensChangeIsDroppedWithOne
     EXPECT_EQ(count(loading.Err, "Can't show screen"), 0u) << loading.Err;
     EXPECT_EQ(count(loading.Err, "info: Ignored back to the main menu: the screen is still changing\n"), 1u)
         << loading.Err;
-    EXPECT_EQ(nlohmann::json::parse(loading.LastLine())["screen"], "Overlay") << "the level came all the same";
+    EXPECT_EQ(nlohmann::json::parse(loading.LastLine())["screen"], "Overlay")
+        << "the level came all the same";
 
     // A click while the loading screen fades out over the menu lands on it, and is dropped.
     auto early = run("wait-scene 1\n+0.1 click MainMenu/PlayBtn\n+1 quit\n");
     ASSERT_EQ(early.ExitCode, 0) << early.Err;
-    EXPECT_EQ(count(early.Err, "info: A click on UI/LoadingScreen was dropped: it takes no input now (a screen "
-                               "fading in or out takes none)\n"),
+    EXPECT_EQ(count(early.Err,
+                    "info: A click on UI/LoadingScreen was dropped: it takes no input now (a screen "
+                    "fading in or out takes none)\n"),
               1u)
         << early.Err;
     EXPECT_EQ(nlohmann::json::parse(early.LastLine())["screen"], "MainMenu");

@@ -65,8 +65,8 @@ TEST_P(StopSignalsTest, EndsTheRunInOrder) {
     for (int delayMs : {0, 1, 3, 0, 2}) {
         const fs::path data = scratch.Path() / "data";
         fs::remove_all(data);
-        std::vector<std::string> args{BUSBAY_BINARY, "--headless", "--data-dir", data.string(),
-                                      "--assets",    BUSBAY_SOURCE_ASSETS};
+        std::vector<std::string> args{BUSBAY_BINARY, "--headless", "--data-dir",
+                                      data.string(), "--assets",   BUSBAY_SOURCE_ASSETS};
         args.insert(args.end(), moment.Args.begin(), moment.Args.end());
         std::vector<char*> argv;
         for (std::string& arg : args) {
@@ -97,8 +97,9 @@ TEST_P(StopSignalsTest, EndsTheRunInOrder) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool reached = moment.BeforeItRuns;
         while (!reached && std::chrono::steady_clock::now() < deadline) {
-            reached = moment.After.empty() ? Catches(child, moment.Signal)
-                                           : ReadFile(data / "busbay.log").find(moment.After) != std::string::npos;
+            reached = moment.After.empty()
+                          ? Catches(child, moment.Signal)
+                          : ReadFile(data / "busbay.log").find(moment.After) != std::string::npos;
             if (!reached) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
@@ -110,9 +111,9 @@ TEST_P(StopSignalsTest, EndsTheRunInOrder) {
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << " after " << delayMs
-                                       << " ms\n"
-                                       << ReadFile(err);
+        ASSERT_TRUE(WIFEXITED(status))
+            << "killed by signal " << WTERMSIG(status) << " after " << delayMs << " ms\n"
+            << ReadFile(err);
         EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(err);
         EXPECT_THAT(ReadFile(out), StartsWith(R"({"scene":)")) << "the summary, after " << delayMs << " ms";
         EXPECT_THAT(Engine::PreferenceStore(data / "prefs.json").GetString("achievements", ""),
@@ -132,9 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--seconds", "100000", "--level", "s1-01"},
                      "Loaded PP data",
                      SIGINT},
-        SignalMoment{"TwoSigtermsWhileTheServicesAreDisposed", {"--seconds", "0.2"}, "Music manager disposed",
-                     SIGTERM, 2},
-        SignalMoment{"TwoSigintsAfterTheLastService", {"--seconds", "0.2"}, "Achievements disposed", SIGINT, 2},
+        SignalMoment{"TwoSigtermsWhileTheServicesAreDisposed",
+                     {"--seconds", "0.2"},
+                     "Music manager disposed",
+                     SIGTERM,
+                     2},
+        SignalMoment{
+            "TwoSigintsAfterTheLastService", {"--seconds", "0.2"}, "Achievements disposed", SIGINT, 2},
         SignalMoment{"TwoSigtermsAsAScriptEnds",
                      {"--level", "s1-01", "--script", BUSBAY_SOURCE_ASSETS "/../examples/park-s1-01.txt"},
                      "Music manager disposed",

@@ -122,7 +122,8 @@ TEST_F(AutopilotRun, PlanWritesTheSameScriptEveryTimeAndItReplaysTheWin) {
 }
 
 TEST_F(AutopilotRun, PlanThatCannotWriteItsFileSaysWhy) {
-    auto run = Run({"plan", "--level", "s1-01", "--out", (scratch.Path() / "no-such-folder" / "a.txt").string()});
+    auto run =
+        Run({"plan", "--level", "s1-01", "--out", (scratch.Path() / "no-such-folder" / "a.txt").string()});
     EXPECT_EQ(run.ExitCode, 1) << run.Err;
     EXPECT_THAT(run.Err, HasSubstr("busbay: plan: can't write '"));
     EXPECT_THAT(run.Err, HasSubstr(": No such file or directory\n"));

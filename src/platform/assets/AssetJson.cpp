@@ -119,7 +119,8 @@ nlohmann::json ParseAssetJson(const std::string& text, const std::string& file) 
         // The parser counts from 1, its position is the byte after the one that broke.
         const std::size_t at = std::min(where.Position, text.size());
         const std::size_t lineStart = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;
-        const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+        const std::size_t line =
+            1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
         const std::size_t column = std::max<std::size_t>(at - lineStart, 1);
         throw AssetError(file, where.Pointer,
                          "valid JSON (line " + std::to_string(line) + ", column " + std::to_string(column) +

@@ -18,7 +18,8 @@ std::string LocalizedString::Text() const {
 void FieldCodec<LocalizedString>::Decode(const JsonFields& at, LocalizedString& out) {
     // A text the game has no words for would show its key: found as the asset loads.
     const auto checkKnown = [](const JsonFields& where, const std::string& key) {
-        if (const Localization* localization = Localization::Current(); localization && !localization->Has(key)) {
+        if (const Localization* localization = Localization::Current();
+            localization && !localization->Has(key)) {
             where.Fail("the key of a text in locale/" + std::string(Localization::FALLBACK_LANGUAGE) +
                        ".json, not " + QuoteInput(key));
         }

@@ -247,9 +247,10 @@ void EventSystem::ReportDroppedPress(GameObject* hit) {
     // press: nothing under it gets it and nothing in it answers. Say so, or the player's (or a
     // script's) click is lost without a word.
     for (GameObject* o = hit; o; o = o->Parent()) {
-        if (const auto* group = o->GetComponent<CanvasGroup>(); group && group->Enabled() && !group->Interactable()) {
-            Log::Info("A click on " + EscapeInput(hit->Path()) + " was dropped: " +
-                      (o == hit ? std::string("it") : EscapeInput(o->Path())) +
+        if (const auto* group = o->GetComponent<CanvasGroup>();
+            group && group->Enabled() && !group->Interactable()) {
+            Log::Info("A click on " + EscapeInput(hit->Path()) +
+                      " was dropped: " + (o == hit ? std::string("it") : EscapeInput(o->Path())) +
                       " takes no input now (a screen fading in or out takes none)");
             return;
         }

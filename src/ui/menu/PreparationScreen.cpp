@@ -153,7 +153,8 @@ void PreparationScreen::PlayPress() {
 
 void PreparationScreen::MenuPress() {
     UIManager* manager = GetUIManager();
-    if (MainMenu* menu = _mainMenu.Get(); manager && menu && manager->TakesPlayerSwitch("back to the main menu")) {
+    if (MainMenu* menu = _mainMenu.Get();
+        manager && menu && manager->TakesPlayerSwitch("back to the main menu")) {
         manager->ShowScreen(*menu);
     }
 }

@@ -46,7 +46,8 @@ TEST_F(LogFileTest, EachLineStartsWithItsMomentInUtcAndItsLevel) {
     const std::string now = Log::Stamp();
     Log::SetClock(&clock);
     ASSERT_EQ(now.size() + 1, Log::STAMP_BYTES) << now;
-    EXPECT_EQ(now.substr(4, 1) + now.substr(7, 1) + now.substr(10, 1) + now.substr(19, 1) + now.substr(23), "--T.Z")
+    EXPECT_EQ(now.substr(4, 1) + now.substr(7, 1) + now.substr(10, 1) + now.substr(19, 1) + now.substr(23),
+              "--T.Z")
         << now;
 }
 
