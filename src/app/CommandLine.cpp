@@ -278,11 +278,13 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         }
         options.Screenshot = screenshot;
     }
-    // --data-dir and --assets may stand before or after `save`'s own word.
+    // --data-dir and --assets may stand before or after `save`'s own word (and `plan`'s).
     const auto given = [&](const char* flag) {
         size_t count = cli.count(flag);
-        for (const auto* sub : {show, path, reset}) {
-            count += sub->count(flag);
+        for (const auto* sub : {show, path, reset, plan}) {
+            if (const CLI::Option* option = sub->get_option_no_throw(flag)) {
+                count += option->count();
+            }
         }
         return count > 0;
     };
@@ -351,6 +353,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     options.Assets =
         assets.empty() ? DefaultAssetsDir(argc > 0 ? argv[0] : nullptr) : std::filesystem::path(assets);
+    options.Arguments.assign(argv + std::min(argc, 1), argv + argc);
     return {options, 0};
 }
 

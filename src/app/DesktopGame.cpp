@@ -169,6 +169,7 @@ struct DesktopGame::Parts {
         : Opts(opts)
         , Script(input)
         , Clock(MakeClock(opts.FixedFrames))
+        , LogClock(*Clock)
         , Window(WindowSettingsFor(opts)) {
         // On the system clock the window asks the machine whether it is online and opens links
         // with the desktop's opener. On the virtual clock (tests, recorded demos) it plays as a
@@ -182,6 +183,8 @@ struct DesktopGame::Parts {
     Options Opts;
     const Engine::InputScript& Script;
     std::unique_ptr<Engine::IClock> Clock;
+    /// The log's lines are stamped with the game's clock while it runs.
+    Engine::LogClockScope LogClock;
     /// The run's engine state: the window keeps its screen size, the devices live in it.
     Engine::EngineContext Context;
     Engine::Sfml::Window Window;
@@ -412,6 +415,11 @@ bool DesktopGame::DisplayAvailable() {
 bool DesktopGame::Step() {
     Parts& p = *_parts;
     Engine::World& world = p.Session->World();
+    // Before each frame, so a signal that came during start-up ends the run right after it.
+    if (StopSignals::Requested()) {
+        Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
+        return false;
+    }
     if (p.Opts.Seconds && world.GetTime().RealTime + 1e-9 >= *p.Opts.Seconds) {
         return false;
     }
@@ -426,10 +434,6 @@ bool DesktopGame::Step() {
     p.HasFrameStart = true;
     p.CpuAtFrameStart = ThreadCpuSeconds();
     world.Step();
-    if (StopSignals::Requested()) {
-        Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
-        return false;
-    }
     bool scriptOver = (!p.Script.Empty() && p.Player->Finished()) || p.Player->GaveUp();
     return !world.IsQuitRequested() && !scriptOver;
 }
@@ -495,20 +499,34 @@ int RunDesktop(const Options& options) {
         std::cerr << "busbay: no display found: set DISPLAY, or run with --headless\n";
         return 2;
     }
+    // On fixed frames the game's virtual clock starts where this one stands: the first lines
+    // are stamped as they will be, so runs log the same bytes.
+    Engine::VirtualClock startClock;
+    std::optional<Engine::LogClockScope> logClock;
+    if (options.FixedFrames) {
+        logClock.emplace(startClock);
+    }
     Engine::InputScript script;
     if (int code = BeginRun(options, script); code != 0) {
         return code;
     }
     int code = 0;
-    StopSignals signals;
+    // A player at a terminal may press Ctrl+C again for a game that does not answer.
+    StopSignals::SetSecondKills(true);
     try {
         RunSummary summary;
         DesktopProfile profile;
         std::string gaveUp;
         {
             DesktopGame game(options, script);
+            // From the loop's end on (or a throw out of it), the run ends in order, whatever
+            // signal comes: this guard goes before the game does.
+            struct ShutdownBegins {
+                ~ShutdownBegins() { StopSignals::BeginShutdown(); }
+            } shutdownBegins;
             while (game.Step()) {
             }
+            StopSignals::BeginShutdown();
             if (options.Screenshot) {
                 std::string problem;
                 if (!game.SaveScreenshot(*options.Screenshot, problem)) {

@@ -16,7 +16,9 @@
 #include "platform/assets/ObjectBuilder.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/di/DiContainer.hpp"
+#include "platform/engine/Application.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
 #include "platform/input/Input.hpp"
@@ -42,6 +44,8 @@ namespace App {
 namespace {
 
 constexpr const char* THEME_ID = "ui/theme";
+/// How much of one argument the run's first log line shows.
+constexpr std::size_t RUN_MARKER_ARGUMENT_CHARS = 1024;
 constexpr const char* THEME_FILE = "ui/theme.json";
 
 /// Watches a level run for the summary.
@@ -138,6 +142,12 @@ int BeginRun(const Options& options, Engine::InputScript& script) {
         return EXIT_BROKEN_DATA;
     }
     Engine::Log::OpenFile(options.DataDir / "busbay.log");
+    // Where one run's lines start, in a log that keeps several.
+    std::string marker = "busbay " + Engine::Application::Version() + " starts:";
+    for (const std::string& argument : options.Arguments) {
+        marker += " " + Engine::QuoteInput(argument, RUN_MARKER_ARGUMENT_CHARS);
+    }
+    Engine::Log::Info(marker);
     return 0;
 }
 
@@ -181,6 +191,8 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
     Engine::AudioClip::SetGeneratedFolder(DefaultGeneratedDir());
     // A save that cannot be encrypted must stop start-up before anything is written.
     Services::DataSaving::SaveEncryptionSettings::Load(p.AssetStore);
+    // Every language the game ships speaks every text.
+    Engine::Localization::CheckShippedTables(options.Assets);
 
     // The only folder a file address may lead to (links the game opens).
     Engine::EngineContext::Current().SetAssetsFolder(options.Assets);

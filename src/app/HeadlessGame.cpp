@@ -93,15 +93,16 @@ int RunHeadless(const Options& options) {
 
 int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile,
                  AutopilotReport* autopilot) {
+    // The run's clock stamps its log lines from the first one on, so runs log the same bytes.
+    Engine::VirtualClock clock;
+    Engine::LogClockScope logClock(clock);
     Engine::InputScript script;
     if (int code = BeginRun(options, script); code != 0) {
         return code;
     }
 
     int code = EXIT_DONE;
-    StopSignals signals;
     try {
-        Engine::VirtualClock clock;
         using ProfileClock = std::chrono::steady_clock;
         ProfileClock::time_point physicsStarted;
         std::function<void()> beforePhysics;
@@ -156,6 +157,11 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
         bool limited = options.Seconds.has_value() || !options.Script;
         std::optional<double> levelEnd;
         while (true) {
+            // Before each frame, so a signal that came during start-up ends the run right after it.
+            if (StopSignals::Requested()) {
+                Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
+                break;
+            }
             if (limited && world.GetTime().RealTime + 1e-9 >= limit) {
                 break;
             }
@@ -171,10 +177,6 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
             if (world.IsQuitRequested() || (options.Script && player.Finished()) || player.GaveUp()) {
                 break;
             }
-            if (StopSignals::Requested()) {
-                Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
-                break;
-            }
             if (driver) {
                 if (!levelEnd && world.GetTime().FrameCount % 15 == 0 && session.Summary().Result) {
                     levelEnd = world.GetTime().RealTime;
@@ -185,6 +187,8 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
                 }
             }
         }
+        // From here on the run ends in order, whatever signal comes.
+        StopSignals::BeginShutdown();
         if (driver) {
             if (autopilot) {
                 const Autopilot::Pose& at = driver->BusPose();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace App {
 
@@ -34,6 +35,8 @@ struct Options {
     bool Autopilot = false;
     /// `plan`: where the input script that replays the autopilot's win is written.
     std::filesystem::path PlanOut;
+    /// The words of the command line after the program's name, as given (for the log).
+    std::vector<std::string> Arguments;
 
     // The window (runs without --headless) ------------------------------------------------
     /// Start in borderless fullscreen instead of a window.

@@ -1,16 +1,22 @@
 #include "app/PlanCommand.hpp"
 
 #include "app/HeadlessGame.hpp"
+#include "app/StopSignals.hpp"
 #include "platform/engine/MessageText.hpp"
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <system_error>
+#include <unistd.h>
 
 namespace App {
 namespace {
@@ -32,10 +38,12 @@ public:
             _path = made;
         }
     }
-    ~ScratchFolder() {
+    ~ScratchFolder() { Remove(); }
+    void Remove() {
         if (!_path.empty()) {
             std::error_code ec;
             std::filesystem::remove_all(_path, ec);
+            _path.clear();
         }
     }
     ScratchFolder(const ScratchFolder&) = delete;
@@ -50,6 +58,44 @@ std::string Seconds(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", s);
     return text;
+}
+
+/// Writes `text` to `file` (made with mode 0644, or emptied); the reason when it can't.
+std::string WriteFile(const std::filesystem::path& file, std::string_view text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            return std::strerror(error);
+        }
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    if (::close(fd) != 0) {
+        return std::strerror(errno);
+    }
+    return {};
+}
+
+/// A plan stopped by SIGTERM or SIGINT has written nothing: its throw-away folder is removed
+/// and the program then ends by that signal, as a command that was cut short does.
+[[noreturn]] void EndBySignal(ScratchFolder& scratch) {
+    std::cerr << "busbay: plan: stopped by " << StopSignals::Name() << "; no script written\n";
+    scratch.Remove();
+    const int signal = StopSignals::Signal();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);
 }
 
 } // namespace
@@ -67,6 +113,9 @@ int RunPlan(const Options& given) {
     RunSummary summary;
     AutopilotReport report;
     int code = PlayHeadless(options, summary, nullptr, &report);
+    if (StopSignals::Requested()) {
+        EndBySignal(scratch);
+    }
     if (code != EXIT_DONE) {
         return code;
     }
@@ -96,11 +145,9 @@ int RunPlan(const Options& given) {
     double quit = *report.LevelEnd - report.LevelStart + QUIT_AFTER;
     text += "+" + Seconds(std::max(quit - written, 0.0)) + " quit\n";
 
-    std::ofstream out(options.PlanOut, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        std::cerr << "busbay: plan: can't write " << Engine::QuoteInput(options.PlanOut.string()) << "\n";
+    if (std::string problem = WriteFile(options.PlanOut, text); !problem.empty()) {
+        std::cerr << "busbay: plan: can't write " << Engine::QuoteInput(options.PlanOut.string()) << ": "
+                  << problem << "\n";
         return EXIT_BROKEN_DATA;
     }
     std::cout << summary.ToJson().dump() << std::endl;

@@ -3,6 +3,7 @@
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
 #include "platform/input/InputScript.hpp"
@@ -84,23 +85,23 @@ void ScriptHost::Pointer(const std::string& path, const char* what) {
             return;
         }
     }
-    // At most 80 characters of what the script wrote go into a message.
-    std::string quoted = path.size() > 80 ? path.substr(0, 77) + "..." : path;
+    // What the script wrote goes into a message escaped and cut, as every quoted input does.
+    const std::string quoted = Engine::QuoteInput(path);
     std::vector<Engine::GameObject*> found;
     if (ui) {
         ui->Refresh();
         found = ui->FindByPath(path);
     }
     if (found.empty()) {
-        throw Engine::ScriptActionError("no UI object '" + quoted + "'");
+        throw Engine::ScriptActionError("no UI object " + quoted);
     }
     if (found.size() > 1) {
         std::string which;
         for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
-            which += (i ? ", " : "") + found[i]->Path();
+            which += (i ? ", " : "") + Engine::EscapeInput(found[i]->Path());
         }
-        throw Engine::ScriptActionError("UI object '" + quoted +
-                                        "' is ambiguous: " + std::to_string(found.size()) + " match (" +
+        throw Engine::ScriptActionError("UI object " + quoted +
+                                        " is ambiguous: " + std::to_string(found.size()) + " match (" +
                                         which + (found.size() > 3 ? ", ..." : "") + ")");
     }
     // The pointer goes where a player's mouse or finger would: the centre of the object's
@@ -114,7 +115,7 @@ void ScriptHost::Pointer(const std::string& path, const char* what) {
             return;
         }
         if (_fingers.size() >= static_cast<std::size_t>(Engine::InputScript::MAX_TOUCHES)) {
-            throw Engine::ScriptActionError("no finger left for '" + quoted + "': " +
+            throw Engine::ScriptActionError("no finger left for " + quoted + ": " +
                                             std::to_string(_fingers.size()) + " are pressing already");
         }
         int id = 1;

@@ -4,10 +4,22 @@
 #include "app/PlanCommand.hpp"
 #include "app/Registrations.hpp"
 #include "app/SaveCommand.hpp"
+#include "app/StopSignals.hpp"
 
 #include <iostream>
 
+namespace {
+
+/// SIGTERM and SIGINT are caught before any other code of the program runs, even the
+/// registrations made before main: from the first millisecond on, a signal ends the run in order.
+__attribute__((constructor(101))) void CatchStopSignalsFirst() {
+    App::StopSignals::Install();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    App::StopSignals::Install();
     // The types that scene and asset files name were registered before main; a slip there is
     // reported here rather than as a crash with no message.
     if (int code = App::CheckRegistrations(std::cerr); code != 0) {

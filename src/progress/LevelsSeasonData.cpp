@@ -8,6 +8,9 @@ namespace Data {
 void LevelsSeasonData::LoadFields(const Engine::JsonFields& fields) {
     fields.Read("_name", _name);
     fields.Read("_levels", _levels);
+    if (_levels.empty()) {
+        fields.Fail("_levels", "a list of at least one level");
+    }
     for (size_t i = 0; i < _levels.size(); ++i) {
         if (!_levels[i]) {
             fields.At("_levels").Fail(std::to_string(i), "the id of a level, not null");

@@ -35,6 +35,17 @@ bool UIManager::RefuseWhileSwitching() const {
     return false;
 }
 
+bool UIManager::TakesPlayerSwitch(const std::string& what) {
+    if (_canBeShown) {
+        return true;
+    }
+    if (!_droppedPlayerSwitch) {
+        _droppedPlayerSwitch = true;
+        Engine::Log::Info("Ignored " + what + ": the screen is still changing");
+    }
+    return false;
+}
+
 void UIManager::ShowScreen(Base::UIScreen& screen, Callback lastScreenHidden, Callback newScreenShown) {
     if (RefuseWhileSwitching()) {
         return;
@@ -161,6 +172,9 @@ void UIManager::ScreenVisibilityChanged(Base::UIScreen& screen, bool visible) {
 }
 
 void UIManager::LateUpdate() {
+    if (_canBeShown) {
+        _droppedPlayerSwitch = false;
+    }
     const Base::UIScreen* active = _activeScreen.Get();
     // A popup counts while it is fully shown and its object is on screen (not under a hidden
     // parent).

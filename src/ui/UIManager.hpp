@@ -45,6 +45,11 @@ public:
 
     /// False while a switch is under way.
     bool CanBeShown() const { return _canBeShown; }
+    /// Whether a switch the player asks for (`what`: a button's or Escape's "back to the main
+    /// menu") can start now. While another is under way (a fade, a level loading) the request is
+    /// simply dropped: false, with one info line for the whole switch however often the player
+    /// asks, instead of the refusal's error.
+    bool TakesPlayerSwitch(const std::string& what);
     /// The active full screen, or null.
     Base::UIScreen* ActiveScreen() const { return _activeScreen.Get(); }
     UIContext* Context() const { return _context.Get(); }
@@ -68,6 +73,8 @@ private:
     Engine::Ref<UIContext> _context;
     Engine::Ref<Base::UIScreen> _activeScreen;
     bool _canBeShown = true;
+    /// A player's request was dropped during the switch under way (said once).
+    bool _droppedPlayerSwitch = false;
     const Base::UIScreen* _reportedScreen = nullptr;
     std::vector<Engine::Ref<Base::UIScreen>> _shownScreens;
     std::vector<std::string> _popups;

@@ -29,6 +29,18 @@ std::function<void(const fs::path&)> Edit(std::string file, std::function<void(J
         WriteJson(assets / file, json);
     };
 }
+/// Replaces the first `from` in the text of one file of an assets folder.
+std::function<void(const fs::path&)> EditText(std::string file, std::string from, std::string to) {
+    return [file, from, to](const fs::path& assets) {
+        std::ifstream in(assets / file, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        in.close();
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(assets / file, std::ios::binary) << text;
+    };
+}
 Json& FirstLayoutFields(Json& scene) {
     return scene["objects"][0]["children"][0]["components"][0]["fields"];
 }
@@ -94,6 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
             "scenes/Level01.json:/objects/0/children/0/components/0/fields/_spawnPositon: expected the "
             "field \"_spawnPosition\", which is required, not \"_spawnPositon\""},
+        BrokenAsset{"NumberTooLargeForADouble",
+                    EditText("scenes/Level01.json", "\"position\": [\n         0,", "\"position\": [\n 1e999,"),
+                    "scenes/Level01.json:/objects/0/children/0/children/0/transform/position/0: expected a "
+                    "number within the range of a double, not '1e999'"},
+        BrokenAsset{"SyntaxErrorWithRawBytes",
+                    EditText("settings/GameSettings.json", "{", std::string("{\"_x\": \x1b\xff\x01", 11)),
+                    "settings/GameSettings.json:/_x: expected valid JSON (line 1, column ", false},
         BrokenAsset{"UnknownKeyOfAnObject",
                     Edit("scenes/Level01.json", [](Json& s) { s["objects"][0]["colour"] = "red"; }),
                     "scenes/Level01.json:/objects/0/colour: expected a field of an object description"},
@@ -114,6 +133,31 @@ INSTANTIATE_TEST_SUITE_P(
             "installers/CollectionInstaller.json:/fields/_achievements/1: expected an achievement whose _id "
             "is not used by another one (\"first-bump\" is)",
             false},
+        BrokenAsset{"LevelSaveIdUsedTwice",
+                    Edit("catalogue/levels/s1-02.json", [](Json& l) { l["fields"]["_saveId"] = "s1-01"; }),
+                    "catalogue/seasons/s1.json:/fields/_levels/1: expected a level whose _saveId no other "
+                    "level has ('s1-01' is also the save id of level 0 of catalogue/seasons/s1.json)",
+                    false},
+        BrokenAsset{"LevelListedTwice",
+                    Edit("catalogue/seasons/s1.json",
+                         [](Json& s) { s["fields"]["_levels"][2] = "catalogue/levels/s1-02"; }),
+                    "catalogue/seasons/s1.json:/fields/_levels/2: expected a level whose _saveId no other "
+                    "level has ('s1-02' is also the save id of level 1 of catalogue/seasons/s1.json)",
+                    false},
+        BrokenAsset{"NoBus",
+                    Edit("installers/CollectionInstaller.json",
+                         [](Json& c) { c["fields"]["_buses"] = Json::array(); }),
+                    "installers/CollectionInstaller.json:/fields/_buses: expected a list of at least one bus",
+                    false},
+        BrokenAsset{"NoSeason",
+                    Edit("installers/CollectionInstaller.json",
+                         [](Json& c) { c["fields"].erase("_levelSeasons"); }),
+                    "installers/CollectionInstaller.json:/fields/_levelSeasons: expected a list of at least "
+                    "one season",
+                    false},
+        BrokenAsset{"SeasonWithoutALevel",
+                    Edit("catalogue/seasons/s1.json", [](Json& s) { s["fields"]["_levels"] = Json::array(); }),
+                    "catalogue/seasons/s1.json:/fields/_levels: expected a list of at least one level", false},
         BrokenAsset{
             "AchievementIconThatIsNoGlyph",
             Edit("catalogue/achievements/first-bump.json",
@@ -127,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
             "catalogue/levels/s1-02.json:/fields/_sceneName: expected the name of a scene in "
             "scenes/build.json (Startup, Menu, Level01, Level02), not 'Level09'",
             false},
+        BrokenAsset{"TextMissingInAShippedLanguage",
+                    Edit("locale/de.json", [](Json& t) { t.erase("ui.play"); }),
+                    "locale/de.json:/ui.play: expected a text for 'ui.play', which locale/en.json has", false},
+        BrokenAsset{"TextOfNoLanguage",
+                    [](const fs::path& assets) {
+                        for (const char* table : {"locale/en.json", "locale/de.json"}) {
+                            Edit(table, [](Json& t) { t.erase("bus.city.name"); })(assets);
+                        }
+                    },
+                    "catalogue/buses/city.json:/fields/_name: expected the key of a text in locale/en.json, not "
+                    "'bus.city.name'",
+                    false},
+        BrokenAsset{"SaveKeyThatIsANumber",
+                    Edit("settings/save-encryption.json", [](Json& s) { s["key"] = 12345678; }),
+                    "settings/save-encryption.json:/key: expected the save encryption key as a string of at least "
+                    "32 printable ASCII characters, not a number",
+                    false},
         BrokenAsset{"ClipWithoutItsSoundFile",
                     Edit("sounds/alarm.json", [](Json& a) { a["fields"]["file"] = "sounds/alarm-old.wav"; }),
                     "sounds/alarm.json:/fields/file: expected an existing, readable sound file, but "

@@ -45,12 +45,35 @@ TEST_F(ProgramTest, ScriptDrivesTheRunUntilQuit) {
     EXPECT_EQ(summary["frames"], 60);
 }
 
-TEST_F(ProgramTest, SameScriptGivesTheSameSummary) {
+TEST_F(ProgramTest, SameScriptGivesTheSameSummaryAndTheSameLog) {
     std::string script = Script("+0.25 down W\n+1 up W\nfocus lost\n+0.1 focus gained\n+0.4 quit\n");
     auto first = Run({"--headless", "--data-dir", DataDir(), "--script", script});
     auto second = Run({"--headless", "--data-dir", DataDir(), "--script", script});
     ASSERT_EQ(first.ExitCode, 0) << first.Err;
     EXPECT_EQ(first.LastLine(), second.LastLine());
+    // Stamped with the virtual clock's time, the lines are the same bytes in both runs.
+    EXPECT_EQ(first.Err, second.Err);
+    EXPECT_NE(first.Err.find("\n2026-01-01T00:00:01.750Z info: Music manager disposed\n"), std::string::npos)
+        << first.Err;
+}
+
+TEST_F(ProgramTest, EachRunStartsItsLogWithTheVersionAndItsArgumentsEscaped) {
+    const std::string odd = "tab\there\x1b[0m\xff";
+    auto r = Run({"--headless", "--data-dir", DataDir(), "--seconds", "0.5", "--level", odd});
+    EXPECT_EQ(r.ExitCode, 2) << "no such level";
+    r = Run({"--headless", "--data-dir", DataDir(), "--seconds", "0.5"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const std::string marker =
+        "2026-01-01T00:00:00.000Z info: busbay " BUSBAY_VERSION " starts: '--assets' '";
+    EXPECT_EQ(r.Err.rfind(marker, 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find("' '--headless' '--data-dir' '"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("' '--seconds' '0.5'\n"), std::string::npos) << r.Err;
+    // The log keeps both runs, each from its own first line; what the first was given is escaped.
+    std::ifstream in(scratch.Path() / "data" / "busbay.log");
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(log.rfind(marker, 0), 0u) << log;
+    EXPECT_NE(log.find("'--level' 'tab\\there\\x1B[0m\\xFF'\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n" + marker), std::string::npos) << log;
 }
 
 struct BadRun {

@@ -56,12 +56,18 @@ TEST_F(ScriptClickTest, ClickFindsTheObjectByTheNamesAlongItsPathAndClicksItsCen
 
 TEST_F(ScriptClickTest, APathThatNamesNothingOrSeveralObjectsStopsTheScriptAtItsLine) {
     struct Case {
-        const char* Script;
-        const char* Message;
+        std::string Script;
+        std::string Message;
     };
     for (const Case& c :
          {Case{"# menu\nclick Buttons/MainMenu/PlayBtn\n",
                "script:2: no UI object 'Buttons/MainMenu/PlayBtn'"},
+          // What the script wrote is escaped as every quoted input is: control bytes, an escape
+          // sequence, ill-formed UTF-8 and a NUL, which does not cut the message.
+          Case{std::string("click Main\x1b[31mMenu\xff\x01", 21) + std::string(1, '\0') + "X/Btn\n",
+               "script:1: no UI object 'Main\\x1B[31mMenu\\xFF\\x01\\x00X/Btn'"},
+          Case{"click " + std::string(100, 'a') + "\n",
+               "script:1: no UI object '" + std::string(80, 'a') + "'... (100 bytes)"},
           Case{"click PlayBtn\n", "script:1: UI object 'PlayBtn' is ambiguous: 2 match "
                                   "(UI/MainMenu/Buttons/PlayBtn, UI/Settings/Buttons/PlayBtn)"}}) {
         try {
@@ -94,6 +100,48 @@ TEST(ScriptClickProgramTest, ARunStopsWithExitCode2OnAMissingUiObjectAndOtherwis
     auto summary = nlohmann::json::parse(ok.LastLine());
     EXPECT_EQ(summary["screen"], "LoadingScreen") << "the first screen, while start-up loads";
     EXPECT_EQ(summary["popups"], nlohmann::json::array());
+}
+
+TEST(ScriptClickProgramTest, InputThatComesWhileTheScreensChangeIsDroppedWithOneInfoLine) {
+    Testing::TempDir scratch;
+    const auto data = (scratch.Path() / "data").string();
+    const auto run = [&](const std::string& script) {
+        scratch.Write("run.txt", script);
+        return Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", data,
+                                   "--script", (scratch.Path() / "run.txt").string()},
+                                  scratch.Path());
+    };
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+
+    // Escape, again and again, while the level loads behind the loading screen: ignored.
+    std::string escapes = "wait-scene 1\n+0.7 click MainMenu/PlayBtn\n+0.5 click SeasonLevelList/Item1\n"
+                          "+0.5 click PreparationScreen/PlayBtn\n";
+    for (int i = 0; i < 30; ++i) {
+        escapes += "+0.05 tap Escape\n";
+    }
+    auto loading = run(escapes + "+2 quit\n");
+    ASSERT_EQ(loading.ExitCode, 0) << loading.Err;
+    EXPECT_EQ(count(loading.Err, "Can't show screen"), 0u) << loading.Err;
+    EXPECT_EQ(count(loading.Err, "info: Ignored back to the main menu: the screen is still changing\n"), 1u)
+        << loading.Err;
+    EXPECT_EQ(nlohmann::json::parse(loading.LastLine())["screen"], "Overlay")
+        << "the level came all the same";
+
+    // A click while the loading screen fades out over the menu lands on it, and is dropped.
+    auto early = run("wait-scene 1\n+0.1 click MainMenu/PlayBtn\n+1 quit\n");
+    ASSERT_EQ(early.ExitCode, 0) << early.Err;
+    EXPECT_EQ(count(early.Err,
+                    "info: A click on UI/LoadingScreen was dropped: it takes no input now (a screen "
+                    "fading in or out takes none)\n"),
+              1u)
+        << early.Err;
+    EXPECT_EQ(nlohmann::json::parse(early.LastLine())["screen"], "MainMenu");
 }
 
 } // namespace

@@ -121,6 +121,14 @@ TEST_F(AutopilotRun, PlanWritesTheSameScriptEveryTimeAndItReplaysTheWin) {
     EXPECT_EQ(summary["stars"], 3);
 }
 
+TEST_F(AutopilotRun, PlanThatCannotWriteItsFileSaysWhy) {
+    auto run =
+        Run({"plan", "--level", "s1-01", "--out", (scratch.Path() / "no-such-folder" / "a.txt").string()});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_THAT(run.Err, HasSubstr("busbay: plan: can't write '"));
+    EXPECT_THAT(run.Err, HasSubstr(": No such file or directory\n"));
+}
+
 TEST_F(AutopilotRun, BadUsageIsRefused) {
     struct Case {
         std::vector<std::string> Args;
@@ -133,6 +141,8 @@ TEST_F(AutopilotRun, BadUsageIsRefused) {
          "--autopilot and --script both drive the bus"},
         {{"plan", "--level", "s1-01"}, "--out"},
         {{"plan", "--level", "s9-99", "--out", "x.txt"}, "no level 's9-99'"},
+        {{"plan", "--level", "s1-01", "--out", "x.txt", "--assets", "/no/such/assets"},
+         "--assets: there is no folder '/no/such/assets'"},
     };
     for (const Case& c : cases) {
         auto run = Run(c.Args);

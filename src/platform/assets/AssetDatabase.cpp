@@ -1,5 +1,6 @@
 #include "platform/assets/AssetDatabase.hpp"
 
+#include "platform/assets/AssetJson.hpp"
 #include "platform/assets/AssetRegistry.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/engine/EngineContext.hpp"
@@ -43,12 +44,7 @@ const nlohmann::json& AssetDatabase::Json(const std::string& relativePath) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json parsed;
-    try {
-        parsed = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw AssetError(relativePath, "", std::string("valid JSON (") + e.what() + ")");
-    }
+    nlohmann::json parsed = ParseAssetJson(text.str(), relativePath);
     return *_json.emplace(relativePath, std::make_unique<nlohmann::json>(std::move(parsed))).first->second;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/assets/JsonFields.hpp"
 
+#include "platform/engine/MessageText.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -95,15 +97,8 @@ const std::set<std::string>* FieldUse::Keys(const nlohmann::json& object) const 
 }
 
 std::string JsonFields::Excerpt(const std::string& text) {
-    if (text.size() <= MAX_QUOTED) {
-        return text;
-    }
-    // Cut before a UTF-8 continuation byte, never inside a character.
-    size_t end = MAX_QUOTED;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return text.substr(0, end) + "...";
+    // Escaped and cut as every quoted input is.
+    return EscapeInput(text, MAX_QUOTED);
 }
 
 void JsonFields::FailMissing(const std::string& key) const {

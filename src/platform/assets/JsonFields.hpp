@@ -104,7 +104,8 @@ public:
 
     /// Most characters of authored text that an error message quotes.
     static constexpr size_t MAX_QUOTED = 80;
-    /// `text` cut to MAX_QUOTED characters (whole UTF-8 characters), with "..." when cut.
+    /// `text` escaped and cut to MAX_QUOTED characters as EscapeInput does (`...` and the size
+    /// in bytes when cut).
     static std::string Excerpt(const std::string& text);
 
     /// Escapes a key for a JSON pointer ('~' as "~0", '/' as "~1").

@@ -1,15 +1,19 @@
 #include "platform/assets/Localization.hpp"
 
 #include "platform/assets/AssetError.hpp"
+#include "platform/assets/AssetJson.hpp"
 #include "platform/assets/JsonFields.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace Engine {
 namespace {
@@ -117,9 +121,44 @@ std::string Localization::Get(const std::string& key) const {
         return it->second;
     }
     if (_reported.insert(key).second) {
-        Log::Error("Localization: no text for '" + key + "' in '" + _language + "'");
+        Log::Error("Localization: no text for " + QuoteInput(key) + " in '" + _language + "'");
     }
     return key;
+}
+
+bool Localization::Has(const std::string& key) const {
+    return _current.contains(key) || _english.contains(key);
+}
+
+void Localization::CheckShippedTables(const std::filesystem::path& assetsDir) {
+    const Table english = ReadTable(assetsDir, FALLBACK_LANGUAGE);
+    std::vector<std::string> languages;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(assetsDir / "locale", ec)) {
+        const std::filesystem::path& file = entry.path();
+        if (file.extension() == ".json" && IsLanguageCode(file.stem().string()) &&
+            file.stem() != FALLBACK_LANGUAGE) {
+            languages.push_back(file.stem().string());
+        }
+    }
+    std::sort(languages.begin(), languages.end());
+    for (const std::string& language : languages) {
+        const Table table = ReadTable(assetsDir, language);
+        for (const auto& [key, text] : english) {
+            if (!table.contains(key)) {
+                throw AssetError(TableFile(language), "/" + JsonFields::Escape(key),
+                                 "a text for " + QuoteInput(key) + ", which " + TableFile(FALLBACK_LANGUAGE) +
+                                     " has (every language has a text for every key)");
+            }
+        }
+        for (const auto& [key, text] : table) {
+            if (!english.contains(key)) {
+                throw AssetError(TableFile(FALLBACK_LANGUAGE), "/" + JsonFields::Escape(key),
+                                 "a text for " + QuoteInput(key) + ", which " + TableFile(language) +
+                                     " has (every language has a text for every key)");
+            }
+        }
+    }
 }
 
 Localization::Table Localization::ReadTable(const std::filesystem::path& assetsDir,
@@ -131,12 +170,7 @@ Localization::Table Localization::ReadTable(const std::filesystem::path& assetsD
     }
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw AssetError(file, "", std::string("valid JSON (") + e.what() + ")");
-    }
+    nlohmann::json json = ParseAssetJson(text.str(), file);
     JsonFields root(json, file);
     if (!json.is_object()) {
         root.Fail("an object of texts by key");

@@ -44,6 +44,16 @@ public:
     /// The language whose table is shown: the one asked for, or "en" when it has no table.
     const std::string& Language() const { return _language; }
 
+    /// Whether the current language or English has a text for `key`.
+    bool Has(const std::string& key) const;
+
+    /// Checks the tables a game ships, `locale/*.json` below `assetsDir`, against each other:
+    /// every one must have a text for every key of `locale/en.json`, and English one for every
+    /// key of the others. Throws AssetError for the first key missing, naming the table that
+    /// lacks it and the key as the JSON pointer (`locale/de.json:/ui.play`), or for a malformed
+    /// table.
+    static void CheckShippedTables(const std::filesystem::path& assetsDir);
+
     /// The text for `key`: from the current language, else from English, else the key itself.
     /// A key found in neither table logs one error the first time it is asked for, so a screen
     /// that asks every frame does not flood the log.

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioMixer.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ AudioSource::~AudioSource() {
 
 void AudioSource::Play() {
     if (!IsActiveAndEnabled()) {
-        Log::Error("Can't play a disabled audio source on '" + GetGameObject().Path() + "'");
+        Log::Error("Can't play a disabled audio source on " + QuoteInput(GetGameObject().Path()));
         return;
     }
     IAudioBackend& backend = AudioListener::Backend();
@@ -34,7 +35,7 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale) {
     if (!IsActiveAndEnabled()) {
-        Log::Error("Can't play a disabled audio source on '" + GetGameObject().Path() + "'");
+        Log::Error("Can't play a disabled audio source on " + QuoteInput(GetGameObject().Path()));
         return;
     }
     if (!clip) {

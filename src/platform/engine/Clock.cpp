@@ -22,7 +22,8 @@ long SystemClock::LocalOffsetSeconds() const {
 
 std::chrono::system_clock::time_point VirtualClock::UtcNow() const {
     using namespace std::chrono;
-    auto since = duration_cast<system_clock::duration>(duration<double>(_seconds));
+    // Rounded, not cut: 105 frames of 1/60 s add up to a hair under 1.75 s, and read as 1.75.
+    auto since = round<system_clock::duration>(duration<double>(_seconds));
     return system_clock::time_point(seconds(_epoch)) + since;
 }
 

@@ -1,6 +1,10 @@
 #include "platform/engine/Log.hpp"
 
+#include "platform/engine/Clock.hpp"
+
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +14,7 @@ namespace {
 
 struct LogState {
     bool toStderr = true;
+    const IClock* clock = nullptr;
     int quietCaptures = 0;
     int fileFd = -1;
     std::filesystem::path filePath;
@@ -61,8 +66,8 @@ void RotateLogFile(LogState& s) {
     // When it can't be moved, rather start the file over than let it grow without end.
     const bool moved = ::rename(s.filePath.c_str(), previous.c_str()) == 0;
     if (!OpenLogFile(s, !moved)) {
-        WriteAll(STDERR_FILENO,
-                 "error: Can't open log file " + s.filePath.string() + " again; logging to stderr only\n");
+        WriteAll(STDERR_FILENO, Log::Stamp() + " error: Can't open log file " + s.filePath.string() +
+                                    " again; logging to stderr only\n");
     }
 }
 
@@ -91,10 +96,37 @@ void Log::Error(std::string_view message) {
     Write(LogLevel::Error, message);
 }
 
+std::string Log::Stamp() {
+    using namespace std::chrono;
+    const LogState& s = State();
+    const system_clock::time_point now = s.clock ? s.clock->UtcNow() : system_clock::now();
+    const long long ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
+    // Whole seconds and milliseconds, rounded down also before 1970.
+    long long secondsPart = ms / 1000;
+    long long msPart = ms % 1000;
+    if (msPart < 0) {
+        msPart += 1000;
+        --secondsPart;
+    }
+    const std::time_t seconds = static_cast<std::time_t>(secondsPart);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(msPart));
+    return text;
+}
+
+void Log::SetClock(const IClock* clock) {
+    State().clock = clock;
+}
+
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     std::string line;
-    line.reserve(message.size() + 8);
+    line.reserve(message.size() + STAMP_BYTES + 8);
+    line += Stamp();
+    line += ' ';
     line += level == LogLevel::Error ? "error: " : "info: ";
     line += message;
     line += '\n';
@@ -144,6 +176,15 @@ int Log::AddSink(Sink sink) {
 void Log::RemoveSink(int handle) {
     auto& sinks = State().sinks;
     std::erase_if(sinks, [handle](const auto& entry) { return entry.first == handle; });
+}
+
+LogClockScope::LogClockScope(const IClock& clock)
+    : _previous(State().clock) {
+    Log::SetClock(&clock);
+}
+
+LogClockScope::~LogClockScope() {
+    Log::SetClock(_previous);
 }
 
 LogCapture::LogCapture(bool quiet)

@@ -10,8 +10,15 @@ namespace Engine {
 
 enum class LogLevel { Info, Error };
 
+class IClock;
+
 /// The engine log: plain-text info and error lines, written to stderr and, once a data
 /// folder is known, appended to `<data-dir>/busbay.log`. Main thread only.
+///
+/// Each line starts with its moment in UTC, ISO 8601 with milliseconds, then its level:
+/// `2026-12-26T01:02:03.456Z info: Achievements initialized`. The moment comes from the run's
+/// clock (SetClock: a headless run's virtual clock, so two runs log the same bytes), or from the
+/// machine's clock while none is set. Sinks receive the message alone.
 ///
 /// The file is kept under MAX_FILE_BYTES: a line that would take it to that size first moves
 /// it to `<file>.1` (replacing an older one) and starts a new file, so one previous file is
@@ -22,6 +29,8 @@ public:
 
     /// The log file always stays smaller than this many bytes (1 MB).
     static constexpr size_t MAX_FILE_BYTES = 1'000'000;
+    /// The bytes of a line's moment and the space after it, `2026-12-26T01:02:03.456Z `.
+    static constexpr size_t STAMP_BYTES = 25;
 
     static void Info(std::string_view message);
     static void Error(std::string_view message);
@@ -33,10 +42,27 @@ public:
     static void CloseFile();
     /// Whether lines reach stderr (on by default).
     static void SetStderr(bool enabled);
+    /// The clock whose UTC time stamps the lines; null for the machine's. Not owned: whoever
+    /// sets one sets null again before it goes (LogClockScope does both).
+    static void SetClock(const IClock* clock);
+    /// The stamp a line written now starts with, `2026-12-26T01:02:03.456Z`.
+    static std::string Stamp();
 
     /// Extra receivers of every line, in the order added. Returns a handle for RemoveSink.
     static int AddSink(Sink sink);
     static void RemoveSink(int handle);
+};
+
+/// Stamps the log's lines with `clock` while it exists, then with the one before.
+class LogClockScope {
+public:
+    explicit LogClockScope(const IClock& clock);
+    ~LogClockScope();
+    LogClockScope(const LogClockScope&) = delete;
+    LogClockScope& operator=(const LogClockScope&) = delete;
+
+private:
+    const IClock* _previous;
 };
 
 struct LogLine {

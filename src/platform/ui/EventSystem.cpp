@@ -1,8 +1,11 @@
 #include "platform/ui/EventSystem.hpp"
 
 #include "platform/engine/GameObject.hpp"
+#include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "platform/input/InputState.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/PointerEvents.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/Selectable.hpp"
@@ -232,6 +235,7 @@ void EventSystem::Down(Pointer& p) {
     p.Cancelled = false;
     p.PressPosition = p.Position;
     GameObject* hit = HitTest(p.Position);
+    ReportDroppedPress(hit);
     Component* target = HandlerFrom(hit, [](IPointerHandler&) { return true; });
     p.Pressed = target;
     p.Dragged = HandlerFrom(hit, [](IPointerHandler& h) { return h.WantsDrag(); });
@@ -249,6 +253,21 @@ void EventSystem::Down(Pointer& p) {
         Select(selectable, false);
     } else {
         _ringVisible = false;
+    }
+}
+
+void EventSystem::ReportDroppedPress(GameObject* hit) {
+    // A group that stops pointers but takes no input (a screen fading in or out) swallows the
+    // press: nothing under it gets it and nothing in it answers. Say so, or the player's (or a
+    // script's) click is lost without a word.
+    for (GameObject* o = hit; o; o = o->Parent()) {
+        if (const auto* group = o->GetComponent<CanvasGroup>();
+            group && group->Enabled() && !group->Interactable()) {
+            Log::Info("A click on " + EscapeInput(hit->Path()) +
+                      " was dropped: " + (o == hit ? std::string("it") : EscapeInput(o->Path())) +
+                      " takes no input now (a screen fading in or out takes none)");
+            return;
+        }
     }
 }
 

@@ -96,6 +96,8 @@ private:
     void Move(Pointer& p, glm::vec2 position);
     void Down(Pointer& p);
     void Up(Pointer& p);
+    /// Logs a press that lands on a part of the interface that takes no input now.
+    void ReportDroppedPress(GameObject* hit);
     void Scroll(glm::vec2 position, float notches);
     void Navigate(glm::ivec2 direction);
     void Submit();

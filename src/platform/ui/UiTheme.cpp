@@ -2,6 +2,7 @@
 
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MessageText.hpp"
 #include "platform/render/FontFace.hpp"
 
 #include <nlohmann/json.hpp>
@@ -19,7 +20,7 @@ void ReportMissing(const std::string& what, const std::string& name) {
     auto& reported = Reported();
     std::string key = what + ":" + name;
     if (reported.insert(key).second) {
-        Log::Error("The interface theme has no " + what + " '" + name.substr(0, 80) + "'");
+        Log::Error("The interface theme has no " + what + " " + QuoteInput(name));
     }
 }
 

@@ -111,7 +111,8 @@ void AchievementsScreen::OnShowStart() {
 
 void AchievementsScreen::BackPressed() {
     UIManager* manager = GetUIManager();
-    if (MainMenu* menu = _menu.Get(); manager && menu) {
+    if (MainMenu* menu = _menu.Get();
+        manager && menu && manager->TakesPlayerSwitch("back to the main menu")) {
         manager->ShowScreen(*menu);
     }
 }

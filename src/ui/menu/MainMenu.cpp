@@ -52,14 +52,16 @@ void MainMenu::OnShowStart() {
 
 void MainMenu::PlayPress() {
     UIManager* manager = GetUIManager();
-    if (PreparationScreen* preparation = _preparationScreen.Get(); manager && preparation) {
+    if (PreparationScreen* preparation = _preparationScreen.Get();
+        manager && preparation && manager->TakesPlayerSwitch("Play")) {
         manager->ShowScreen(*preparation);
     }
 }
 
 void MainMenu::AchievementsPress() {
     UIManager* manager = GetUIManager();
-    if (AchievementsScreen* achievements = _achievementsScreen.Get(); manager && achievements) {
+    if (AchievementsScreen* achievements = _achievementsScreen.Get();
+        manager && achievements && manager->TakesPlayerSwitch("Achievements")) {
         manager->ShowScreen(*achievements);
     }
 }

@@ -140,6 +140,9 @@ void PreparationScreen::PlayPress() {
         SetPlayButtonShown(false);
         return;
     }
+    if (UIManager* manager = GetUIManager(); manager && !manager->TakesPlayerSwitch("Play")) {
+        return;
+    }
     Core::GameManager* gameManager = Core::GameManager::Instance();
     if (!gameManager) {
         Engine::Log::Error("Can't start level " + _selectedLevel->SaveId() + ": there is no game manager");
@@ -150,7 +153,8 @@ void PreparationScreen::PlayPress() {
 
 void PreparationScreen::MenuPress() {
     UIManager* manager = GetUIManager();
-    if (MainMenu* menu = _mainMenu.Get(); manager && menu) {
+    if (MainMenu* menu = _mainMenu.Get();
+        manager && menu && manager->TakesPlayerSwitch("back to the main menu")) {
         manager->ShowScreen(*menu);
     }
 }

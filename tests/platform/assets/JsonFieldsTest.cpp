@@ -81,10 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JsonFieldsTest, AnUnknownKeyIsQuotedToEightyCharacters) {
     std::string key(300, 'k');
     AssetError e = ErrorOf(R"({"mode": 1, ")" + key + R"(": 0})");
-    std::string quoted = key.substr(0, JsonFields::MAX_QUOTED) + "...";
+    std::string quoted = key.substr(0, JsonFields::MAX_QUOTED) + "... (300 bytes)";
     EXPECT_EQ(e.Pointer, "/fields/" + quoted);
     EXPECT_NE(e.Expected.find("\"" + quoted + "\" is not one"), std::string::npos) << e.Expected;
     EXPECT_EQ(e.Expected.find(key.substr(0, JsonFields::MAX_QUOTED + 1)), std::string::npos);
+    // Escaped as every quoted input is.
+    AssetError raw = ErrorOf(R"({"mode": 1, "a\u001b[2Jb": 0})");
+    EXPECT_NE(raw.Expected.find(R"("a\x1B[2Jb" is not one)"), std::string::npos) << raw.Expected;
 }
 
 TEST(JsonFieldsTest, AComponentThatReadsNothingHasNoFields) {

@@ -177,7 +177,7 @@ TEST_P(MalformedTemplateTest, FailsWithFilePointerAndWhatWasExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedTemplateTest,
     ::testing::Values(
-        BadAsset{"NotJson", "{\"object\": ", "", "valid JSON"},
+        BadAsset{"NotJson", "{\"object\": ", "/object", "valid JSON"},
         BadAsset{"NoObject", "{}", "/object", "a field \"object\""},
         BadAsset{"NoName", R"({"object":{}})", "/object/name", "a field \"name\""},
         BadAsset{"UnknownType", R"({"object":{"name":"A","components":[{"type":"Nope"}]}})",
