@@ -152,14 +152,49 @@ void UIManager::ShowAdsPopup() {
 }
 
 void UIManager::LateUpdate() {
+    Engine::UiSystem* ui = Engine::UiSystem::Of(Engine::World::Current());
     const Base::UIScreen* active = _activeScreen.Get();
-    if (active == _reportedScreen) {
+    if (active != _reportedScreen) {
+        _reportedScreen = active;
+        if (ui) {
+            ui->SetActiveScreen(active ? active->TypeName() : "");
+        }
+    }
+    ReportPopups(ui);
+}
+
+void UIManager::ReportPopups(Engine::UiSystem* ui) {
+    if (!ui) {
         return;
     }
-    _reportedScreen = active;
-    if (Engine::UiSystem* ui = Engine::UiSystem::Of(Engine::World::Current())) {
-        ui->SetActiveScreen(active ? active->TypeName() : "");
+    if (!_screensFound) {
+        // The screens of the interface root live for the run: found once.
+        _screensFound = true;
+        if (UIContext* context = _context.Get()) {
+            for (Base::UIScreen* screen : context->GetGameObject().GetComponentsInChildren<Base::UIScreen>(true)) {
+                _screens.emplace_back(screen);
+            }
+        }
     }
+    // Every visible screen over the active one is a popup, in drawing order (bottom to top).
+    _popupsNow.clear();
+    for (const Engine::Ref<Base::UIScreen>& ref : _screens) {
+        const Base::UIScreen* screen = ref.Get();
+        if (screen && screen != _activeScreen.Get() && screen->IsVisible() &&
+            screen->GetGameObject().ActiveInHierarchy()) {
+            _popupsNow.push_back(screen);
+        }
+    }
+    if (_popupsNow == _reportedPopups) {
+        return;
+    }
+    _reportedPopups = _popupsNow;
+    std::vector<std::string> names;
+    names.reserve(_popupsNow.size());
+    for (const Base::UIScreen* screen : _popupsNow) {
+        names.emplace_back(screen->TypeName());
+    }
+    ui->SetVisiblePopups(std::move(names));
 }
 
 REGISTER_COMPONENT(UIManager)

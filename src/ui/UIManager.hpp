@@ -4,6 +4,12 @@
 #include "platform/engine/Task.hpp"
 #include "ui/base/UIScreen.hpp"
 
+#include <vector>
+
+namespace Engine {
+class UiSystem;
+} // namespace Engine
+
 namespace UI {
 
 class UIContext;
@@ -50,17 +56,23 @@ public:
 
 protected:
     void Awake() override;
-    /// Tells the interface which screen is active, for the run summary.
+    /// Tells the interface which screen is active and which popups are visible over it, for
+    /// the run summary.
     void LateUpdate() override;
 
 private:
     static Engine::Task<> WaitUntilFree(Engine::Ref<UIManager> manager);
     bool RefuseWhileSwitching() const;
+    void ReportPopups(Engine::UiSystem* ui);
 
     Engine::Ref<UIContext> _context;
     Engine::Ref<Base::UIScreen> _activeScreen;
     bool _canBeShown = true;
     const Base::UIScreen* _reportedScreen = nullptr;
+    bool _screensFound = false;
+    std::vector<Engine::Ref<Base::UIScreen>> _screens;
+    std::vector<const Base::UIScreen*> _popupsNow;
+    std::vector<const Base::UIScreen*> _reportedPopups;
 };
 
 } // namespace UI

@@ -2,6 +2,7 @@
 
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/JsonFields.hpp"
+#include "platform/assets/LoadContext.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/World.hpp"
@@ -53,11 +54,31 @@ IRenderImageListener* ChangingListener(Component& component) {
 
 void Camera::LoadFields(const JsonFields& fields) {
     fields.Read("background", _background);
+    fields.Read("targetTexture", _targetTexture);
 }
 
 Camera* Camera::Main() {
     const RenderContext* context = RenderContext::TryCurrent();
-    return !context || context->EnabledCameras.empty() ? nullptr : context->EnabledCameras.front();
+    if (!context) {
+        return nullptr;
+    }
+    for (Camera* camera : context->EnabledCameras) {
+        if (!camera->_targetTexture) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+void Camera::TargetCameras(std::vector<Camera*>& out) {
+    out.clear();
+    if (const RenderContext* context = RenderContext::TryCurrent()) {
+        for (Camera* camera : context->EnabledCameras) {
+            if (camera->_targetTexture) {
+                out.push_back(camera);
+            }
+        }
+    }
 }
 
 void Camera::OnEnable() {
