@@ -318,7 +318,7 @@ win_screen = dialog("WinScreen",
                     c("WinScreen", _menuBtn=W + "/Buttons/MenuBtn", _restartBtn=W + "/Buttons/RestartBtn",
                       _nextLvlBtn=W + "/Buttons/NextLvlBtn", _stars=win_star_paths, _timeText=W + "/Time/Text",
                       _newBestText=W + "/NewBest"),
-                    900, 680, [
+                    900, 760, [
                         label("Title", rect(0, 40, 820, 110, anchor=(0.5, 0), pivot=(0.5, 0)), key="ui.parked",
                               size="title", font="bold", align="center", shrinkToFit=True),
                         ui("Stars", rect(0, 180, 510, 150, anchor=(0.5, 0), pivot=(0.5, 0)), children=win_stars),
@@ -326,7 +326,7 @@ win_screen = dialog("WinScreen",
                             ui("Icon", rect(0, 0, 60, 60, anchor=(0, 0.5), pivot=(0, 0.5)), icon("timer", "textMuted")),
                             label("Text", rect(76, 0, 224, 80, anchor=(0, 0.5), pivot=(0, 0.5)), literal="00:00",
                                   size=60, font="bold")]),
-                        ui("NewBest", rect(0, 452, 300, 56, anchor=(0.5, 0), pivot=(0.5, 0)),
+                        ui("NewBest", rect(0, 466, 300, 56, anchor=(0.5, 0), pivot=(0.5, 0)),
                            image("good", radius="pill", raycastTarget=False),
                            children=[label("Label", stretch(), key="ui.newBest", size="caption", font="bold",
                                            color="onAccent", align="center", shrinkToFit=True)]),
@@ -360,7 +360,7 @@ PS = O + "/PauseScreen/Card"
 pause_screen = dialog("PauseScreen",
                       c("PauseScreen", _menuBtn=PS + "/Buttons/MenuBtn", _restartBtn=PS + "/Buttons/RestartBtn",
                         _continueBtn=PS + "/Buttons/ContinueBtn"),
-                      700, 680, [
+                      700, 760, [
                           ui("Icon", rect(0, 40, 110, 110, anchor=(0.5, 0), pivot=(0.5, 0)), icon("pause", "accent")),
                           label("Title", rect(0, 150, 620, 100, anchor=(0.5, 0), pivot=(0.5, 0)), key="ui.paused",
                                 size="title", font="bold", align="center", shrinkToFit=True),
@@ -382,14 +382,14 @@ hud_status = ui("Status", rect(40, 36, 270, 156),
                     label("Time", rect(100, 80, 160, 68), literal="00:00", size=44, font="semibold"),
                 ])
 # The whole bar is the filler's parent: the HUD shows and hides that object.
-hud_parking = ui("ParkingBar", rect(0, 36, 440, 96, anchor=(0.5, 0), pivot=(0.5, 0)),
+hud_parking = ui("ParkingBar", rect(0, 36, 400, 96, anchor=(0.5, 0), pivot=(0.5, 0)),
                  image("panel", radius="pill", shadowColor="shadow", shadowBlur=16, shadowOffset=[0, 4],
                        raycastTarget=False),
                  children=[
-                     label("Label", rect(36, 10, 368, 40), key="ui.parking", size="caption", font="semibold",
+                     label("Label", rect(36, 10, 328, 40), key="ui.parking", size="caption", font="semibold",
                            color="textMuted"),
-                     ui("Track", rect(36, 56, 368, 20), image("line", radius="pill", raycastTarget=False)),
-                     ui("Fill", rect(36, 56, 368, 20), image("good", radius="pill", fillAmount=0,
+                     ui("Track", rect(36, 56, 328, 20), image("line", radius="pill", raycastTarget=False)),
+                     ui("Fill", rect(36, 56, 328, 20), image("good", radius="pill", fillAmount=0,
                                                             raycastTarget=False)),
                  ])
 # A live picture of the whole lot from high above (the level's top-view camera draws into the
