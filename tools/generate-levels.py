@@ -78,7 +78,8 @@ def level_cameras(path,ground_centre,ground_size,corner):
     # A default field of view of 50 degrees: the height that sees `metres` from top to bottom.
     height=lambda metres: round(metres/(2*math.tan(math.radians(25))),2)
     overhead=height(max(ground_size[1],ground_size[0]*9/16)+6)
-    # The top view's picture is 360 x 504 pixels: it sees 0.714 times as wide as high.
+    # The top view's picture is 240 x 336 pixels: it sees 0.714 times as wide as high. It is
+    # drawn on every other frame (30 a second), which is plenty for a small map.
     top=height(max(ground_size[1],ground_size[0]/0.714)+4)
     C=path+"/Cameras"
     return obj("Cameras",comps=[c("CameraController",_cameras=["Camera",C+"/Overhead",C+"/Corner"])],children=[
@@ -87,7 +88,7 @@ def level_cameras(path,ground_centre,ground_size,corner):
                                     "fields":{"_camera":"Camera","_target":C+"/Corner/Target"}}],
             children=[obj("Target",[cx-corner[0],-corner[1],cz-corner[2]])]),
         obj("TopView",[cx,top,cz],comps=[{"type":"Camera","enabled":False,
-                                          "fields":{"background":GRASS,"targetTexture":"textures/TopView"}},
+                                          "fields":{"background":GRASS,"targetTexture":"textures/TopView","renderEvery":2}},
                                          c("FixedCameraView")]),
     ])
 def level_sound():

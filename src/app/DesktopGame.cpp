@@ -283,10 +283,14 @@ struct DesktopGame::Parts {
             }
             // A second view that begins (or stops) to draw needs its picture made; one that
             // goes on drawing changes only with the world, noticed above.
+            // A view drawn on every other frame only catches up with the last change.
             Engine::Camera::TargetCameras(TargetCameras);
             if (TargetCameras != LastTargetCameras) {
                 LastTargetCameras = TargetCameras;
                 world = true;
+            }
+            for (Engine::Camera* target : TargetCameras) {
+                world = world || target->TargetPictureBehind();
             }
         }
         if (world) {

@@ -13,6 +13,7 @@
 #include "platform/render/RenderTexture.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace Engine {
@@ -55,6 +56,31 @@ IRenderImageListener* ChangingListener(Component& component) {
 void Camera::LoadFields(const JsonFields& fields) {
     fields.Read("background", _background);
     fields.Read("targetTexture", _targetTexture);
+    if (fields.Has("renderEvery")) {
+        int every = 1;
+        fields.Read("renderEvery", every);
+        if (every < 1 || every > 60) {
+            fields.Fail("renderEvery", "a whole number from 1 to 60");
+        }
+        _renderEvery = every;
+    }
+}
+
+void Camera::SetRenderEvery(int frames) {
+    if (frames < 1 || frames > 60) {
+        throw std::invalid_argument("Camera: renderEvery must be 1 to 60, not " + std::to_string(frames));
+    }
+    _renderEvery = frames;
+}
+
+bool Camera::TakeTargetTurn() {
+    if (!_targetDrawn || _targetFramesSkipped + 1 >= _renderEvery) {
+        _targetDrawn = true;
+        _targetFramesSkipped = 0;
+        return true;
+    }
+    ++_targetFramesSkipped;
+    return false;
 }
 
 Camera* Camera::Main() {
@@ -82,6 +108,9 @@ void Camera::TargetCameras(std::vector<Camera*>& out) {
 }
 
 void Camera::OnEnable() {
+    // The first whole frame after the view comes on draws it.
+    _targetDrawn = false;
+    _targetFramesSkipped = 0;
     _context = &RenderContext::Current();
     _context->EnabledCameras.push_back(this);
     if (World* world = World::TryCurrent(); world && RenderPipeline::AttachedWorld() != world) {

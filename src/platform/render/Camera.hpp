@@ -28,7 +28,8 @@ class RenderTexture;
 /// its picture then shows the view live (a picture-in-picture).
 ///
 /// Authored fields: "background" — the colour the world image is cleared to before the world
-/// is drawn (default black); "targetTexture" — a RenderTexture asset id (default none).
+/// is drawn (default black); "targetTexture" — a RenderTexture asset id (default none);
+/// "renderEvery" — 1 to 60, default 1.
 class Camera final : public Behaviour {
     BUSBAY_COMPONENT(Camera)
 public:
@@ -40,6 +41,13 @@ public:
     /// The texture this camera renders into instead of the screen; null for the main view.
     RenderTexture* TargetTexture() const { return _targetTexture; }
     void SetTargetTexture(RenderTexture* texture) { _targetTexture = texture; }
+    int RenderEvery() const { return _renderEvery; }
+    /// 1 to 60; throws std::invalid_argument otherwise.
+    void SetRenderEvery(int frames);
+    /// For the pipeline: whether this whole frame draws the target picture (and counts it).
+    bool TakeTargetTurn();
+    /// Whether the target picture missed a whole frame since it was last drawn.
+    bool TargetPictureBehind() const { return _targetFramesSkipped > 0; }
 
     /// The camera the world is shown through: the first of the active-and-enabled cameras
     /// without a target texture, in the order they became so; null when there is none.
@@ -66,6 +74,9 @@ protected:
 private:
     Color _background = Color::Black();
     RenderTexture* _targetTexture = nullptr;
+    int _renderEvery = 1;
+    int _targetFramesSkipped = 0;
+    bool _targetDrawn = false;
     /// Listeners whose failure has been logged already (instance ids).
     std::vector<uint64_t> _failedListeners;
     /// The context whose camera list holds this camera while it is enabled.

@@ -58,6 +58,9 @@ void RenderFrameOf(RenderContext& context) {
     // what it worked out for the main view.
     Camera::TargetCameras(s.TargetCameras);
     for (Camera* target : s.TargetCameras) {
+        if (!target->TakeTargetTurn()) {
+            continue;
+        }
         RenderTexture& texture = *target->TargetTexture();
         Graphics::Clear(texture, target->BackgroundColor());
         if (s.Drawer) {

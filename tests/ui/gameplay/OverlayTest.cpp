@@ -219,8 +219,8 @@ TEST_F(OverlayTest, TheTopViewShowsAndDrawsOnlyWhileTheRigIsAttachedOrFollowing)
     ASSERT_NE(rig, nullptr);
     EXPECT_TRUE(Shown("Overlay/TopView")) << "the level's first mode, smooth follow";
     uint64_t before = Engine::RenderPipeline::TargetCameraRenders();
-    Frame(3);
-    EXPECT_EQ(Engine::RenderPipeline::TargetCameraRenders(), before + 3) << "drawn every frame while shown";
+    Frame(4);
+    EXPECT_EQ(Engine::RenderPipeline::TargetCameraRenders(), before + 2) << "drawn every other frame while shown";
 
     struct Case {
         CameraMode Mode;
@@ -232,7 +232,7 @@ TEST_F(OverlayTest, TheTopViewShowsAndDrawsOnlyWhileTheRigIsAttachedOrFollowing)
         Frame();
         EXPECT_EQ(Shown("Overlay/TopView"), c.Shown) << static_cast<int>(c.Mode);
         uint64_t drawn = Engine::RenderPipeline::TargetCameraRenders();
-        Frame();
+        Frame(2);
         EXPECT_EQ(Engine::RenderPipeline::TargetCameraRenders() - drawn, c.Shown ? 1u : 0u)
             << static_cast<int>(c.Mode);
     }
@@ -246,8 +246,8 @@ TEST_F(OverlayTest, TheTopViewShowsAndDrawsOnlyWhileTheRigIsAttachedOrFollowing)
         }
     }
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->TargetTexture()->Width(), 360);
-    EXPECT_EQ(top->TargetTexture()->Height(), 504);
+    EXPECT_EQ(top->TargetTexture()->Width(), 240);
+    EXPECT_EQ(top->TargetTexture()->Height(), 336);
 }
 
 TEST_F(OverlayTest, GameplayUIOpenedComes300MsOfRealTimeAfterTheHudIsShown) {
