@@ -170,7 +170,8 @@ void EventSystem::Process(const std::vector<UiNode>& nodes, const InputState* in
         input->IsGamepadButtonPressed(GamepadButton::South)) {
         Submit();
     }
-    if (input->IsKeyPressed(Key::Escape) || input->IsGamepadButtonPressed(GamepadButton::East)) {
+    if (_backEnabled &&
+        (input->IsKeyPressed(Key::Escape) || input->IsGamepadButtonPressed(GamepadButton::East))) {
         Back();
     }
 }

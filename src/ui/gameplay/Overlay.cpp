@@ -16,6 +16,7 @@
 #include "platform/render/Camera.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/UiSystem.hpp"
 #include "platform/vehicle/VehicleCameraRig.hpp"
 #include "ui/gameplay/LooseScreen.hpp"
 #include "ui/gameplay/PauseScreen.hpp"
@@ -132,11 +133,13 @@ void Overlay::OnShowStart() {
 }
 
 void Overlay::OnShown() {
+    SetBackKeyEnabled(false);
     SetOverlayOnlyObjectsActive(true);
     (void)RaiseOpenedAfterDelay();
 }
 
 void Overlay::OnHidden() {
+    SetBackKeyEnabled(true);
     HidePopupsInstant();
     SyncTopViewCamera();
 }
@@ -249,6 +252,16 @@ void Overlay::UnbindRig() {
     }
     _rig.Reset();
     _rigHandle = -1;
+}
+
+void Overlay::SetBackKeyEnabled(bool enabled) {
+    // In a level Escape is the game manager's pause and the pad's east button the handbrake:
+    // neither is the interface's "back" while the HUD is shown.
+    if (Engine::World* world = Engine::World::TryCurrent()) {
+        if (Engine::UiSystem* ui = Engine::UiSystem::Of(*world)) {
+            ui->Events().SetBackEnabled(enabled);
+        }
+    }
 }
 
 void Overlay::LateUpdate() {

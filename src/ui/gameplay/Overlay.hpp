@@ -39,6 +39,9 @@ class WinScreen;
 /// notification. While the view is on screen, the level's top-view camera (a camera that
 /// renders into a picture, `Camera::TargetTexture`) is enabled; otherwise it draws nothing.
 ///
+/// While it is shown, Escape and the pad's east button are not the interface's "back" (they are
+/// the pause and the handbrake in a level); hidden, they are again.
+///
 /// It logs "HUD: the pause screen is shown" (and "… hidden"), "HUD: the win screen is shown"
 /// (with " (new best)" when the win improved the level's records) and "HUD: the lose screen is
 /// shown", which scripts can wait for.
@@ -90,6 +93,7 @@ private:
     void BindLevelCameras();
     void UnbindRig();
     void SyncTopViewCamera();
+    void SetBackKeyEnabled(bool enabled);
 
     Engine::Ref<Engine::Text> _starAmountText;
     Engine::Ref<Engine::Text> _playTimeText;

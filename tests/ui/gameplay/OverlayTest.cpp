@@ -250,6 +250,13 @@ TEST_F(OverlayTest, TheTopViewShowsAndDrawsOnlyWhileTheRigIsAttachedOrFollowing)
     EXPECT_EQ(top->TargetTexture()->Height(), 336);
 }
 
+TEST_F(OverlayTest, EscapeAndTheEastButtonAreNotTheInterfacesBackWhileTheHudIsShown) {
+    EnterLevel();
+    EXPECT_FALSE(session->Ui().Events().BackEnabled());
+    overlay->HideInstant();
+    EXPECT_TRUE(session->Ui().Events().BackEnabled()) << "the menus have their back again";
+}
+
 TEST_F(OverlayTest, GameplayUIOpenedComes300MsOfRealTimeAfterTheHudIsShown) {
     EnterLevel();
     int opened = 0;
