@@ -43,6 +43,17 @@ void FixedCameraView::OnEnable() {
 }
 
 void FixedCameraView::OnDisable() {
+    Release();
+}
+
+void FixedCameraView::OnDestroy() {
+    Release();
+}
+
+void FixedCameraView::Release() {
+    if (!_placing) {
+        return;
+    }
     auto& placed = Placed();
     if (auto it = std::find(placed.begin(), placed.end(), _placing); it != placed.end()) {
         placed.erase(it);

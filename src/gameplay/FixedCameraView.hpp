@@ -30,9 +30,11 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void LateUpdate() override;
 
 private:
+    void Release();
     Engine::Transform& CameraTransform();
 
     Engine::Ref<Engine::Transform> _camera;
