@@ -6,7 +6,7 @@ The scenes are plain data, but this script is where they are laid out: the menu'
 the levels' layouts from the same functions, so edit the script and run it again
 (`python3 tools/generate-levels.py`) rather than the JSON.
 """
-import json
+import json, math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -32,6 +32,8 @@ def shape(kind, size, color, layer=0, visual=None, **kw):
     if visual: f["visual"]=visual
     return c("ShapeRenderer", **f)
 
+# The window paints grass in this colour around the lot; the top view is cleared to it.
+GRASS=[0.30,0.42,0.26,1]
 ASPHALT=[0.23,0.24,0.26,1]; LINE=[0.95,0.95,0.9,1]; WALL=[0.55,0.55,0.58,1]; CONE=[1.0,0.45,0.05,1]
 # The menu's demo plays copies of the layouts with a bus of its own: their bays and gates watch for
 # its tag, and nothing in them counts a collision, sounds an alarm or points the way.
@@ -66,6 +68,29 @@ def camera(mode="SmoothFollow"):
     return obj("Camera",[0,30,0],comps=[c("VehicleCameraRig",mode=mode), c("Camera"),
         c("CameraImageRenderModifier",_condition=["GamePaused","PlayerWon","PlayerLost"],
           _renderTexture="textures/LevelImage",_blurMaterial="materials/Blur",_blurIterations=3)])
+def level_cameras(path,ground_centre,ground_size,corner):
+    """The level's cameras besides the follow rig, for a layout at `path` whose ground is
+    `ground_size` [x, z] around `ground_centre` [x, z] (layout coordinates): a view high above
+    the lot, a fixed view from `corner` [x, y, z], both current in turn by C (the
+    CameraController, whose first camera is the rig), and the top view of the HUD: a camera
+    straight above the lot drawing into the picture the HUD shows."""
+    cx,cz=ground_centre
+    # A default field of view of 50 degrees: the height that sees `metres` from top to bottom.
+    height=lambda metres: round(metres/(2*math.tan(math.radians(25))),2)
+    overhead=height(max(ground_size[1],ground_size[0]*9/16)+6)
+    # The top view's picture is 240 x 336 pixels: it sees 0.714 times as wide as high. It is
+    # drawn on every other frame (30 a second), which is plenty for a small map.
+    top=height(max(ground_size[1],ground_size[0]/0.714)+4)
+    C=path+"/Cameras"
+    return obj("Cameras",comps=[c("CameraController",_cameras=["Camera",C+"/Overhead",C+"/Corner"])],children=[
+        obj("Overhead",[cx,overhead,cz],comps=[{"type":"FixedCameraView","enabled":False,"fields":{"_camera":"Camera"}}]),
+        obj("Corner",corner,comps=[{"type":"FixedCameraView","enabled":False,
+                                    "fields":{"_camera":"Camera","_target":C+"/Corner/Target"}}],
+            children=[obj("Target",[cx-corner[0],-corner[1],cz-corner[2]])]),
+        obj("TopView",[cx,top,cz],comps=[{"type":"Camera","enabled":False,
+                                          "fields":{"background":GRASS,"targetTexture":"textures/TopView","renderEvery":2}},
+                                         c("FixedCameraView")]),
+    ])
 def level_sound():
     # The ambient loop, the collision warning and the mute on pause and at the end.
     return obj("LevelSound",comps=[c("LevelSoundManager")])
@@ -83,7 +108,7 @@ def straight_layout(parent,pos=None,demo=False):
         bay(S,[0,0,40],demo=demo),
         wall("WallLeft",[-6.25,0,24],[0.5,54],demo=demo), wall("WallRight",[6.25,0,24],[0.5,54],demo=demo),
         wall("WallEnd",[0,0,51.25],[13,0.5],demo=demo), wall("WallStart",[0,0,-3.25],[13,0.5],demo=demo)]+
-        ([] if demo else [arrow("Arrow",[0,0,18],10)]))
+        ([] if demo else [arrow("Arrow",[0,0,18],10), level_cameras(S,[0,24],[13,55],[-12,20,-6])]))
 def turn_layout(parent,pos,demo=False):
     T=parent+"/Turn"
     return obj("Turn",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-02",_spawnPosition=T+"/Spawn")],children=[
@@ -96,7 +121,7 @@ def turn_layout(parent,pos,demo=False):
         cone("Cone4",[3.2,0,16],demo),
         wall("WallWest",[-7.25,0,20],[0.5,52],demo=demo), wall("WallNorth",[8,0,46.25],[34,0.5],demo=demo),
         wall("WallEast",[25.25,0,32],[0.5,28],demo=demo), wall("WallSouth",[0,0,-6.25],[15,0.5],demo=demo)]+
-        ([] if demo else [arrow("Arrow",[0,0,20],8)]))
+        ([] if demo else [arrow("Arrow",[0,0,20],8), level_cameras(T,[9,20],[33,53],[-14,22,-12])]))
 def reverse_layout(parent,pos=None,demo=False):
     R=parent+"/Reverse"
     gate_fields={} if not demo else {"_playerTag":DEMO_TAG}
@@ -124,7 +149,7 @@ def reverse_layout(parent,pos=None,demo=False):
         gate,
         wall("WallLeft",[-6.25,0,45],[0.5,52],demo=demo), wall("WallRight",[6.25,0,45],[0.5,52],demo=demo),
         wall("WallEnd",[0,0,20.75],[13,0.5],demo=demo), wall("WallStart",[0,0,71.25],[13,0.5],demo=demo)]+
-        ([] if demo else [arrow("Arrow",[0,0,55],10)]))
+        ([] if demo else [arrow("Arrow",[0,0,55],10), level_cameras(R,[0,46],[13,51],[12,20,78])]))
 
 # Level01: the straight drive (s1-01) and the turn between parked cars (s1-02).
 write("assets/scenes/Level01.json",{"objects":[

@@ -3,7 +3,7 @@
 
 The screens are plain data, laid out at the 1920 x 1080 reference resolution with the colours,
 radii and sizes of assets/ui/theme.json referred to by name. Edit this script and run it again
-(`python3 tools/generate-ui.py`); don't edit assets/scenes/Startup.json by hand.
+(`python3 tools/generate-ui.py`); assets/scenes/Startup.json is its output, not edited by hand.
 """
 import json
 import os
@@ -468,7 +468,7 @@ internet_popup = ui("InternetPopup", stretch(),
                         ]),
                     ])
 
-# The in-level HUD (its content comes with the HUD) -------------------------------------------------
+# The in-level HUD's touch controls -----------------------------------------------------------------
 MU = "UI/Overlay/MobileUI"
 
 # The thumbs' buttons: a dark glass at rest, lit with an accent ring while a finger holds them.
@@ -506,7 +506,152 @@ def mobile_ui():
               ])
 
 
-overlay = ui("Overlay", stretch(), c("Overlay", _showOnStart=False), children=[mobile_ui()])
+# The in-level HUD and its popups --------------------------------------------------------------------
+# The middle stays free for the lot: stars and time top-left, the parking bar top-centre (only
+# while the countdown runs), the top view on the right below the top-right corner, which is kept
+# (about 260 x 140) for the touch controls' pause and camera buttons. Everything holds on a
+# 1080-wide portrait canvas (720 x 1280) as well as on 1920 x 1080.
+O = "UI/Overlay"
+
+
+def icon_text_btn(name, place, glyph, key, accent=False, **button):
+    """A big button with an icon and a word; the accent one is the screen's primary action."""
+    w, h = place["fields"]["size"]
+    fg = "onAccent" if accent else "text"
+    return ui(name, place,
+              image("accent" if accent else "panelRaised", radius="button", shadowColor="shadow", shadowBlur=18,
+                    shadowOffset=[0, 6]),
+              c("Button", **({} if accent else {"tints": PANEL_TINTS}), **button),
+              children=[ui("Icon", rect(36, 0, 64, 64, anchor=(0, 0.5), pivot=(0, 0.5)), icon(glyph, fg)),
+                        label("Label", rect(112, 0, w - 136, h, anchor=(0, 0.5), pivot=(0, 0.5)), key=key, size=40,
+                              font="bold", color=fg, shrinkToFit=True)])
+
+
+def stars_row(prefix, size, gap):
+    """Three empty star slots with the won stars drawn over them (the stars are the images the
+    screen enables); returns the row's children and the paths of the three stars."""
+    children = [ui(f"Slot{i}", rect(i * (size + gap), 0, size, size), icon("star_border", [0.33, 0.45, 0.57, 1]))
+                for i in range(3)]
+    children += [ui(f"Star{i}", rect(i * (size + gap), 0, size, size), icon("star", "accent")) for i in range(3)]
+    return children, [f"{prefix}/Star{i}" for i in range(3)]
+
+
+def dialog(name, comp, w, h, children):
+    """A popup of the HUD over the blurred level: a shade that takes the pointer, and a card."""
+    return ui(name, stretch(), comp, children=[
+        ui("Shade", stretch(), image([0.05, 0.08, 0.12, 0.45], raycastTarget=True)),
+        ui("Card", rect(0, 0, w, h, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+           image("panel", radius="card", shadowColor="shadow", shadowBlur=30, shadowOffset=[0, 10],
+                 raycastTarget=False),
+           children=children),
+    ])
+
+
+W = O + "/WinScreen/Card"
+win_stars, win_star_paths = stars_row(W + "/Stars", 150, 30)
+win_screen = dialog("WinScreen",
+                    c("WinScreen", _menuBtn=W + "/Buttons/MenuBtn", _restartBtn=W + "/Buttons/RestartBtn",
+                      _nextLvlBtn=W + "/Buttons/NextLvlBtn", _stars=win_star_paths, _timeText=W + "/Time/Text",
+                      _newBestText=W + "/NewBest"),
+                    900, 760, [
+                        label("Title", rect(0, 40, 820, 110, anchor=(0.5, 0), pivot=(0.5, 0)), key="ui.parked",
+                              size="title", font="bold", align="center", shrinkToFit=True),
+                        ui("Stars", rect(0, 180, 510, 150, anchor=(0.5, 0), pivot=(0.5, 0)), children=win_stars),
+                        ui("Time", rect(0, 360, 300, 80, anchor=(0.5, 0), pivot=(0.5, 0)), children=[
+                            ui("Icon", rect(0, 0, 60, 60, anchor=(0, 0.5), pivot=(0, 0.5)), icon("timer", "textMuted")),
+                            label("Text", rect(76, 0, 224, 80, anchor=(0, 0.5), pivot=(0, 0.5)), literal="00:00",
+                                  size=60, font="bold")]),
+                        ui("NewBest", rect(0, 466, 300, 56, anchor=(0.5, 0), pivot=(0.5, 0)),
+                           image("good", radius="pill", raycastTarget=False),
+                           children=[label("Label", stretch(), key="ui.newBest", size="caption", font="bold",
+                                           color="onAccent", align="center", shrinkToFit=True)]),
+                        ui("Buttons", rect(0, -40, 700, 120, anchor=(0.5, 1), pivot=(0.5, 1)), children=[
+                            round_btn("MenuBtn", rect(0, 0, 120, 120), "home"),
+                            round_btn("RestartBtn", rect(150, 0, 120, 120), "replay"),
+                            icon_text_btn("NextLvlBtn", rect(300, 0, 400, 120), "skip_next", "ui.next", accent=True,
+                                     firstSelected=True),
+                        ]),
+                    ])
+for star in win_stars[3:]:
+    star["components"][1]["enabled"] = False
+
+LS = O + "/LooseScreen/Card"
+loose_screen = dialog("LooseScreen",
+                      c("LooseScreen", _menuBtn=LS + "/Buttons/MenuBtn", _restartBtn=LS + "/Buttons/RestartBtn"),
+                      900, 560, [
+                          ui("Icon", rect(0, 40, 120, 120, anchor=(0.5, 0), pivot=(0.5, 0)), icon("warning", "bad")),
+                          label("Title", rect(0, 170, 820, 100, anchor=(0.5, 0), pivot=(0.5, 0)), key="ui.lost",
+                                size="title", font="bold", align="center", shrinkToFit=True),
+                          label("Hint", rect(0, 280, 820, 60, anchor=(0.5, 0), pivot=(0.5, 0)), key="ui.lostHint",
+                                size="body", color="textMuted", align="center", shrinkToFit=True),
+                          ui("Buttons", rect(0, -40, 570, 120, anchor=(0.5, 1), pivot=(0.5, 1)), children=[
+                              round_btn("MenuBtn", rect(0, 0, 120, 120), "home"),
+                              icon_text_btn("RestartBtn", rect(150, 0, 420, 120), "replay", "ui.restart", accent=True,
+                                       firstSelected=True),
+                          ]),
+                      ])
+
+PS = O + "/PauseScreen/Card"
+pause_screen = dialog("PauseScreen",
+                      c("PauseScreen", _menuBtn=PS + "/Buttons/MenuBtn", _restartBtn=PS + "/Buttons/RestartBtn",
+                        _continueBtn=PS + "/Buttons/ContinueBtn"),
+                      700, 760, [
+                          ui("Icon", rect(0, 40, 110, 110, anchor=(0.5, 0), pivot=(0.5, 0)), icon("pause", "accent")),
+                          label("Title", rect(0, 150, 620, 100, anchor=(0.5, 0), pivot=(0.5, 0)), key="ui.paused",
+                                size="title", font="bold", align="center", shrinkToFit=True),
+                          ui("Buttons", rect(0, -40, 560, 380, anchor=(0.5, 1), pivot=(0.5, 1)), children=[
+                              icon_text_btn("ContinueBtn", rect(0, 0, 560, 120), "play_arrow", "ui.continue", accent=True,
+                                       firstSelected=True),
+                              icon_text_btn("RestartBtn", rect(0, 130, 560, 120), "replay", "ui.restart"),
+                              icon_text_btn("MenuBtn", rect(0, 260, 560, 120), "home", "ui.menu"),
+                          ]),
+                      ])
+
+hud_status = ui("Status", rect(40, 36, 270, 156),
+                image("panel", radius="card", shadowColor="shadow", shadowBlur=16, shadowOffset=[0, 4],
+                      raycastTarget=False),
+                children=[
+                    ui("StarIcon", rect(24, 14, 60, 60), icon("star", "accent")),
+                    label("Stars", rect(100, 10, 150, 68), literal="3", size=52, font="bold"),
+                    ui("TimeIcon", rect(28, 88, 52, 52), icon("timer", "textMuted")),
+                    label("Time", rect(100, 80, 160, 68), literal="00:00", size=44, font="semibold"),
+                ])
+# The whole bar is the filler's parent: the HUD shows and hides that object.
+hud_parking = ui("ParkingBar", rect(0, 36, 400, 96, anchor=(0.5, 0), pivot=(0.5, 0)),
+                 image("panel", radius="pill", shadowColor="shadow", shadowBlur=16, shadowOffset=[0, 4],
+                       raycastTarget=False),
+                 children=[
+                     label("Label", rect(36, 10, 328, 40), key="ui.parking", size="caption", font="semibold",
+                           color="textMuted"),
+                     ui("Track", rect(36, 56, 328, 20), image("line", radius="pill", raycastTarget=False)),
+                     ui("Fill", rect(36, 56, 328, 20), image("good", radius="pill", fillAmount=0,
+                                                            raycastTarget=False)),
+                 ])
+# A live picture of the whole lot from high above (the level's top-view camera draws into the
+# texture while this is on screen). Below the corner kept for the pause and camera buttons.
+hud_top_view = ui("TopViewCorner", rect(-40, 190, 264, 400, anchor=(1, 0), pivot=(1, 0)), children=[
+    ui("TopView", rect(0, 0, 264, 400), children=[
+        label("Caption", rect(0, 0, 264, 36), key="ui.topView", size="caption", font="semibold",
+              color="textMuted", align="right"),
+        ui("Frame", rect(0, 40, 264, 360), image("panel", radius="card", outlineColor="line", outlineWidth=3,
+                                                 shadowColor="shadow", shadowBlur=16, shadowOffset=[0, 4],
+                                                 raycastTarget=False),
+           children=[ui("Picture", rect(12, 12, 240, 336), image([1, 1, 1, 1], picture="textures/TopView",
+                                                                 radius="small", raycastTarget=False))]),
+    ]),
+])
+
+overlay = ui("Overlay", stretch(),
+             c("Overlay", _showOnStart=False, _starAmountText=O + "/Status/Stars", _playTimeText=O + "/Status/Time",
+               _parkingProgressFiller=O + "/ParkingBar/Fill", _topCameraView=O + "/TopViewCorner/TopView",
+               _gameplayOnlyObjects=[O + "/Status", O + "/TopViewCorner", O + "/MobileUI"],
+               _winScreen=O + "/WinScreen", _looseScreen=O + "/LooseScreen", _pauseScreen=O + "/PauseScreen"),
+             children=[
+                 hud_status, hud_parking, hud_top_view,
+                 # The touch controls, before the popups so these cover them.
+                 mobile_ui(),
+                 pause_screen, loose_screen, win_screen,
+             ])
 
 # The loading screen, on top of everything --------------------------------------------------------
 L = "UI/LoadingScreen"

@@ -200,6 +200,11 @@ struct DesktopGame::Parts {
     glm::ivec2 LastScreen{0, 0};
     int LastEffects = -1;
     bool CanvasPainted = false;
+    /// The frame whose main view `Canvas` holds (a second view draws the same canvas).
+    uint64_t MainCanvasFrame = UINT64_MAX;
+    /// The second views (cameras with a target texture) the last whole frame drew.
+    std::vector<Engine::Camera*> TargetCameras;
+    std::vector<Engine::Camera*> LastTargetCameras;
     Engine::Sfml::ViewPose Pose;
     glm::ivec2 PictureSize{0, 0};
     std::unique_ptr<PipelineScope> Pipeline;
@@ -223,12 +228,25 @@ struct DesktopGame::Parts {
     size_t FramesAtFirstShown = 0;
 
     void DrawWorld(Engine::Camera& camera, Engine::RenderTexture& image) {
+        uint64_t frame = Session->World().GetTime().FrameCount;
+        if (&camera != Engine::Camera::Main()) {
+            // A second view (the HUD's top view): the world as painted for the main view this
+            // frame, only seen from elsewhere; painted on its own when there was no main view.
+            Engine::Sfml::ViewPose pose = WorldPainter::PoseOf(camera);
+            if (MainCanvasFrame != frame) {
+                Painter.Paint(Session->World(), pose, {image.Width(), image.Height()}, Canvas);
+                MainCanvasFrame = frame;
+            }
+            Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, pose);
+            return;
+        }
         if (!CanvasPainted) {
             Pose = WorldPainter::PoseOf(camera);
             PictureSize = {image.Width(), image.Height()};
             Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
         }
         CanvasPainted = false;
+        MainCanvasFrame = frame;
         Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, Pose);
     }
 
@@ -276,6 +294,17 @@ struct DesktopGame::Parts {
             if (effects != LastEffects) {
                 LastEffects = effects;
                 world = true;
+            }
+            // A second view that begins (or stops) to draw needs its picture made; one that
+            // goes on drawing changes only with the world, noticed above.
+            // A view drawn on every other frame only catches up with the last change.
+            Engine::Camera::TargetCameras(TargetCameras);
+            if (TargetCameras != LastTargetCameras) {
+                LastTargetCameras = TargetCameras;
+                world = true;
+            }
+            for (Engine::Camera* target : TargetCameras) {
+                world = world || target->TargetPictureBehind();
             }
         }
         if (world) {

@@ -316,6 +316,7 @@ RunSummary GameSession::Summary() const {
         summary.Screen = p.Ui->ActiveScreen();
     }
     summary.Popups = p.Ui->VisiblePopups();
+    summary.Paused = Core::GameManager::IsPaused();
     Data::LevelData* level = Core::GameManager::SelectedLevel();
     if (level && summary.Scene >= 2) {
         using Variables::VariableInstallId;

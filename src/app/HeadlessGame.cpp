@@ -44,6 +44,7 @@ nlohmann::ordered_json RunSummary::ToJson() const {
     j["servicesReady"] = ServicesReady;
     j["screen"] = Screen ? nlohmann::ordered_json(*Screen) : nlohmann::ordered_json(nullptr);
     j["popups"] = Popups;
+    j["paused"] = Paused;
     if (Level) {
         j["level"] = *Level;
         j["result"] = Result ? nlohmann::ordered_json(*Result) : nlohmann::ordered_json(nullptr);

@@ -21,6 +21,8 @@ struct RunSummary {
     /// until they do), and the visible popups, bottom to top.
     std::optional<std::string> Screen;
     std::vector<std::string> Popups;
+    /// The game manager's pause (`IsPaused`).
+    bool Paused = false;
     /// For a level run: the level's id, "won" / "lost" once it ended, the stars left and the
     /// seconds played.
     std::optional<std::string> Level;

@@ -1,5 +1,7 @@
 #include "app/WorldPainter.hpp"
 
+#include "gameplay/FixedCameraView.hpp"
+
 #include "gameplay/ParkingPlace.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/engine/GameObject.hpp"
@@ -436,7 +438,10 @@ void ForEachActive(const Engine::GameObject& object, F&& visit) {
 Engine::Sfml::ViewPose WorldPainter::PoseOf(const Engine::Camera& camera) {
     Engine::Sfml::ViewPose pose;
     const Engine::GameObject& object = camera.GetGameObject();
-    if (const auto* rig = object.GetComponent<Engine::VehicleCameraRig>(); rig && rig->ViewHeight() > 0.0f) {
+    // The rig's view, unless another of the level's cameras holds the view now (then the
+    // transform is where that one put it); a rig stopped at the end of a level keeps its view.
+    if (const auto* rig = object.GetComponent<Engine::VehicleCameraRig>();
+        rig && rig->ViewHeight() > 0.0f && !Gameplay::FixedCameraView::IsPlacing(camera.GetTransform())) {
         pose.Focus = {rig->Focus().x, rig->Focus().z};
         pose.Heading = rig->Heading();
         pose.ViewHeight = rig->ViewHeight();
@@ -449,8 +454,15 @@ Engine::Sfml::ViewPose WorldPainter::PoseOf(const Engine::Camera& camera) {
     if (std::abs(forward.x) > 1e-3f || std::abs(forward.z) > 1e-3f) {
         pose.Heading = glm::degrees(std::atan2(forward.x, forward.z));
     }
-    // A default field of view of 50 degrees from the camera's height.
-    pose.ViewHeight = position.y > 0.5f ? 2.0f * position.y * std::tan(glm::radians(25.0f)) : 40.0f;
+    // The view's centre is where the camera looks at the ground; the height seen there follows
+    // a default field of view of 50 degrees from the distance to that point.
+    float distance = position.y;
+    if (forward.y < -1e-3f && position.y > 0.0f) {
+        float along = position.y / -forward.y;
+        pose.Focus = {position.x + forward.x * along, position.z + forward.z * along};
+        distance = along;
+    }
+    pose.ViewHeight = distance > 0.5f ? 2.0f * distance * std::tan(glm::radians(25.0f)) : 40.0f;
     return pose;
 }
 

@@ -222,6 +222,36 @@ INSTANTIATE_TEST_SUITE_P(
                                        "wait-scene 1\n+0.7 click MainMenu/PlayBtn\n+0.3 quit\n", 1173, 633}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The HUD's star (top left) while playing, and the win screen's three stars, drawn in the accent
+// colour in a real window (960 x 540: the layout's reference times 1/2).
+TEST_F(DesktopProgramTest, TheHudAndTheWinScreenShowTheStars) {
+    SKIP_WITHOUT_DISPLAY();
+    auto accent = [](Engine::Pixel p) {
+        // #ffc933
+        return std::abs(p.r - 255) <= 8 && std::abs(p.g - 201) <= 8 && std::abs(p.b - 51) <= 8;
+    };
+    struct Shot {
+        const char* Script;
+        std::vector<std::pair<int, int>> Stars;
+    } shots[] = {{"wait-scene 2\n+1 quit\n", {{46, 40}}},
+                 {"wait-scene 2\n+0.5 down W\n+2.95 up W\n+16 quit\n", {{390, 207}, {480, 207}, {570, 207}}}};
+    for (const Shot& shot : shots) {
+        scratch.Write("level.txt", shot.Script);
+        auto png = scratch.Path() / "level.png";
+        auto r = Run({"--fixed-frames", "--size", "960x540", "--level", "s1-01", "--script",
+                      (scratch.Path() / "level.txt").string(), "--screenshot", png.string()});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        Engine::PixelBuffer image;
+        ASSERT_TRUE(Engine::Sfml::LoadImage(png, image)) << "no PNG at " << png;
+        ASSERT_EQ(image.Width, 960);
+        for (auto [x, y] : shot.Stars) {
+            Engine::Pixel p = image.At(x, y);
+            EXPECT_TRUE(accent(p)) << shot.Script << " at " << x << "," << y << ": " << int(p.r) << " " << int(p.g)
+                                   << " " << int(p.b);
+        }
+    }
+}
+
 /// The first level in a window on the virtual clock, stepped in the test's own process.
 class DesktopLevelTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 #include "harness/TempDir.hpp"
 
 #include <gmock/gmock.h>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -148,6 +149,79 @@ TEST_F(LevelRunTest, TheMenuBackButtonAndEscapeReturnFromThePreparationScreen) {
     auto run = Run({"--headless", "--script", (scratch.Path() / "back.txt").string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(nlohmann::json::parse(run.LastLine())["screen"], "MainMenu");
+}
+
+class RoundTripTest : public LevelRunTest, public ::testing::WithParamInterface<const char*> {};
+
+// Lose by collisions, restart from the lose screen, win, next level from the win screen, pause
+// there, and back to the menu from the pause screen: by clicks, and with keys alone.
+TEST_P(RoundTripTest, LosesRestartsWinsGoesOnPausesAndReturnsToTheMenu) {
+    std::string script = Example(GetParam());
+    auto run = Run({"--headless", "--level", "s1-01", "--script", script});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    auto summary = nlohmann::json::parse(run.LastLine());
+    EXPECT_EQ(summary["scene"], 1);
+    EXPECT_EQ(summary["screen"], "MainMenu");
+    EXPECT_EQ(summary["popups"], nlohmann::json::array());
+    EXPECT_EQ(summary["paused"], false);
+    size_t lost = run.Err.find("HUD: the lose screen is shown");
+    size_t won = run.Err.find("HUD: the win screen is shown (new best)");
+    size_t paused = run.Err.find("HUD: the pause screen is shown");
+    ASSERT_NE(lost, std::string::npos) << run.Err;
+    ASSERT_NE(won, std::string::npos) << run.Err;
+    ASSERT_NE(paused, std::string::npos) << run.Err;
+    EXPECT_LT(lost, won);
+    EXPECT_LT(won, paused);
+    auto show = Run({"save", "show"});
+    EXPECT_THAT(show.Out, HasSubstr(R"("KeyValue":"bts1-01st",)")) << "the win after the restart is saved";
+
+    // The same round stopped at the pause: the next level is s1-02, paused on its pause screen.
+    std::ifstream in(script);
+    std::string line;
+    std::string cut;
+    while (std::getline(in, line) && line != "+0.5 click PauseScreen/MenuBtn" && line != "+0.3 tap Down") {
+        cut += line + "\n";
+    }
+    scratch.Write("cut.txt", cut + "+0.2 quit\n");
+    scratch.Write("again/.keep", "");
+    auto atPause = Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir",
+                                       (scratch.Path() / "again").string(), "--headless", "--level", "s1-01",
+                                       "--script", (scratch.Path() / "cut.txt").string()},
+                                      scratch.Path());
+    ASSERT_EQ(atPause.ExitCode, 0) << atPause.Err;
+    auto paused2 = nlohmann::json::parse(atPause.LastLine());
+    EXPECT_EQ(paused2["level"], "s1-02");
+    EXPECT_EQ(paused2["popups"], nlohmann::json::array({"PauseScreen"}));
+    EXPECT_EQ(paused2["paused"], true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, RoundTripTest, ::testing::Values("round-trip.txt", "round-trip-keys.txt"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase_if(
+                                 name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
+                             return name;
+                         });
+
+TEST_F(LevelRunTest, LosingFocusInALevelPausesAndContinueResumes) {
+    auto run = Run({"--headless", "--level", "s1-01", "--script", Example("focus-pause.txt")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_THAT(run.Err, HasSubstr("HUD: the pause screen is shown"));
+    EXPECT_THAT(run.Err, HasSubstr("HUD: the pause screen is hidden"));
+    auto summary = nlohmann::json::parse(run.LastLine());
+    EXPECT_EQ(summary["paused"], false);
+    EXPECT_EQ(summary["popups"], nlohmann::json::array());
+    EXPECT_EQ(summary["result"], nullptr);
+}
+
+TEST_F(LevelRunTest, TheWinScreenSaysNewBestOnlyWhenTheRecordsImproved) {
+    auto first = Run({"--headless", "--level", "s1-01", "--script", Example("park-s1-01.txt")});
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    EXPECT_THAT(first.Err, HasSubstr("HUD: the win screen is shown (new best)"));
+    auto same = Run({"--headless", "--level", "s1-01", "--script", Example("park-s1-01.txt")});
+    ASSERT_EQ(same.ExitCode, 0) << same.Err;
+    EXPECT_THAT(same.Err, HasSubstr("HUD: the win screen is shown"));
+    EXPECT_THAT(same.Err, ::testing::Not(HasSubstr("(new best)"))) << "the same stars and time again";
 }
 
 } // namespace

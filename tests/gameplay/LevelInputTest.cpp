@@ -2,6 +2,7 @@
 #include "app/ScriptHost.hpp"
 #include "core/EventManager.hpp"
 #include "core/GameManager.hpp"
+#include "gameplay/CameraController.hpp"
 #include "harness/TempDir.hpp"
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/Log.hpp"
@@ -95,10 +96,10 @@ protected:
     std::function<void(Engine::InputState&)> pad;
 };
 
-TEST_F(LevelInputTest, ScriptedCAndThePadsSouthButtonEachStepTheCamera) {
+TEST_F(LevelInputTest, ScriptedVAndThePadsNorthButtonEachStepTheFollowCamerasMode) {
     bool tapped = false;
-    PressOnceWhen(GamepadButton::South, [&] { return tapped; });
-    Play("wait-scene 2\n+0.5 tap C\n+0.5 quit\n");
+    PressOnceWhen(GamepadButton::North, [&] { return tapped; });
+    Play("wait-scene 2\n+0.5 tap V\n+0.5 quit\n");
     std::vector<Engine::CameraMode> modes;
     for (int frame = 0; frame < 600 && !Rig(); ++frame) {
         clock.Advance(1.0 / 60.0);
@@ -113,6 +114,36 @@ TEST_F(LevelInputTest, ScriptedCAndThePadsSouthButtonEachStepTheCamera) {
     PlayToTheEnd();
     EXPECT_EQ(modes,
               (std::vector<Engine::CameraMode>{Engine::CameraMode::MouseOrbit, Engine::CameraMode::LookAt}));
+}
+
+TEST_F(LevelInputTest, FivePressesOfCOverTheLevelsThreeCamerasLeaveTheThirdOneOnAndVGoesBackToTheRig) {
+    Play("wait-scene 2\n+0.5 tap C\n+0.1 tap C\n+0.1 tap C\n+0.1 tap C\n+0.1 tap C\n+0.3 up C\n");
+    PlayToTheEnd();
+    auto* controller =
+        Engine::FindObjectOfType<Gameplay::CameraController>(session->World().ActiveScene());
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->CameraCount(), 3);
+    EXPECT_EQ(controller->CurrentCamera(), 2) << "5 modulo 3";
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(controller->CameraAt(i)->Enabled(), i == 2) << "camera " << i;
+    }
+    Engine::CameraMode mode = Rig()->CurrentMode();
+    // V from the corner view comes back to the follow camera in the mode it had.
+    int frames = 0;
+    pad = [&frames](Engine::InputState& input) {
+        if (frames++ == 0) {
+            input.KeyDown(Engine::Key::V);
+        } else {
+            input.KeyUp(Engine::Key::V);
+        }
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        clock.Advance(1.0 / 60.0);
+        session->World().Step();
+    }
+    EXPECT_EQ(controller->CurrentCamera(), 0);
+    EXPECT_TRUE(Rig()->Enabled());
+    EXPECT_EQ(Rig()->CurrentMode(), mode);
 }
 
 TEST_F(LevelInputTest, ThePadsStartPausesTheLevelOnceAndNeverResumes) {

@@ -2,6 +2,7 @@
 
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/JsonFields.hpp"
+#include "platform/assets/LoadContext.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/World.hpp"
@@ -12,6 +13,7 @@
 #include "platform/render/RenderTexture.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace Engine {
@@ -53,14 +55,62 @@ IRenderImageListener* ChangingListener(Component& component) {
 
 void Camera::LoadFields(const JsonFields& fields) {
     fields.Read("background", _background);
+    fields.Read("targetTexture", _targetTexture);
+    if (fields.Has("renderEvery")) {
+        int every = 1;
+        fields.Read("renderEvery", every);
+        if (every < 1 || every > 60) {
+            fields.Fail("renderEvery", "a whole number from 1 to 60");
+        }
+        _renderEvery = every;
+    }
+}
+
+void Camera::SetRenderEvery(int frames) {
+    if (frames < 1 || frames > 60) {
+        throw std::invalid_argument("Camera: renderEvery must be 1 to 60, not " + std::to_string(frames));
+    }
+    _renderEvery = frames;
+}
+
+bool Camera::TakeTargetTurn() {
+    if (!_targetDrawn || _targetFramesSkipped + 1 >= _renderEvery) {
+        _targetDrawn = true;
+        _targetFramesSkipped = 0;
+        return true;
+    }
+    ++_targetFramesSkipped;
+    return false;
 }
 
 Camera* Camera::Main() {
     const RenderContext* context = RenderContext::TryCurrent();
-    return !context || context->EnabledCameras.empty() ? nullptr : context->EnabledCameras.front();
+    if (!context) {
+        return nullptr;
+    }
+    for (Camera* camera : context->EnabledCameras) {
+        if (!camera->_targetTexture) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+void Camera::TargetCameras(std::vector<Camera*>& out) {
+    out.clear();
+    if (const RenderContext* context = RenderContext::TryCurrent()) {
+        for (Camera* camera : context->EnabledCameras) {
+            if (camera->_targetTexture) {
+                out.push_back(camera);
+            }
+        }
+    }
 }
 
 void Camera::OnEnable() {
+    // The first whole frame after the view comes on draws it.
+    _targetDrawn = false;
+    _targetFramesSkipped = 0;
     _context = &RenderContext::Current();
     _context->EnabledCameras.push_back(this);
     if (World* world = World::TryCurrent(); world && RenderPipeline::AttachedWorld() != world) {

@@ -21,8 +21,15 @@ class RenderTexture;
 /// Becoming active and enabled attaches the render pipeline to the current world
 /// (`RenderPipeline::AttachTo`), so a headless run with a camera renders every frame too.
 ///
+/// A camera with a target texture ("targetTexture") is a second view: it is never the main
+/// camera; each frame the whole picture is made, while it is active and enabled, the pipeline
+/// clears its texture to the background and draws the world into it as this camera sees it
+/// (no after-render hooks), after the main camera. An interface Image showing that texture as
+/// its picture then shows the view live (a picture-in-picture).
+///
 /// Authored fields: "background" — the colour the world image is cleared to before the world
-/// is drawn (default black).
+/// is drawn (default black); "targetTexture" — a RenderTexture asset id (default none);
+/// "renderEvery" — 1 to 60, default 1.
 class Camera final : public Behaviour {
     BUSBAY_COMPONENT(Camera)
 public:
@@ -31,9 +38,22 @@ public:
     Color BackgroundColor() const { return _background; }
     void SetBackgroundColor(Color color) { _background = color; }
 
-    /// The camera the world is shown through: the first of the active-and-enabled cameras in
-    /// the order they became so; null when there is none.
+    /// The texture this camera renders into instead of the screen; null for the main view.
+    RenderTexture* TargetTexture() const { return _targetTexture; }
+    void SetTargetTexture(RenderTexture* texture) { _targetTexture = texture; }
+    int RenderEvery() const { return _renderEvery; }
+    /// 1 to 60; throws std::invalid_argument otherwise.
+    void SetRenderEvery(int frames);
+    /// For the pipeline: whether this whole frame draws the target picture (and counts it).
+    bool TakeTargetTurn();
+    /// Whether the target picture missed a whole frame since it was last drawn.
+    bool TargetPictureBehind() const { return _targetFramesSkipped > 0; }
+
+    /// The camera the world is shown through: the first of the active-and-enabled cameras
+    /// without a target texture, in the order they became so; null when there is none.
     static Camera* Main();
+    /// The active-and-enabled cameras with a target texture, in the order they became so.
+    static void TargetCameras(std::vector<Camera*>& out);
 
     /// The after-render step: `worldImage` holds the world as this camera rendered it;
     /// `screenImage` receives the picture to show. Calls the object's active-and-enabled
@@ -53,6 +73,10 @@ protected:
 
 private:
     Color _background = Color::Black();
+    RenderTexture* _targetTexture = nullptr;
+    int _renderEvery = 1;
+    int _targetFramesSkipped = 0;
+    bool _targetDrawn = false;
     /// Listeners whose failure has been logged already (instance ids).
     std::vector<uint64_t> _failedListeners;
     /// The context whose camera list holds this camera while it is enabled.

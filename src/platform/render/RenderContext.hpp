@@ -40,6 +40,9 @@ struct RenderPipelineState {
     RenderTexture* Shown = &ScreenImage;
     /// Whether `Shown` holds a whole frame's picture (world and after-render hooks).
     bool HasPicture = false;
+    /// Pictures drawn by cameras with a target texture, and the list reused each frame.
+    uint64_t TargetRenders = 0;
+    std::vector<Camera*> TargetCameras;
 };
 
 /// The rendering part of an engine context: the device, the screen's size, the enabled

@@ -54,6 +54,20 @@ void RenderFrameOf(RenderContext& context) {
         Graphics::Clear(s.ScreenImage, Color::Black());
         s.Shown = &s.ScreenImage;
     }
+    // The second views (picture-in-picture), after the main one: the world drawer may reuse
+    // what it worked out for the main view.
+    Camera::TargetCameras(s.TargetCameras);
+    for (Camera* target : s.TargetCameras) {
+        if (!target->TakeTargetTurn()) {
+            continue;
+        }
+        RenderTexture& texture = *target->TargetTexture();
+        Graphics::Clear(texture, target->BackgroundColor());
+        if (s.Drawer) {
+            s.Drawer(*target, texture);
+        }
+        ++s.TargetRenders;
+    }
     s.HasPicture = true;
     if (s.Interface) {
         s.Interface(*s.Shown);
@@ -123,6 +137,10 @@ uint64_t RenderPipeline::FramesInterfaceOnly() {
 
 RenderTexture& RenderPipeline::ShownImage() {
     return *State().Shown;
+}
+
+uint64_t RenderPipeline::TargetCameraRenders() {
+    return State().TargetRenders;
 }
 
 uint64_t RenderPipeline::FramesRendered() {

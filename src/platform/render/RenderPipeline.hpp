@@ -17,7 +17,8 @@ class World;
 ///    lets the world drawer draw the world into it, and runs the camera's after-render step
 ///    (`Camera::RenderImage(worldImage, screenImage)`), which makes the screen image — or, when
 ///    no after-render hook changes the picture, leaves the world image to be shown as it is;
-///    with no camera, clears the screen image to black and draws no world;
+///    with no camera, clears the screen image to black and draws no world; then each camera
+///    with a target texture has its texture cleared and the world drawn into it;
 /// 3. lets the interface drawer draw the UI over the image to show;
 /// 4. hands that image to the presenter, which shows it.
 ///
@@ -80,6 +81,8 @@ public:
     static RenderTexture& ShownImage();
     /// Frames rendered since the run began.
     static uint64_t FramesRendered();
+    /// Pictures drawn by cameras with a target texture (second views) since the run began.
+    static uint64_t TargetCameraRenders();
 };
 
 } // namespace Engine

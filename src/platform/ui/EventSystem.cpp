@@ -185,7 +185,8 @@ void EventSystem::Process(const std::vector<UiNode>& nodes, const InputState* in
         _keysLast = true;
         Submit();
     }
-    if (input->IsKeyPressed(Key::Escape) || input->IsGamepadButtonPressed(GamepadButton::East)) {
+    if (_backEnabled &&
+        (input->IsKeyPressed(Key::Escape) || input->IsGamepadButtonPressed(GamepadButton::East))) {
         _keysLast = true;
         Back();
     }

@@ -69,6 +69,11 @@ public:
     void SetNavigationEnabled(bool enabled) { _navigation = enabled; }
     bool NavigationEnabled() const { return _navigation; }
 
+    /// Whether Escape and the east button mean "back" (default on). A screen where they mean
+    /// something else (the level's pause, the handbrake) turns it off while it is shown.
+    void SetBackEnabled(bool enabled) { _backEnabled = enabled; }
+    bool BackEnabled() const { return _backEnabled; }
+
     /// Escape or the east button when no back button is active.
     Callbacks<> BackPressed;
 
@@ -131,6 +136,7 @@ private:
     Ref<Selectable> _selected;
     bool _ringVisible = false;
     bool _navigation = true;
+    bool _backEnabled = true;
     glm::ivec2 _stickDirection{0, 0};
     double _stickRepeat = 0.0;
 };
