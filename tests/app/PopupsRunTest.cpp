@@ -78,6 +78,25 @@ TEST_F(PopupsRunTest, EscapeOnTheMainMenuAsksAndInAPopupClosesIt) {
     }
 }
 
+TEST_F(PopupsRunTest, OfflineALevelPlaysOnWithoutTheInternetPopupAndTheMenuShowsIt) {
+    auto inLevel = [&](const std::string& script) {
+        scratch.Write("level.txt", script);
+        return Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", DataDir(),
+                                   "--level", "s1-01", "--script", (scratch.Path() / "level.txt").string()},
+                                  scratch.Path(), 120);
+    };
+    // The HUD stays clear while the level is played offline...
+    auto level = inLevel("network off\nwait-scene 2\n+3 quit\n");
+    ASSERT_EQ(level.ExitCode, 0) << level.Err;
+    EXPECT_EQ(Summary(level)["screen"], "Overlay");
+    EXPECT_EQ(Summary(level)["popups"], nlohmann::json::array());
+    // ...and back in the menu the popup comes.
+    auto menu = inLevel("network off\nwait-scene 2\n+2 tap Escape\n+0.5 click PauseScreen/MenuBtn\n+4 quit\n");
+    ASSERT_EQ(menu.ExitCode, 0) << menu.Err;
+    EXPECT_EQ(Summary(menu)["screen"], "MainMenu") << menu.Err;
+    EXPECT_EQ(Summary(menu)["popups"], nlohmann::json::array({"InternetPopup"}));
+}
+
 TEST_F(PopupsRunTest, WithKeysAloneEscapeRightAndEnterLeaveTheGame) {
     // The focus lands on "stay"; Right moves it to "quit".
     auto r = Play("wait-scene 1\n+1 tap Escape\n+0.5 tap Enter\n+0.5 tap Escape\n+0.5 tap Right\n+0.1 tap Enter\n"

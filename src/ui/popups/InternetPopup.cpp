@@ -4,6 +4,8 @@
 #include "platform/assets/LoadContext.hpp"
 #include "platform/engine/Application.hpp"
 #include "platform/ui/Button.hpp"
+#include "ui/UIManager.hpp"
+#include "ui/gameplay/Overlay.hpp"
 
 #include <cmath>
 
@@ -31,9 +33,19 @@ bool InternetPopup::OnBack() {
     return true;
 }
 
+bool InternetPopup::LevelOnScreen() {
+    const UIManager* manager = UIManager::Instance();
+    return manager && dynamic_cast<const Gameplay::Overlay*>(manager->ActiveScreen()) != nullptr;
+}
+
 Engine::Task<> InternetPopup::CheckForInternet(Engine::Ref<InternetPopup> popup) {
     while (InternetPopup* self = popup.Get()) {
-        if (!Engine::Application::IsInternetReachable() && !self->IsVisible()) {
+        if (LevelOnScreen()) {
+            // One shown over the menus goes once the level is on screen.
+            if (self->IsVisible()) {
+                self->Hide();
+            }
+        } else if (!Engine::Application::IsInternetReachable() && !self->IsVisible()) {
             self->Show();
             int fadeMs = static_cast<int>(std::floor(self->_appearanceSpeed * 1000.0f)) + POLL_MS;
             co_await Engine::Delay(fadeMs);
