@@ -4,6 +4,11 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 WERROR ?= OFF
 CTEST_ARGS ?=
+# Debug information level (-gN), empty for what the build type says; a folder of sounds
+# synthesised by another build of these sources, to copy instead of synthesising again. Both
+# are given at every configure, so they hold for one run only (CI uses them).
+DEBUG_INFO ?=
+SOUNDS_FROM ?=
 
 .PHONY: all deps configure build run test bench fuzz format clean
 
@@ -13,7 +18,8 @@ deps:
 	@bash scripts/install-deps
 
 configure: deps
-	@cmake --preset $(PRESET) -DBUSBAY_WERROR=$(WERROR) >/dev/null
+	@cmake --preset $(PRESET) -DBUSBAY_WERROR=$(WERROR) -DBUSBAY_DEBUG_INFO=$(DEBUG_INFO) \
+	  -DBUSBAY_SOUNDS_FROM='$(SOUNDS_FROM)' >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

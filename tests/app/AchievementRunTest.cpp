@@ -20,7 +20,7 @@ class AchievementRunTest : public ::testing::Test {
 protected:
     Testing::ProgramResult Run(std::vector<std::string> args) {
         args.insert(args.end(), {"--data-dir", DataDir().string(), "--assets", BUSBAY_SOURCE_ASSETS});
-        return Testing::RunBusbay(args, scratch.Path(), 60);
+        return Testing::RunBusbay(args, scratch.Path(), Testing::HANG_GUARD_SECONDS);
     }
     std::filesystem::path DataDir() const { return scratch.Path() / "data"; }
     std::string Achievements() const {
@@ -80,7 +80,8 @@ TEST_F(AchievementRunTest, SigtermAndSigintEndTheRunInOrderAndWriteTheAchievemen
         posix_spawn_file_actions_destroy(&actions);
 
         // Wait until the achievements are up, then stop the run as a service manager would.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(Testing::HANG_GUARD_SECONDS);
         bool started = false;
         while (!started && std::chrono::steady_clock::now() < deadline) {
             std::ifstream log(DataDir() / "busbay.log");

@@ -84,18 +84,23 @@ struct BadRun {
 
 class BadCommandLineTest : public ProgramTest, public ::testing::WithParamInterface<BadRun> {};
 
+/// A file where a folder is wanted, named relative to the scratch folder the runs below start in:
+/// its message is the same from any checkout (a bad value is quoted to 80 characters).
+const std::string A_FILE = "a-file.json";
+
 TEST_P(BadCommandLineTest, ExitsWithCode2AndSaysWhy) {
-    const auto& args = GetParam().Args;
+    auto args = GetParam().Args;
+    scratch.Write(A_FILE, "{}");
     // The cases about --assets bring their own.
-    auto r = std::find(args.begin(), args.end(), "--assets") != args.end()
-                 ? Testing::RunBusbay(args, scratch.Path())
-                 : Run(args);
+    if (std::find(args.begin(), args.end(), "--assets") == args.end()) {
+        args.insert(args.begin(), {"--assets", BUSBAY_SOURCE_ASSETS});
+    }
+    auto r = Testing::RunBusbay(args, scratch.Path(), 0, scratch.Path());
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_NE(r.Err.find(GetParam().Message), std::string::npos) << r.Err;
     EXPECT_TRUE(r.Out.empty()) << r.Out;
 }
 
-const std::string A_FILE = std::string(BUSBAY_SOURCE_ASSETS) + "/scenes/build.json";
 const std::string SECONDS_RANGE = "--seconds needs a number of seconds from 0 to 1000000, not ";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,14 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"EmptyDataDir",
                {"--headless", "--data-dir", ""},
                "--data-dir needs a folder, not an empty value"},
-        BadRun{"DataDirIsAFile", {"--headless", "--data-dir", A_FILE}, "build.json' is not a folder"},
+        BadRun{"DataDirIsAFile", {"--headless", "--data-dir", A_FILE}, "--data-dir: 'a-file.json' is not a folder"},
         BadRun{"EmptyDataDirOfSave",
                {"save", "path", "--data-dir", ""},
                "--data-dir needs a folder, not an empty value"},
         BadRun{"MissingAssets",
                {"--headless", "--assets", "/nonexistent/assets"},
                "--assets: there is no folder '/nonexistent/assets'"},
-        BadRun{"AssetsIsAFile", {"--headless", "--assets", A_FILE}, "build.json' is not a folder"},
+        BadRun{"AssetsIsAFile", {"--headless", "--assets", A_FILE}, "--assets: 'a-file.json' is not a folder"},
         BadRun{"EmptyAssets", {"--headless", "--assets", ""}, "--assets needs a folder, not an empty value"},
         // A bad value is quoted escaped, and cut after 80 characters.
         BadRun{"LongValueWithAControlByte",
@@ -145,8 +150,9 @@ TEST_F(ProgramTest, BrokenDataExitsWithCode1AndNamesWhatIsBroken) {
         {{"--headless", "--data-dir", A_FILE + "/data"}, "can't create the data folder"},
         {{"--headless", "--assets", emptyAssets.Path().string(), "--data-dir", DataDir()}, "locale/en.json"},
     };
+    scratch.Write(A_FILE, "{}");
     for (const auto& c : cases) {
-        auto r = Testing::RunBusbay(c.Args, scratch.Path());
+        auto r = Testing::RunBusbay(c.Args, scratch.Path(), 0, scratch.Path());
         EXPECT_EQ(r.ExitCode, 1) << c.Args[2];
         EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
     }
@@ -200,7 +206,7 @@ TEST_P(EndlessRunTest, EndsByItselfWithItsExitCodeAndMessage) {
     if (!c.Script.empty()) {
         args.insert(args.end(), {"--script", Script(WithSceneCount(c.Script))});
     }
-    auto r = Testing::RunBusbay(args, scratch.Path(), 20);
+    auto r = Testing::RunBusbay(args, scratch.Path(), Testing::HANG_GUARD_SECONDS);
     EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Err;
     EXPECT_NE(r.Err.find(WithSceneCount(c.Message)), std::string::npos) << r.Err;
     if (c.Seconds < 0.0) {

@@ -49,7 +49,7 @@ protected:
                                const std::string& assets = BUSBAY_SOURCE_ASSETS) {
         args.insert(args.begin(), {"--assets", assets, "--data-dir", (scratch.Path() / "data").string()});
         // No run of the autopilot may go on for ever: the fence fails the test instead.
-        return Testing::RunBusbay(args, scratch.Path(), 60);
+        return Testing::RunBusbay(args, scratch.Path(), Testing::HANG_GUARD_SECONDS);
     }
     Testing::TempDir scratch;
 };

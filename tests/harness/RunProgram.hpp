@@ -32,24 +32,37 @@ struct ProgramResult {
     }
 };
 
+/// The fence for runs that must end by themselves: far past what any honest run takes, even on a
+/// slow two-core machine under the sanitizers, so it only ever stops a run that hangs.
+inline constexpr int HANG_GUARD_SECONDS = 240;
+
 /// Runs the built `busbay` program with arguments (each single-quoted for the shell). With
 /// `killAfterSeconds`, a run still going by then is stopped and its exit code is 124: a fence
-/// for runs that must end by themselves, so such a fault fails its test at once.
+/// for runs that must end by themselves, so such a fault fails its test at once (give it a limit
+/// no honest run reaches on a slow machine under the sanitizers: it guards against a hang, it
+/// does not time the run). With `workingFolder`, the program runs there, so relative paths in
+/// its arguments are short and the same from any checkout.
 inline ProgramResult RunBusbay(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                               int killAfterSeconds = 0) {
-    std::string command = std::string("'") + BUSBAY_BINARY + "'";
+                               int killAfterSeconds = 0, const std::filesystem::path& workingFolder = {}) {
+    auto quote = [](const std::string& text) {
+        std::string quoted = "'";
+        for (char c : text) {
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        return quoted + "'";
+    };
+    std::string command = quote(BUSBAY_BINARY);
     if (killAfterSeconds > 0) {
         command = "timeout -k 1 " + std::to_string(killAfterSeconds) + " " + command;
     }
+    if (!workingFolder.empty()) {
+        command = "cd " + quote(workingFolder.string()) + " && " + command;
+    }
     for (const auto& a : args) {
-        std::string quoted = "'";
-        for (char c : a) {
-            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        }
-        command += " " + quoted + "'";
+        command += " " + quote(a);
     }
     auto errFile = scratch / "stderr.txt";
-    command += " 2>'" + errFile.string() + "'";
+    command += " 2>" + quote(errFile.string());
     ProgramResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

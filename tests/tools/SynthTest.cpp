@@ -97,40 +97,32 @@ struct Assets {
     Engine::AssetDatabase Database;
 };
 
-#ifdef BUSBAY_SYNTH
+#if defined(BUSBAY_SYNTH) && defined(BUSBAY_GENERATED_ASSETS)
 
 int RunSynth(const std::string& args) {
     int status = std::system((std::string("'") + BUSBAY_SYNTH + "' " + args + " 2>/dev/null").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-/// Two runs of the synthesiser into folders laid out as the build's generated folder.
+/// What the synthesiser wrote as the build ran it, in the build's generated folder. A full run
+/// takes seconds (far more under the sanitizers), so the tests read the build's and only the one
+/// about repeated runs makes another.
 class SynthTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        first = new Testing::TempDir;
-        second = new Testing::TempDir;
-        firstCode = RunSynth("'" + (first->Path() / "sounds").string() + "'");
-        secondCode = RunSynth("'" + (second->Path() / "sounds").string() + "'");
-    }
-    static void TearDownTestSuite() {
-        delete first;
-        delete second;
-    }
+    const fs::path built{BUSBAY_GENERATED_ASSETS};
 
-    static inline Testing::TempDir* first = nullptr;
-    static inline Testing::TempDir* second = nullptr;
-    static inline int firstCode = -1;
-    static inline int secondCode = -1;
+    std::string Built(const std::string& file) const {
+        std::ifstream in(built / file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 };
 
 TEST_F(SynthTest, WritesEverySoundTheAssetsNameAsMono16BitPcm) {
-    ASSERT_EQ(firstCode, 0);
     std::vector<AuthoredClip> clips = ClipsWithFiles();
     ASSERT_GE(clips.size(), 4u) << "engine hum, alarm, collision warning, click";
     for (const AuthoredClip& clip : clips) {
         SCOPED_TRACE(clip.File);
-        std::string wav = first->Read(clip.File);
+        std::string wav = Built(clip.File);
         ASSERT_GE(wav.size(), 44u);
         EXPECT_EQ(wav.substr(0, 4), "RIFF");
         EXPECT_EQ(U32(wav, 4), wav.size() - 8);
@@ -146,22 +138,24 @@ TEST_F(SynthTest, WritesEverySoundTheAssetsNameAsMono16BitPcm) {
         EXPECT_EQ(U32(wav, 40), wav.size() - 44);
         EXPECT_NEAR((wav.size() - 44) / 2 / 44100.0, clip.Length, AudioClip::LENGTH_TOLERANCE);
     }
-    EXPECT_FALSE(fs::exists(first->Path() / "sounds" / "alarm.wav.part")) << "no leftovers";
+    EXPECT_FALSE(fs::exists(built / "sounds" / "alarm.wav.part")) << "no leftovers";
 }
 
+// A build given the sounds of another build (BUSBAY_SOUNDS_FROM) checks here that its own
+// synthesiser writes those very bytes.
 TEST_F(SynthTest, TwoRunsWriteTheSameBytes) {
-    ASSERT_EQ(firstCode, 0);
-    ASSERT_EQ(secondCode, 0);
+    Testing::TempDir again;
+    ASSERT_EQ(RunSynth("'" + (again.Path() / "sounds").string() + "'"), 0);
     for (const AuthoredClip& clip : ClipsWithFiles()) {
-        EXPECT_TRUE(first->Read(clip.File) == second->Read(clip.File)) << clip.File;
+        EXPECT_TRUE(Built(clip.File) == again.Read(clip.File)) << clip.File;
     }
+    EXPECT_FALSE(fs::exists(again.Path() / "sounds" / "alarm.wav.part")) << "no leftovers";
 }
 
 TEST_F(SynthTest, LoopedSoundsRunOnFromTheirLastSampleIntoTheirFirst) {
-    ASSERT_EQ(firstCode, 0);
     for (const char* file : {"sounds/engine-hum.wav", "sounds/parking-tone.wav"}) {
         SCOPED_TRACE(file);
-        std::string wav = first->Read(file);
+        std::string wav = Built(file);
         ASSERT_GT(wav.size(), 44u + 6);
         std::vector<int> x;
         for (size_t at = 44; at + 1 < wav.size(); at += 2) {
@@ -183,11 +177,10 @@ TEST_F(SynthTest, LoopedSoundsRunOnFromTheirLastSampleIntoTheirFirst) {
 }
 
 TEST_F(SynthTest, GameClipsLoadFromTheGeneratedFolderWithTheirAuthoredLengths) {
-    ASSERT_EQ(firstCode, 0);
-    Assets assets(BUSBAY_SOURCE_ASSETS, first->Path());
+    Assets assets(BUSBAY_SOURCE_ASSETS, built);
     for (const AuthoredClip& authored : ClipsWithFiles()) {
         const AudioClip& clip = assets.Clip(authored.Id); // checks the length to 1 ms
-        EXPECT_EQ(clip.FilePath(), first->Path() / authored.File);
+        EXPECT_EQ(clip.FilePath(), built / authored.File);
     }
 }
 
@@ -214,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, SynthCommandLineTest,
                                            BadRun{"FolderBelowAFile", "FILE/sounds", 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-#endif // BUSBAY_SYNTH
+#endif // BUSBAY_SYNTH && BUSBAY_GENERATED_ASSETS
 
 #ifdef BUSBAY_GENERATED_ASSETS
 

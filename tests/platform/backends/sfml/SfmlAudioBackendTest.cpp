@@ -119,10 +119,11 @@ protected:
 
     const AudioClip& Clip(const std::string& name) { return assets.Get<AudioClip>("sounds/" + name); }
 
-    /// Runs frames in real time, as the desktop does, until `done` or five seconds have passed.
+    /// Runs frames in real time, as the desktop does, until `done` or a minute has passed (a fence
+    /// for a sound that never ends, far past what a slow machine under the sanitizers takes).
     bool RunUntil(SfmlAudioBackend& backend, const std::function<bool()>& done) {
         auto last = Clock::now();
-        for (auto end = last + std::chrono::seconds(5); Clock::now() < end;) {
+        for (auto end = last + std::chrono::seconds(60); Clock::now() < end;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             auto now = Clock::now();
             backend.Update(std::chrono::duration<double>(now - last).count());
