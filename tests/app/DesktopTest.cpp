@@ -146,7 +146,7 @@ TEST_F(DesktopProgramTest, AWaitThatGivesUpEndsTheWindowedRunWithCode3AndItsSumm
     scratch.Write("wait.txt", "+0.5 wait-log never-ever --for 1\nquit\n");
     auto r = Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir", DataDir(), "--fixed-frames",
                                  "--size", "540x540", "--script", (scratch.Path() / "wait.txt").string()},
-                                scratch.Path(), 20);
+                                scratch.Path(), Testing::HANG_GUARD_SECONDS);
     EXPECT_EQ(r.ExitCode, 3) << r.Err;
     EXPECT_THAT(r.Err, HasSubstr("script:1: still waiting for a log line containing 'never-ever' after 1 s"));
     EXPECT_THAT(r.LastLine(), HasSubstr(R"("seconds":1.5)"));

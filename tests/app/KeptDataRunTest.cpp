@@ -47,7 +47,7 @@ protected:
     Testing::ProgramResult Run(std::vector<std::string> args, const passwd* user = nullptr) {
         args.insert(args.end(), {"--data-dir", DataDir().string(), "--assets", BUSBAY_SOURCE_ASSETS});
         if (!user) {
-            return Testing::RunBusbay(args, scratch.Path(), 120);
+            return Testing::RunBusbay(args, scratch.Path(), Testing::HANG_GUARD_SECONDS);
         }
         const fs::path out = scratch.Path() / "out";
         fs::create_directories(out);

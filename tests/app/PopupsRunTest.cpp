@@ -21,7 +21,7 @@ protected:
         scratch.Write("script.txt", script);
         return Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", DataDir(),
                                    "--script", (scratch.Path() / "script.txt").string()},
-                                  scratch.Path(), 120);
+                                  scratch.Path(), Testing::HANG_GUARD_SECONDS);
     }
     std::string DataDir() const { return (scratch.Path() / "data").string(); }
     nlohmann::json Prefs() const {
@@ -83,7 +83,7 @@ TEST_F(PopupsRunTest, OfflineALevelPlaysOnWithoutTheInternetPopupAndTheMenuShows
         scratch.Write("level.txt", script);
         return Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir", DataDir(),
                                    "--level", "s1-01", "--script", (scratch.Path() / "level.txt").string()},
-                                  scratch.Path(), 120);
+                                  scratch.Path(), Testing::HANG_GUARD_SECONDS);
     };
     // The HUD stays clear while the level is played offline...
     auto level = inLevel("network off\nwait-scene 2\n+3 quit\n");

@@ -49,7 +49,7 @@ protected:
         if (how.FileSizeLimit == 0) {
             // The file every write goes through first can't be made.
             fs::create_directory(DataDir() / "prefs.json.tmp");
-            return Testing::RunBusbay(args, scratch.Path(), 60);
+            return Testing::RunBusbay(args, scratch.Path(), Testing::HANG_GUARD_SECONDS);
         }
         // A preference file larger than the run may write: as a full disk, every write fails.
         {
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableDataTest,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SaveErrorRunTest, ARunThatSavesEverythingSaysSoAndExits0) {
-    const auto run = Testing::RunBusbay(Args({"--headless"}), scratch.Path(), 60);
+    const auto run = Testing::RunBusbay(Args({"--headless"}), scratch.Path(), Testing::HANG_GUARD_SECONDS);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_THAT(run.LastLine(), HasSubstr(R"("result":"won")"));
     EXPECT_THAT(run.LastLine(), HasSubstr(R"("saveErrors":0})"));
