@@ -8,6 +8,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class LevelRunTest : public ::testing::Test {
 protected:
@@ -212,6 +213,17 @@ TEST_F(LevelRunTest, LosingFocusInALevelPausesAndContinueResumes) {
     EXPECT_EQ(summary["paused"], false);
     EXPECT_EQ(summary["popups"], nlohmann::json::array());
     EXPECT_EQ(summary["result"], nullptr);
+}
+
+TEST_F(LevelRunTest, PressingAResultButtonAgainWhileTheScreenChangesIsDroppedQuietly) {
+    // Menu twice, then Escape twice, all while the menu is loading: one info line, no error.
+    scratch.Write("twice.txt", "wait-scene 2\n+1 tap Escape\n+0.5 click PauseScreen/MenuBtn\n"
+                               "+0.05 click PauseScreen/MenuBtn\n+0.05 tap Escape\n+0.05 tap Escape\n+3 quit\n");
+    auto run = Run({"--headless", "--level", "s1-01", "--script", (scratch.Path() / "twice.txt").string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(nlohmann::json::parse(run.LastLine())["screen"], "MainMenu");
+    EXPECT_THAT(run.Err, HasSubstr("info: Ignored menu: the screen is still changing"));
+    EXPECT_THAT(run.Err, Not(HasSubstr("error:")));
 }
 
 TEST_F(LevelRunTest, TheWinScreenSaysNewBestOnlyWhenTheRecordsImproved) {

@@ -70,6 +70,11 @@ void UIScreen::ReportVisibility(bool visible) {
     }
 }
 
+bool UIScreen::TakesPlayerSwitch(const std::string& what) {
+    UIManager* manager = GetUIManager();
+    return !manager || manager->TakesPlayerSwitch(what);
+}
+
 UIManager* UIScreen::GetUIManager() {
     if (!_uiManager) {
         _uiManager = Engine::Ref<UIManager>(UIManager::Instance());

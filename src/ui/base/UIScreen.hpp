@@ -5,6 +5,7 @@
 #include "platform/engine/Object.hpp"
 
 #include <functional>
+#include <string>
 
 namespace UI {
 class UIManager;
@@ -53,6 +54,11 @@ public:
     UIManager* GetUIManager();
 
 protected:
+    /// Whether a screen change the player asks for (`what`: the button's words) can start now:
+    /// while one is under way (a fade, a level loading) a second press is dropped with one info
+    /// line (`UIManager::TakesPlayerSwitch`). True when there is no screen manager.
+    bool TakesPlayerSwitch(const std::string& what);
+
     /// Shows or hides itself at once, by `_showOnStart`.
     void Start() override;
 

@@ -22,6 +22,9 @@ void FinishScreenBase::OnDestroy() {
 }
 
 void FinishScreenBase::MenuPressed() {
+    if (!TakesPlayerSwitch("menu")) {
+        return;
+    }
     if (Core::GameManager* manager = Core::GameManager::Instance()) {
         manager->OpenMenu();
     }

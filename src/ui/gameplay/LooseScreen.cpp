@@ -18,6 +18,9 @@ void LooseScreen::Awake() {
 }
 
 void LooseScreen::RestartPress() {
+    if (!TakesPlayerSwitch("restart")) {
+        return;
+    }
     if (Core::GameManager* manager = Core::GameManager::Instance()) {
         manager->RestartCurrentLevel();
     }

@@ -27,12 +27,18 @@ void PauseScreen::OnDestroy() {
 }
 
 void PauseScreen::MenuPress() {
+    if (!TakesPlayerSwitch("menu")) {
+        return;
+    }
     if (Core::GameManager* manager = Core::GameManager::Instance()) {
         manager->OpenMenu();
     }
 }
 
 void PauseScreen::RestartPress() {
+    if (!TakesPlayerSwitch("restart")) {
+        return;
+    }
     if (Core::GameManager* manager = Core::GameManager::Instance()) {
         manager->RestartCurrentLevel();
     }

@@ -39,12 +39,18 @@ void WinScreen::Awake() {
 }
 
 void WinScreen::RestartPress() {
+    if (!TakesPlayerSwitch("restart")) {
+        return;
+    }
     if (Core::GameManager* manager = Core::GameManager::Instance()) {
         manager->RestartCurrentLevel();
     }
 }
 
 void WinScreen::NextLvlPress() {
+    if (!TakesPlayerSwitch("next level")) {
+        return;
+    }
     if (Core::GameManager* manager = Core::GameManager::Instance()) {
         manager->StartNextLevel();
     }
