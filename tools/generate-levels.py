@@ -153,13 +153,13 @@ def reverse_layout(parent,pos=None,demo=False):
 
 # Level01: the straight drive (s1-01) and the turn between parked cars (s1-02).
 write("assets/scenes/Level01.json",{"objects":[
-    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint")],
+    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint"), c("WorldLook",_look="day")],
         children=[straight_layout("Level"),turn_layout("Level",[80,0,0])]),
     camera(), level_sound()]})
 
 # Level02: reverse into a bay behind a gate (s1-03).
 write("assets/scenes/Level02.json",{"objects":[
-    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint")],children=[reverse_layout("Level")]),
+    obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint"), c("WorldLook",_look="day")],children=[reverse_layout("Level")]),
     camera(), level_sound()]})
 
 # Menu: the lot the menus stand over — parked cars in two rows, a bus on its way in, an empty
