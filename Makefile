@@ -10,7 +10,7 @@ CTEST_ARGS ?=
 DEBUG_INFO ?=
 SOUNDS_FROM ?=
 
-.PHONY: all deps configure build run test bench fuzz format clean
+.PHONY: all deps configure build run test bench package fuzz format clean
 
 all: build
 
@@ -38,6 +38,10 @@ test: build
 
 bench: build
 	@$(BUILD)/busbay_bench
+
+# A Debian package (build/<preset>/busbay_<version>_<arch>.deb) of the build's own install.
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(BUILD)/busbay_*.deb
 
 # libFuzzer targets for reading save documents (clang); not part of `make test`.
 FUZZ_SECONDS ?= 60

@@ -2,3 +2,6 @@
 # generated/pictures/NAME.png (never into assets/), as the sounds are synthesised.
 #   busbay_picture(NAME SVG-FILE WIDTH HEIGHT)
 busbay_picture(icon-256 art/icon.svg 256 256)
+# The icon's smaller sizes for the desktop's icon theme (installed as hicolor NxN).
+busbay_picture(icon-128 art/icon.svg 128 128)
+busbay_picture(icon-64 art/icon.svg 64 64)

@@ -15,6 +15,9 @@
 #ifndef BUSBAY_SOURCE_ASSETS
 #define BUSBAY_SOURCE_ASSETS "assets"
 #endif
+#ifndef BUSBAY_INSTALLED_ASSETS
+#define BUSBAY_INSTALLED_ASSETS "../share/busbay"
+#endif
 
 namespace App {
 namespace {
@@ -70,26 +73,51 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "busbay";
 }
 
-std::filesystem::path DefaultAssetsDir(const char* argv0) {
-    if (const char* env = std::getenv("BUSBAY_ASSETS"); env && *env) {
-        return env;
-    }
+std::filesystem::path ProgramFile(const char* argv0) {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec && argv0) {
         exe = std::filesystem::absolute(argv0, ec);
     }
-    if (!exe.empty()) {
-        for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-            if (std::filesystem::is_regular_file(dir / "assets" / "scenes" / "build.json", ec)) {
-                return dir / "assets";
-            }
-            if (dir == dir.root_path()) {
-                break;
-            }
+    return ec ? std::filesystem::path() : exe;
+}
+
+std::filesystem::path InstalledAssetsDir(const std::filesystem::path& program) {
+    return (program.parent_path() / BUSBAY_INSTALLED_ASSETS).lexically_normal();
+}
+
+bool IsAssetsFolder(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir / "scenes" / "build.json", ec);
+}
+
+std::filesystem::path DefaultAssetsDir(const char* argv0) {
+    if (const char* env = std::getenv("BUSBAY_ASSETS"); env && *env) {
+        return env;
+    }
+    const std::filesystem::path exe = ProgramFile(argv0);
+    if (exe.empty()) {
+        return BUSBAY_SOURCE_ASSETS;
+    }
+    // An installed copy keeps its files beside its own folder, wherever the prefix was moved.
+    if (std::filesystem::path installed = InstalledAssetsDir(exe); IsAssetsFolder(installed)) {
+        return installed;
+    }
+    for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (IsAssetsFolder(dir / "assets")) {
+            return dir / "assets";
+        }
+        if (dir == dir.root_path()) {
+            break;
         }
     }
-    return BUSBAY_SOURCE_ASSETS;
+    // A program in its build folder (the sounds it made beside it) plays the sources' assets;
+    // any other copy is an installed one whose files are missing.
+    std::error_code ec;
+    if (std::filesystem::is_directory(exe.parent_path() / "generated", ec)) {
+        return BUSBAY_SOURCE_ASSETS;
+    }
+    return {};
 }
 
 bool ParseWindowSize(const std::string& text, int& width, int& height) {
@@ -351,8 +379,19 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (autopilot->count() > 0 && scriptOption->count() > 0) {
         return Refuse("--autopilot and --script both drive the bus; give one of them");
     }
-    options.Assets =
-        assets.empty() ? DefaultAssetsDir(argc > 0 ? argv[0] : nullptr) : std::filesystem::path(assets);
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    options.Assets = assets.empty() ? DefaultAssetsDir(argv0) : std::filesystem::path(assets);
+    if (options.Assets.empty()) {
+        const std::filesystem::path exe = ProgramFile(argv0);
+        const std::filesystem::path installed = InstalledAssetsDir(exe);
+        std::error_code ec;
+        std::cerr << "busbay: can't find the game's assets: " << installed.string()
+                  << (std::filesystem::exists(installed, ec) ? " has no scenes/build.json"
+                                                             : " is not there")
+                  << " (an installed program keeps them there, beside its folder " << exe.parent_path().string()
+                  << "); reinstall the game, or give --assets DIR\n";
+        return {std::nullopt, EXIT_BROKEN_DATA};
+    }
     options.Arguments.assign(argv + std::min(argc, 1), argv + argc);
     return {options, 0};
 }

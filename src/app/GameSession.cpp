@@ -85,6 +85,10 @@ std::filesystem::path DefaultGeneratedDir() {
     if (!ec && std::filesystem::is_directory(exe.parent_path() / "generated", ec)) {
         return exe.parent_path() / "generated";
     }
+    // An installed copy keeps them among its assets.
+    if (!ec && std::filesystem::is_directory(InstalledAssetsDir(exe), ec)) {
+        return InstalledAssetsDir(exe);
+    }
     return BUSBAY_GENERATED_ASSETS;
 }
 

@@ -34,7 +34,7 @@ struct LevelChoice {
 };
 
 /// Where the sounds made at build time are: $BUSBAY_GENERATED, else `generated/` next to the
-/// program, else the build tree's.
+/// program, else an installed copy's assets folder, else the build tree's.
 std::filesystem::path DefaultGeneratedDir();
 
 /// Makes the data folder and any missing folder above it, each with mode 0700; a folder that

@@ -88,8 +88,14 @@ bool ParseWindowSize(const std::string& text, int& width, int& height);
 
 /// `$XDG_DATA_HOME/busbay`, else `~/.local/share/busbay`.
 std::filesystem::path DefaultDataDir();
-/// The assets folder: `$BUSBAY_ASSETS`, else `assets/` next to the program or one level up,
-/// else the source tree's.
+/// The running program's own file (from /proc/self/exe, else `argv0`); empty if unknown.
+std::filesystem::path ProgramFile(const char* argv0);
+/// Where an installed copy of the program at `program` keeps its assets, with the sounds and
+/// pictures the build made: `../share/busbay` beside its `bin/` folder (as installed).
+std::filesystem::path InstalledAssetsDir(const std::filesystem::path& program);
+/// The assets folder: `$BUSBAY_ASSETS`; else the installed copy's (InstalledAssetsDir); else
+/// `assets/` next to the program or in a folder above it; else, for a program in its build
+/// folder (`generated/` beside it), the source tree's. Empty when an installed copy's is missing.
 std::filesystem::path DefaultAssetsDir(const char* argv0);
 
 } // namespace App

@@ -36,14 +36,15 @@ struct ProgramResult {
 /// slow two-core machine under the sanitizers, so it only ever stops a run that hangs.
 inline constexpr int HANG_GUARD_SECONDS = 240;
 
-/// Runs the built `busbay` program with arguments (each single-quoted for the shell). With
+/// Runs a program (RunBusbay: the built `busbay`) with arguments (each single-quoted for the shell). With
 /// `killAfterSeconds`, a run still going by then is stopped and its exit code is 124: a fence
 /// for runs that must end by themselves, so such a fault fails its test at once (give it a limit
 /// no honest run reaches on a slow machine under the sanitizers: it guards against a hang, it
 /// does not time the run). With `workingFolder`, the program runs there, so relative paths in
 /// its arguments are short and the same from any checkout.
-inline ProgramResult RunBusbay(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                               int killAfterSeconds = 0, const std::filesystem::path& workingFolder = {}) {
+inline ProgramResult RunProgramFile(const std::string& program, const std::vector<std::string>& args,
+                                    const std::filesystem::path& scratch, int killAfterSeconds = 0,
+                                    const std::filesystem::path& workingFolder = {}) {
     auto quote = [](const std::string& text) {
         std::string quoted = "'";
         for (char c : text) {
@@ -51,7 +52,7 @@ inline ProgramResult RunBusbay(const std::vector<std::string>& args, const std::
         }
         return quoted + "'";
     };
-    std::string command = quote(BUSBAY_BINARY);
+    std::string command = quote(program);
     if (killAfterSeconds > 0) {
         command = "timeout -k 1 " + std::to_string(killAfterSeconds) + " " + command;
     }
@@ -78,6 +79,12 @@ inline ProgramResult RunBusbay(const std::vector<std::string>& args, const std::
     std::ifstream err(errFile);
     result.Err.assign(std::istreambuf_iterator<char>(err), {});
     return result;
+}
+
+/// RunProgramFile on the built `busbay` program.
+inline ProgramResult RunBusbay(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                               int killAfterSeconds = 0, const std::filesystem::path& workingFolder = {}) {
+    return RunProgramFile(BUSBAY_BINARY, args, scratch, killAfterSeconds, workingFolder);
 }
 
 } // namespace Testing

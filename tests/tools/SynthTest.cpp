@@ -80,6 +80,12 @@ std::vector<AuthoredClip> ClipsWithFiles() {
     return clips;
 }
 
+/// The file the synthesiser writes for a clip: every sound as WAV; the long clips ship as Ogg
+/// Vorbis encoded from it, beside it.
+std::string Master(const std::string& file) {
+    return fs::path(file).replace_extension(".wav").string();
+}
+
 /// An assets folder, current while it lives, whose clips find generated sounds in `generated`.
 struct Assets {
     Assets(const fs::path& root, const fs::path& generated)
@@ -122,7 +128,7 @@ TEST_F(SynthTest, WritesEverySoundTheAssetsNameAsMono16BitPcm) {
     ASSERT_GE(clips.size(), 4u) << "engine hum, alarm, collision warning, click";
     for (const AuthoredClip& clip : clips) {
         SCOPED_TRACE(clip.File);
-        std::string wav = Built(clip.File);
+        std::string wav = Built(Master(clip.File));
         ASSERT_GE(wav.size(), 44u);
         EXPECT_EQ(wav.substr(0, 4), "RIFF");
         EXPECT_EQ(U32(wav, 4), wav.size() - 8);
@@ -147,7 +153,7 @@ TEST_F(SynthTest, TwoRunsWriteTheSameBytes) {
     Testing::TempDir again;
     ASSERT_EQ(RunSynth("'" + (again.Path() / "sounds").string() + "'"), 0);
     for (const AuthoredClip& clip : ClipsWithFiles()) {
-        EXPECT_TRUE(Built(clip.File) == again.Read(clip.File)) << clip.File;
+        EXPECT_TRUE(Built(Master(clip.File)) == again.Read(Master(clip.File))) << clip.File;
     }
     EXPECT_FALSE(fs::exists(again.Path() / "sounds" / "alarm.wav.part")) << "no leftovers";
 }
