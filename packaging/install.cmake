@@ -58,9 +58,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME busbay)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "top-down bus parking game")
-set(CPACK_PACKAGE_DESCRIPTION "Steer a bus through a small lot and park it, nose in the marked bay
-and pointing the right way, before the countdown runs out. Every collision costs
-one of your three stars. Levels come in seasons, with several buses,
+set(CPACK_PACKAGE_DESCRIPTION "Steer a bus through a small lot and park it, nose in the marked
+bay and pointing the right way, before the countdown runs out. Every collision
+costs one of your three stars. Levels come in seasons, with several buses,
 achievements, music and sounds.")
 set(CPACK_PACKAGE_CONTACT "The Busbay developers <busbay@busbay.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -74,4 +74,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-inter, fonts-material-design-icons-iconfont, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Debian keeps games' programs in /usr/games: the package moves it there (its assets stay
+# ../share/busbay from it, as the program looks).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/deb-games-dir.cmake)
 include(CPack)

@@ -24,11 +24,14 @@ protected:
         scratch.Write("park.txt", Read(fs::path(BUSBAY_SOURCE_ASSETS).parent_path() / "examples/park-s1-01.txt"));
     }
 
-    /// Installs the build into `prefix` below the scratch folder.
+    /// Installs the build into `prefix` below the scratch folder. Every file of the game is in
+    /// CMake's default component; naming it keeps the player's own list of installed files
+    /// (install_manifest.txt in the build folder) from being written over by the tests'.
     fs::path Install(const std::string& prefix) {
         fs::path at = scratch.Path() / prefix;
-        std::string command = std::string("'") + BUSBAY_CMAKE + "' --install '" + BUSBAY_BUILD_DIR + "' --prefix '" +
-                              at.string() + "' >'" + (scratch.Path() / "install.txt").string() + "' 2>&1";
+        std::string command = std::string("'") + BUSBAY_CMAKE + "' --install '" + BUSBAY_BUILD_DIR +
+                              "' --component Unspecified --prefix '" + at.string() + "' >'" +
+                              (scratch.Path() / "install.txt").string() + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << Read(scratch.Path() / "install.txt");
         return at;
     }
