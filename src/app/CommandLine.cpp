@@ -22,6 +22,9 @@
 namespace App {
 namespace {
 
+constexpr const char* ASSETS_HELP =
+    "The assets folder (default: ../share/busbay beside an installed program, else found next to the program)";
+
 /// Stops on a bad command-line value: the message on stderr, exit code 2.
 ParseResult Refuse(const std::string& message) {
     std::cerr << "busbay: " << message << "\n";
@@ -182,7 +185,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                                          "End the run after S seconds of game time, 0 to " +
                                              Engine::NumberText(Options::MAX_SECONDS))
                               ->type_name("S");
-    cli.add_option("--assets", assets, "The assets folder (default: found next to the program)");
+    cli.add_option("--assets", assets, ASSETS_HELP);
     std::string level;
     auto* levelOption = cli.add_option(
         "--level", level, "Go into the level with this id (e.g. s1-01) through the menu, as Play would");
@@ -212,7 +215,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     for (auto* sub : {show, path, reset}) {
         sub->add_option("--data-dir", dataDir,
                         "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
-        sub->add_option("--assets", assets, "The assets folder (default: found next to the program)");
+        sub->add_option("--assets", assets, ASSETS_HELP);
     }
     auto* plan = cli.add_subcommand(
         "plan", "Let the autopilot win a level and write the input script that replays the win");
@@ -222,7 +225,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     plan->add_option("--level", planLevel, "The level's id (e.g. s1-03)")->required();
     plan->add_option("--bus", planBus, "A bus number, 0 for the first of the catalogue")->type_name("N");
     plan->add_option("--out", planOut, "The script file to write")->required();
-    plan->add_option("--assets", assets, "The assets folder (default: found next to the program)");
+    plan->add_option("--assets", assets, ASSETS_HELP);
     cli.footer("Exit codes: 0 done; 1 broken data (an asset, the data folder, a record that could not be "
                "saved); 2 bad usage (a flag, a value, a script line); 3 a script that gave up waiting.");
 
