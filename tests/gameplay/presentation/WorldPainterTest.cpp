@@ -1,4 +1,4 @@
-#include "app/WorldPainter.hpp"
+#include "gameplay/presentation/WorldPainter.hpp"
 
 #include "harness/WorldFixture.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
@@ -32,7 +32,7 @@ class WorldPainterTest : public Testing::WorldFixture {
 protected:
     /// Triangles the painter draws for the world as it is, seen from a fixed point.
     std::size_t Triangles() {
-        Engine::Sfml::ViewPose pose;
+        Engine::ViewPose pose;
         pose.ViewHeight = 40.0f;
         painter.Paint(world, pose, {1280, 720}, canvas);
         return canvas.TriangleCount();
@@ -48,7 +48,7 @@ protected:
         return Engine::ObjectBuilder::Instantiate(world, tmpl, nullptr);
     }
 
-    App::WorldPainter painter;
+    Gameplay::WorldPainter painter;
     Engine::DrawList canvas;
 };
 
