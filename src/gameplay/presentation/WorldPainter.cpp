@@ -770,7 +770,7 @@ void PaintSurround(Canvas& canvas, const std::vector<const Engine::ShapeRenderer
     if (grounds.empty()) {
         return;
     }
-    constexpr float BAND = 24.0f;
+    constexpr float BAND = 18.0f;
     lo -= glm::vec2(BAND);
     hi += glm::vec2(BAND);
     constexpr float TUFT = 5.0f;
@@ -784,7 +784,7 @@ void PaintSurround(Canvas& canvas, const std::vector<const Engine::ShapeRenderer
             if (NearLot(grounds, at, 1.0f)) {
                 continue;
             }
-            canvas.Ellipse(at, {1.1f + Unit(h >> 20) * 0.8f, 0.0f}, {0.0f, 0.7f}, p.SurroundDark, 10);
+            canvas.Ellipse(at, {1.1f + Unit(h >> 20) * 0.8f, 0.0f}, {0.0f, 0.7f}, p.SurroundDark, 8);
         }
     }
     // Trees and shrubs: a crown that casts a soft shadow, a lighter top lit from the north-west.
@@ -794,7 +794,7 @@ void PaintSurround(Canvas& canvas, const std::vector<const Engine::ShapeRenderer
         for (float x = std::floor(lo.x / TREE) * TREE; x < hi.x; x += TREE) {
             std::uint32_t h = Hash(static_cast<int>(x / TREE), static_cast<int>(z / TREE), 4u);
             // The depot's yard has fewer trees than the city's grass.
-            if (h % (look == Look::Depot ? 4u : 2u) != 0u) {
+            if (h % (look == Look::Depot ? 5u : 3u) != 0u) {
                 continue;
             }
             bool shrub = (h >> 7) % 3u == 0u;
@@ -803,19 +803,20 @@ void PaintSurround(Canvas& canvas, const std::vector<const Engine::ShapeRenderer
             if (NearLot(grounds, at, TREE_CLEARANCE + r)) {
                 continue;
             }
-            for (float spread : {0.45f, 0.2f, 0.0f}) {
+            for (float spread : {0.4f, 0.0f}) {
                 canvas.Ellipse(at + SHADOW_OFFSET * (shrub ? 1.0f : 2.0f), {r + spread, 0.0f}, {0.0f, r + spread},
-                               WithAlpha(SHADOW, shadowAlpha * 1.4f), 14);
+                               WithAlpha(SHADOW, shadowAlpha * 1.6f), 12);
             }
-            canvas.Ellipse(at, {r, 0.0f}, {0.0f, r}, p.TreeDark, 16);
+            canvas.Ellipse(at, {r, 0.0f}, {0.0f, r}, p.TreeDark, 14);
             // Lobes round the crown, then the lit top.
-            for (int i = 0; i < (shrub ? 3 : 5); ++i) {
-                float a = glm::radians(72.0f * static_cast<float>(i)) + Unit(h >> 21) * 6.0f;
+            int lobes = shrub ? 3 : 5;
+            for (int i = 0; i < lobes; ++i) {
+                float a = glm::radians(360.0f / static_cast<float>(lobes) * static_cast<float>(i)) + Unit(h >> 21) * 6.0f;
                 glm::vec2 lobe = at + glm::vec2(std::cos(a), std::sin(a)) * r * 0.55f;
-                canvas.Ellipse(lobe, {r * 0.48f, 0.0f}, {0.0f, r * 0.48f}, Mix(p.TreeDark, p.TreeLight, 0.45f), 12);
+                canvas.Ellipse(lobe, {r * 0.48f, 0.0f}, {0.0f, r * 0.48f}, Mix(p.TreeDark, p.TreeLight, 0.45f), 8);
             }
             canvas.Ellipse(at + glm::vec2(-r * 0.22f, r * 0.22f), {r * 0.5f, 0.0f}, {0.0f, r * 0.5f}, p.TreeLight,
-                           12);
+                           10);
         }
     }
 }
@@ -885,14 +886,16 @@ void WorldPainter::Collect(Engine::World& world) {
         for (const auto& component : object.Components()) {
             if (auto* shape = dynamic_cast<const Engine::ShapeRenderer*>(component.get())) {
                 if (shape->IsActiveAndEnabled()) {
-                    _items.push_back({shape, nullptr, shape->Layer(), shape->Order(), Moves(*shape)});
+                    _items.push_back({shape, nullptr, shape->Layer(), shape->Order(), static_cast<int>(_items.size()),
+                                      Moves(*shape)});
                     if (shape->Visual() == ShapeVisual::Ground) {
                         _grounds.push_back(shape);
                     }
                 }
             } else if (auto* painter = dynamic_cast<const Engine::CanvasRenderer*>(component.get())) {
                 if (painter->IsActiveAndEnabled()) {
-                    _items.push_back({nullptr, painter, painter->Layer(), painter->Order(), true});
+                    _items.push_back(
+                        {nullptr, painter, painter->Layer(), painter->Order(), static_cast<int>(_items.size()), true});
                 }
             } else if (auto* light = dynamic_cast<const Engine::Light*>(component.get())) {
                 if (light->IsActiveAndEnabled()) {
@@ -906,8 +909,12 @@ void WorldPainter::Collect(Engine::World& world) {
             ForEachActive(*root, collect);
         }
     }
-    std::stable_sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {
-        return a.Layer != b.Layer ? a.Layer < b.Layer : a.Order < b.Order;
+    // Sorted in place (a stable sort would take memory each frame): hierarchy order breaks ties.
+    std::sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {
+        if (a.Layer != b.Layer) {
+            return a.Layer < b.Layer;
+        }
+        return a.Order != b.Order ? a.Order < b.Order : a.Index < b.Index;
     });
 }
 

@@ -81,6 +81,8 @@ private:
         const Engine::CanvasRenderer* Painter;
         int Layer;
         int Order;
+        /// Hierarchy order, which decides between equal layers and orders.
+        int Index;
         bool Moving;
     };
 
