@@ -805,18 +805,18 @@ void PaintSurround(Canvas& canvas, const std::vector<const Engine::ShapeRenderer
             }
             for (float spread : {0.4f, 0.0f}) {
                 canvas.Ellipse(at + SHADOW_OFFSET * (shrub ? 1.0f : 2.0f), {r + spread, 0.0f}, {0.0f, r + spread},
-                               WithAlpha(SHADOW, shadowAlpha * 1.6f), 12);
+                               WithAlpha(SHADOW, shadowAlpha * 1.1f), 12);
             }
-            canvas.Ellipse(at, {r, 0.0f}, {0.0f, r}, p.TreeDark, 14);
+            canvas.Ellipse(at, {r, 0.0f}, {0.0f, r}, p.TreeDark, 18);
             // Lobes round the crown, then the lit top.
             int lobes = shrub ? 3 : 5;
             for (int i = 0; i < lobes; ++i) {
                 float a = glm::radians(360.0f / static_cast<float>(lobes) * static_cast<float>(i)) + Unit(h >> 21) * 6.0f;
                 glm::vec2 lobe = at + glm::vec2(std::cos(a), std::sin(a)) * r * 0.55f;
-                canvas.Ellipse(lobe, {r * 0.48f, 0.0f}, {0.0f, r * 0.48f}, Mix(p.TreeDark, p.TreeLight, 0.45f), 8);
+                canvas.Ellipse(lobe, {r * 0.48f, 0.0f}, {0.0f, r * 0.48f}, Mix(p.TreeDark, p.TreeLight, 0.45f), 11);
             }
             canvas.Ellipse(at + glm::vec2(-r * 0.22f, r * 0.22f), {r * 0.5f, 0.0f}, {0.0f, r * 0.5f}, p.TreeLight,
-                           10);
+                           14);
         }
     }
 }
