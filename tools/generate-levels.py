@@ -140,8 +140,10 @@ def reverse_layout(parent,pos=None,demo=False):
             {"from":"Closing","to":"Closed"},
             {"from":"Closing","to":"Opening","when":"IsOpen","equals":True}]}},
         c("Gate",**gate_fields)],
-        children=[obj("Post",[-5.6,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
-                  obj("Arm",[0,0.9,0],comps=[shape("box",[11,0.25],[0.9,0.15,0.15,1],4,"gateBar")])])
+        # The post stands on the left wall (so what it looks like is what the bus hits); the boom
+        # hinges on it and lifts out of the bus's way.
+        children=[obj("Post",[-6.25,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
+                  obj("Arm",[-0.375,0.9,0],comps=[shape("box",[11.75,0.25],[0.9,0.15,0.15,1],4,"gateBar")])])
     return obj("Reverse",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_spawnPosition=R+"/Spawn")],children=[
         obj("Ground",[0,0,45],comps=[shape("box",[12,52],ASPHALT,0,"ground")]),
         obj("Spawn",[0,0,62]),

@@ -4,11 +4,12 @@
 #include "app/HeadlessGame.hpp"
 #include "app/ScriptHost.hpp"
 #include "app/StopSignals.hpp"
-#include "app/WorldPainter.hpp"
 #include "autopilot/Driver.hpp"
+#include "gameplay/presentation/WorldPainter.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/audio/AudioListener.hpp"
 #include "platform/backends/sfml/SfmlAudioBackend.hpp"
+#include "platform/backends/sfml/SfmlDraw.hpp"
 #include "platform/backends/sfml/SfmlInput.hpp"
 #include "platform/backends/sfml/SfmlRenderDevice.hpp"
 #include "platform/backends/sfml/SfmlScreenshot.hpp"
@@ -192,7 +193,7 @@ struct DesktopGame::Parts {
     AudioScope Audio;
     EditorPreviewScope Preview;
     Engine::Sfml::GamepadReader Gamepad;
-    WorldPainter Painter;
+    Gameplay::WorldPainter Painter;
     Engine::DrawList Canvas;
     // What the last frame made, to tell whether the next one would look any different.
     Engine::DrawList LastCanvas;
@@ -205,7 +206,7 @@ struct DesktopGame::Parts {
     /// The second views (cameras with a target texture) the last whole frame drew.
     std::vector<Engine::Camera*> TargetCameras;
     std::vector<Engine::Camera*> LastTargetCameras;
-    Engine::Sfml::ViewPose Pose;
+    Engine::ViewPose Pose;
     glm::ivec2 PictureSize{0, 0};
     std::unique_ptr<PipelineScope> Pipeline;
     std::unique_ptr<GameSession> Session;
@@ -232,7 +233,7 @@ struct DesktopGame::Parts {
         if (&camera != Engine::Camera::Main()) {
             // A second view (the HUD's top view): the world as painted for the main view this
             // frame, only seen from elsewhere; painted on its own when there was no main view.
-            Engine::Sfml::ViewPose pose = WorldPainter::PoseOf(camera);
+            Engine::ViewPose pose = Gameplay::WorldPainter::PoseOf(camera);
             if (MainCanvasFrame != frame) {
                 Painter.Paint(Session->World(), pose, {image.Width(), image.Height()}, Canvas);
                 MainCanvasFrame = frame;
@@ -241,7 +242,7 @@ struct DesktopGame::Parts {
             return;
         }
         if (!CanvasPainted) {
-            Pose = WorldPainter::PoseOf(camera);
+            Pose = Gameplay::WorldPainter::PoseOf(camera);
             PictureSize = {image.Width(), image.Height()};
             Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
         }
@@ -279,7 +280,7 @@ struct DesktopGame::Parts {
         Engine::Camera* camera = Engine::Camera::Main();
         if (!Session->Ui().CoversScreen()) {
             if (camera) {
-                Pose = WorldPainter::PoseOf(*camera);
+                Pose = Gameplay::WorldPainter::PoseOf(*camera);
                 PictureSize = screen;
                 Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
                 CanvasPainted = true;
@@ -475,7 +476,7 @@ const Engine::ScriptPlayer& DesktopGame::Player() const {
     return *_parts->Player;
 }
 
-Engine::Sfml::ViewPose DesktopGame::LastPose() const {
+Engine::ViewPose DesktopGame::LastPose() const {
     return _parts->Pose;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Options.hpp"
-#include "platform/backends/sfml/SfmlDraw.hpp"
+#include "platform/render/ViewPose.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -94,7 +94,7 @@ public:
     /// What plays the script (an empty one without --script).
     const Engine::ScriptPlayer& Player() const;
     /// The view the last frame was drawn with.
-    Engine::Sfml::ViewPose LastPose() const;
+    Engine::ViewPose LastPose() const;
     /// The size of the frame's picture, pixels.
     glm::ivec2 PictureSize() const;
     /// The last frame's picture, as shown in the window (without the overlay).

@@ -6,7 +6,7 @@
 #include "harness/RunProgram.hpp"
 #include "harness/StillMenuAssets.hpp"
 #include "harness/TempDir.hpp"
-#include "platform/backends/sfml/SfmlDraw.hpp"
+#include "platform/render/ViewPose.hpp"
 #include "platform/backends/sfml/SfmlScreenshot.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Scene.hpp"
@@ -292,7 +292,7 @@ protected:
         Engine::Transform* marking = Bay().GetTransform().Find("Marking");
         EXPECT_NE(marking, nullptr);
         glm::vec3 world = marking->TransformPoint({-1.725f, 0.0f, 0.0f});
-        glm::vec2 at = Engine::Sfml::WorldToPixel(game->LastPose(), game->PictureSize(), {world.x, world.z});
+        glm::vec2 at = Engine::WorldToPixel(game->LastPose(), game->PictureSize(), {world.x, world.z});
         Engine::PixelBuffer frame = game->LastFrame();
         int x = static_cast<int>(std::floor(at.x));
         int y = static_cast<int>(std::floor(at.y));

@@ -285,6 +285,32 @@ void DrawList::Glow(glm::vec2 centre, float radius, Color color, float intensity
     }
 }
 
+void DrawList::LightFan(glm::vec2 apex, glm::vec2 direction, float length, float halfAngle, Color color,
+                        float intensity, int segments) {
+    if (!(length > 0.0f) || !(halfAngle > 0.0f) || segments < 1 || !(intensity > 0.0f)) {
+        return;
+    }
+    float k = std::min(intensity, 1.0f);
+    auto corner = [](glm::vec2 p, Color c) {
+        return DrawVertex{p, {}, ColorChannel(c.r), ColorChannel(c.g), ColorChannel(c.b), ColorChannel(c.a)};
+    };
+    Color inner{color.r * k, color.g * k, color.b * k, 1.0f};
+    Color rim{0.0f, 0.0f, 0.0f, 1.0f};
+    float base = std::atan2(direction.y, direction.x);
+    auto edge = [&](int i) {
+        float a = base - halfAngle + 2.0f * halfAngle * static_cast<float>(i) / static_cast<float>(segments);
+        return apex + length * glm::vec2(std::cos(a), std::sin(a));
+    };
+    glm::vec2 previous = edge(0);
+    for (int i = 1; i <= segments; ++i) {
+        glm::vec2 next = edge(i);
+        _light.push_back(corner(apex, inner));
+        _light.push_back(corner(previous, rim));
+        _light.push_back(corner(next, rim));
+        previous = next;
+    }
+}
+
 void DrawList::RoundedOutlinePoints(const DrawRect& rect, float radius, std::vector<glm::vec2>& out,
                                     int segments) {
     out.clear();

@@ -109,6 +109,11 @@ public:
     /// Light: a disc of `radius` that is `color` × `intensity` at its centre and fades to nothing
     /// at its rim, added onto the picture.
     void Glow(glm::vec2 centre, float radius, Color color, float intensity, int segments = 24);
+    /// Light: a beam from `apex` along the unit `direction`, `length` long and spreading by
+    /// `halfAngle` radians to each side, `color` × `intensity` at its apex and fading to nothing
+    /// at its far edge, added onto the picture (a head lamp's beam on the ground).
+    void LightFan(glm::vec2 apex, glm::vec2 direction, float length, float halfAngle, Color color,
+                  float intensity, int segments = 6);
 
     // Interface shapes (screen pixels) -----------------------------------------------------
     /// A rectangle with corners rounded by `radius` (clamped to half the shorter side).

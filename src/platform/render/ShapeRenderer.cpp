@@ -37,7 +37,7 @@ struct VisualName {
     const char* ShapeName;
 };
 
-constexpr std::array<VisualName, 9> VISUAL_NAMES{{
+constexpr std::array<VisualName, 10> VISUAL_NAMES{{
     {"plain", ShapeVisual::Plain, ShapeKind::Box, nullptr},
     {"ground", ShapeVisual::Ground, ShapeKind::Box, "box"},
     {"bay", ShapeVisual::Bay, ShapeKind::Box, "box"},
@@ -47,6 +47,7 @@ constexpr std::array<VisualName, 9> VISUAL_NAMES{{
     {"gateBar", ShapeVisual::GateBar, ShapeKind::Box, "box"},
     {"bus", ShapeVisual::Bus, ShapeKind::Box, "box"},
     {"guide", ShapeVisual::Guide, ShapeKind::Arrow, "arrow"},
+    {"pillar", ShapeVisual::Pillar, ShapeKind::Box, "box"},
 }};
 
 /// Reads "visual" and checks that it fits the shape already read.

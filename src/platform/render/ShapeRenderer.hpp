@@ -31,6 +31,8 @@ enum class ShapeVisual {
     Bus,
     /// A guidance arrow with a pale rim that stands out from the tarmac.
     Guide,
+    /// A square concrete pillar holding up a depot's roof.
+    Pillar,
 };
 
 /// A flat shape in the ground plane of its object, seen from above: a plain description that
@@ -41,7 +43,7 @@ enum class ShapeVisual {
 /// "arrow" (default "box"); "size" — [x, z] in metres, default [1, 1]; "points" — [[x, z], ...]
 /// for polygons (at least 3) and lines (at least 2); "lineWidth" — metres, default 0.1;
 /// "color" — the material's "_Color" (default white); "visual" — "plain", "ground", "bay",
-/// "wall", "car", "cone", "gateBar", "bus" or "guide" (default "plain"; see ShapeVisual for the
+/// "wall", "car", "cone", "gateBar", "bus", "guide" or "pillar" (default "plain"; see ShapeVisual for the
 /// shape each needs).
 class ShapeRenderer final : public Renderer {
     BUSBAY_COMPONENT(ShapeRenderer)

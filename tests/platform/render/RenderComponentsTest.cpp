@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VisualCase{R"({"visual": "cone", "shape": "circle"})", Engine::ShapeVisual::Cone},
                       VisualCase{R"({"visual": "gateBar"})", Engine::ShapeVisual::GateBar},
                       VisualCase{R"({"visual": "bus"})", Engine::ShapeVisual::Bus},
-                      VisualCase{R"({"visual": "guide", "shape": "arrow"})", Engine::ShapeVisual::Guide}));
+                      VisualCase{R"({"visual": "guide", "shape": "arrow"})", Engine::ShapeVisual::Guide},
+                      VisualCase{R"({"visual": "pillar"})", Engine::ShapeVisual::Pillar}));
 
 TEST_F(RenderComponentsTest, AVisualOnTheWrongShapeNamesTheShapeItNeeds) {
     try {

@@ -29,20 +29,13 @@ const std::vector<sf::Vertex>& ToSfml(const std::vector<DrawVertex>& corners) {
 } // namespace
 
 sf::View MakeView(const ViewPose& pose, glm::ivec2 size) {
-    float height = pose.ViewHeight > 0.0f && std::isfinite(pose.ViewHeight) ? pose.ViewHeight : 40.0f;
+    float height = pose.ShownHeight();
     float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
     // The picture's plane is (x, −z): +z is up the screen before the view turns. Turning the
     // view by the heading brings the heading's direction to the top.
     sf::View view({pose.Focus.x, -pose.Focus.y}, {height * aspect, height});
     view.setRotation(pose.Heading);
     return view;
-}
-
-glm::vec2 WorldToPixel(const ViewPose& pose, glm::ivec2 size, glm::vec2 worldXZ) {
-    sf::View view = MakeView(pose, size);
-    sf::Vector2f ndc = view.getTransform().transformPoint({worldXZ.x, -worldXZ.y});
-    return {(ndc.x + 1.0f) * 0.5f * static_cast<float>(size.x),
-            (1.0f - ndc.y) * 0.5f * static_cast<float>(size.y)};
 }
 
 void DrawCanvas(SfmlRenderDevice& device, DeviceImageId image, const DrawList& canvas, const ViewPose& pose) {

@@ -1,43 +1,27 @@
-#include "platform/backends/sfml/SfmlDraw.hpp"
+#include "platform/backends/sfml/SfmlDrawView.hpp"
 
+#include "platform/render/ViewPose.hpp"
+
+#include <SFML/Graphics/View.hpp>
 #include <gtest/gtest.h>
 
 namespace {
 
-using Engine::Sfml::ViewPose;
-using Engine::Sfml::WorldToPixel;
-
-struct ViewCase {
-    const char* Name;
-    float Heading;
-    /// The ground direction that should point to the top of the picture.
-    glm::vec2 Up;
-};
-
-class WorldToPixelTest : public ::testing::TestWithParam<ViewCase> {};
-
-TEST_P(WorldToPixelTest, TheHeadingPointsUpTheScreenAndTheViewHeightFillsIt) {
+TEST(SfmlDrawTest, TheWindowsViewPutsGroundPointsWhereTheEnginesMappingSays) {
     const glm::ivec2 size{1280, 720};
-    ViewPose pose{{10.0f, 20.0f}, GetParam().Heading, 24.0f};
-    glm::vec2 centre = WorldToPixel(pose, size, pose.Focus);
-    EXPECT_NEAR(centre.x, 640.0f, 1e-2f);
-    EXPECT_NEAR(centre.y, 360.0f, 1e-2f);
-    // Half the view height along the heading reaches the top edge, straight above the centre.
-    glm::vec2 top = WorldToPixel(pose, size, pose.Focus + GetParam().Up * 12.0f);
-    EXPECT_NEAR(top.x, 640.0f, 1e-2f);
-    EXPECT_NEAR(top.y, 0.0f, 1e-2f);
-    // The right of the heading (seen from above, y up) is to the right of the screen.
-    glm::vec2 right{GetParam().Up.y, -GetParam().Up.x};
-    glm::vec2 side = WorldToPixel(pose, size, pose.Focus + right * 12.0f);
-    EXPECT_NEAR(side.x, 640.0f + 360.0f, 1e-2f);
-    EXPECT_NEAR(side.y, 360.0f, 1e-2f);
+    for (float heading : {0.0f, 37.0f, 90.0f, -150.0f}) {
+        Engine::ViewPose pose{{10.0f, 20.0f}, heading, 24.0f};
+        sf::View view = Engine::Sfml::MakeView(pose, size);
+        for (glm::vec2 ground : {glm::vec2(10.0f, 20.0f), glm::vec2(14.0f, 25.0f), glm::vec2(-3.0f, 8.0f)}) {
+            // The picture plane is (x, −z); the view maps it to −1 .. 1 with y up.
+            sf::Vector2f ndc = view.getTransform().transformPoint({ground.x, -ground.y});
+            glm::vec2 pixel{(ndc.x + 1.0f) * 0.5f * static_cast<float>(size.x),
+                            (1.0f - ndc.y) * 0.5f * static_cast<float>(size.y)};
+            glm::vec2 expected = Engine::WorldToPixel(pose, size, ground);
+            EXPECT_NEAR(pixel.x, expected.x, 0.05f) << "heading " << heading;
+            EXPECT_NEAR(pixel.y, expected.y, 0.05f) << "heading " << heading;
+        }
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixelTest,
-                         ::testing::Values(ViewCase{"North", 0.0f, {0.0f, 1.0f}},
-                                           ViewCase{"East", 90.0f, {1.0f, 0.0f}},
-                                           ViewCase{"South", 180.0f, {0.0f, -1.0f}},
-                                           ViewCase{"West", -90.0f, {-1.0f, 0.0f}}),
-                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

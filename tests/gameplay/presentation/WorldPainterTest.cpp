@@ -1,4 +1,4 @@
-#include "app/WorldPainter.hpp"
+#include "gameplay/presentation/WorldPainter.hpp"
 
 #include "harness/WorldFixture.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,14 +35,14 @@ class WorldPainterTest : public Testing::WorldFixture {
 protected:
     /// Triangles the painter draws for the world as it is, seen from a fixed point.
     std::size_t Triangles() {
-        Engine::Sfml::ViewPose pose;
+        Engine::ViewPose pose;
         pose.ViewHeight = 40.0f;
         painter.Paint(world, pose, {1280, 720}, canvas);
         return canvas.TriangleCount();
     }
-    /// A car-sized obstacle on layer 1 (no shadow), drawn as `visual` says.
-    Engine::GameObject& Obstacle(const std::string& visual) {
-        std::string fields = R"({"shape": "box", "size": [1.9, 4.6], "layer": 1)" +
+    /// A car-sized obstacle on `layer` (1: no shadow), drawn as `visual` says.
+    Engine::GameObject& Obstacle(const std::string& visual, int layer = 1) {
+        std::string fields = R"({"shape": "box", "size": [1.9, 4.6], "layer": )" + std::to_string(layer) +
                              (visual.empty() ? std::string() : R"(, "visual": ")" + visual + "\"") + "}";
         Engine::ObjectTemplate tmpl("templates/Test", "Test.json",
                                     nlohmann::json::parse(R"({"name": "Car",
@@ -48,7 +51,7 @@ protected:
         return Engine::ObjectBuilder::Instantiate(world, tmpl, nullptr);
     }
 
-    App::WorldPainter painter;
+    Gameplay::WorldPainter painter;
     Engine::DrawList canvas;
 };
 
@@ -60,6 +63,30 @@ TEST_F(WorldPainterTest, TheAuthoredVisualDecidesTheDrawingNotTheComponentsAroun
     Step();
     Obstacle("car");
     EXPECT_GT(Triangles(), grass + 10) << "the car visual has wheels, windows and lamps";
+}
+
+TEST_F(WorldPainterTest, TheStillPartAndTheMovingPartMakeTheWholePicture) {
+    Obstacle("car", 2);
+    Engine::GameObject& boom = Obstacle("gateBar", 4);
+    boom.GetTransform().SetPosition({6.0f, 0.0f, 0.0f});
+    Engine::ViewPose pose;
+    Engine::DrawList still;
+    Engine::DrawList moving;
+    painter.PaintStill(world, pose, {1280, 720}, still);
+    painter.PaintMoving(world, pose, {1280, 720}, moving);
+    painter.Paint(world, pose, {1280, 720}, canvas);
+    std::vector<Engine::DrawVertex> both = still.Vertices();
+    both.insert(both.end(), moving.Vertices().begin(), moving.Vertices().end());
+    EXPECT_EQ(canvas.Vertices(), both) << "the whole picture is the still part, then the moving part";
+    // The boom moves with its gate: it is drawn in the moving part only, the parked car in the
+    // still part only.
+    auto reaches = [](const Engine::DrawList& list, float fromX) {
+        return std::any_of(list.Vertices().begin(), list.Vertices().end(), [fromX](const Engine::DrawVertex& v) {
+            return std::abs(v.Position.y) < 2.0f && v.Position.x > fromX && v.Position.x < fromX + 2.0f;
+        });
+    };
+    EXPECT_TRUE(reaches(moving, 4.0f));
+    EXPECT_FALSE(reaches(moving, -1.0f)) << "the parked car is not painted again each frame";
 }
 
 TEST_F(WorldPainterTest, ACanvasRendererPaintsItselfInLayerOrderWhileActiveAndEnabled) {
