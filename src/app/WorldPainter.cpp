@@ -12,6 +12,7 @@
 #include "platform/render/CanvasRenderer.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/ShapeRenderer.hpp"
+#include "platform/vehicle/TrailerAxle.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
 #include "platform/vehicle/VehicleCameraRig.hpp"
 
@@ -278,6 +279,13 @@ void PaintBay(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f,
 void PaintBus(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f,
               const Engine::VehicleBody* bus) {
     static const Engine::VehicleTuning PARKED;
+    // The rear half of an articulated bus: one unsteered axle, lit by the front's pedals; the
+    // front half then has no lamps at its back (the bellows are there).
+    const auto* trailer = r.GetGameObject().GetComponent<Engine::TrailerAxle>();
+    bool pulls = !trailer && r.GetGameObject().GetComponentInChildren<Engine::TrailerAxle>() != nullptr;
+    if (trailer) {
+        bus = trailer->Lead();
+    }
     glm::vec2 size = r.Size();
     float hw = size.x * 0.5f;
     float hl = size.y * 0.5f;
@@ -289,6 +297,10 @@ void PaintBus(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f,
     // Wheels first: they show a hand's width beyond the body, the front ones turned.
     glm::vec2 tyre{0.34f, 1.0f};
     for (float side : {-1.0f, 1.0f}) {
+        if (trailer) {
+            Box(canvas, f.Sub({side * (hw - 0.05f), trailer->Axle()}, 0.0f), {0.0f, 0.0f}, tyre, TYRE);
+            continue;
+        }
         Box(canvas, f.Sub({side * (hw - 0.05f), t.RearAxle}, 0.0f), {0.0f, 0.0f}, tyre, TYRE);
         Box(canvas, f.Sub({side * (hw - 0.05f), t.FrontAxle}, steer), {0.0f, 0.0f}, tyre, TYRE);
     }
@@ -307,7 +319,12 @@ void PaintBus(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f,
     Color lamp{1.0f, 0.97f, 0.8f, 1.0f};
     Color brake = braking ? Color{1.0f, 0.12f, 0.1f, 1.0f} : Color{0.42f, 0.05f, 0.05f, 1.0f};
     for (float side : {-1.0f, 1.0f}) {
-        Box(canvas, f, {side * (hw - 0.35f), hl - 0.08f}, {0.45f, 0.14f}, lamp);
+        if (!trailer) {
+            Box(canvas, f, {side * (hw - 0.35f), hl - 0.08f}, {0.45f, 0.14f}, lamp);
+        }
+        if (pulls) {
+            continue;
+        }
         Box(canvas, f, {side * (hw - 0.3f), -hl + 0.08f}, {0.42f, 0.16f}, brake);
         if (braking) {
             canvas.Glow(f(side * (hw - 0.3f), -hl - 0.2f), 1.3f, {1.0f, 0.1f, 0.05f, 1.0f}, 0.55f);

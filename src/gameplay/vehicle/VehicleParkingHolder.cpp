@@ -10,6 +10,24 @@ namespace Gameplay::Vehicle {
 
 void VehicleParkingHolder::LoadFields(const Engine::JsonFields& fields) {
     fields.Require("_carFront", _carFront);
+    fields.Read("_sections", _sections);
+}
+
+std::vector<glm::vec3> VehicleParkingHolder::SectionForwards() const {
+    std::vector<glm::vec3> forwards;
+    for (const auto& section : _sections) {
+        if (Engine::Transform* t = section.Get()) {
+            forwards.push_back(t->Forward());
+        }
+    }
+    return forwards;
+}
+
+void VehicleParkingHolder::SetSections(std::vector<Engine::Transform*> sections) {
+    _sections.clear();
+    for (Engine::Transform* t : sections) {
+        _sections.emplace_back(t);
+    }
 }
 
 glm::vec3 VehicleParkingHolder::Forward() const {

@@ -5,6 +5,8 @@
 
 #include <glm/vec3.hpp>
 
+#include <vector>
+
 namespace Engine {
 class Transform;
 }
@@ -12,7 +14,9 @@ class Transform;
 namespace Gameplay::Vehicle {
 
 /// On a bus template: where the very front of the bus is, and which way it points (the holder's
-/// own object's forward axis). The parking place reads both.
+/// own object's forward axis). The parking place reads both. A bus in sections (an articulated
+/// bus) lists the sections behind the front in `_sections` (optional, paths to their objects):
+/// each of them must point the bay's way too before the bus counts as placed.
 class VehicleParkingHolder final : public Engine::Behaviour {
     BUSBAY_COMPONENT(VehicleParkingHolder)
 public:
@@ -25,9 +29,13 @@ public:
     glm::vec3 CarFront() const;
 
     void SetCarFront(Engine::Transform* front) { _carFront = Engine::Ref<Engine::Transform>(front); }
+    /// The world-space forward axes of the sections behind the front (those still existing).
+    std::vector<glm::vec3> SectionForwards() const;
+    void SetSections(std::vector<Engine::Transform*> sections);
 
 private:
     Engine::Ref<Engine::Transform> _carFront;
+    std::vector<Engine::Ref<Engine::Transform>> _sections;
 };
 
 } // namespace Gameplay::Vehicle
