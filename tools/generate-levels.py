@@ -238,7 +238,7 @@ def articulated(name,front_length,rear_length,width,masses,tuning,trailer,hinge_
         shape("box",[width,rear_length],color,5,"bus")],
       children=[
         # The bellows over the hinge: drawn under both halves, turning with the rear.
-        obj("Bellows",[0,0,hinge-rear_centre],comps=[shape("box",[width-0.25,2*hinge_gap+0.5],[0.16,0.16,0.18,1],4)])])
+        obj("Bellows",[0,0,hinge-rear_centre],comps=[shape("box",[width-0.25,2*hinge_gap+0.5],[0.36,0.36,0.38,1],4)])])
     return {"object":obj(name,tag="Player",comps=[
         c("Rigidbody",Type="Dynamic",Mass=masses[0],LinearDamping=0.0,AngularDamping=0.5),
         c("BoxCollider",Size=[width,front_length],Friction=0.5),

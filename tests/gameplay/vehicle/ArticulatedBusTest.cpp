@@ -7,6 +7,7 @@
 #include "platform/vehicle/MobileDriveInput.hpp"
 #include "platform/vehicle/TrailerAxle.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
+#include "platform/vehicle/VehicleCameraRig.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -108,6 +109,24 @@ TEST_F(ArticulatedBusTest, TheRearHalfHittingAnObstacleCostsAStar) {
     EXPECT_EQ(playerCollided, 1);
     // The front half never came near it.
     EXPECT_GT(bus->GetTransform().Position().z, -15.6f + 5.4f + 1.0f);
+}
+
+TEST_F(ArticulatedBusTest, TheCameraFollowsTheFrontHalf) {
+    // The level hands the rig the spawned bus: the object of its VehicleBody, the front half.
+    Spawn("ArticulatedBus");
+    auto& rig = world.CreateGameObject("Camera").AddComponent<Engine::VehicleCameraRig>();
+    rig.SetMode(Engine::CameraMode::AttachTo);
+    rig.SetTarget(&bus->GetTransform());
+    pedals.Steer = 1.0f;
+    pedals.Forward = 0.5f;
+    RunFor(8.0);
+    ASSERT_LT(Hinge().Angle(), -10.0f);
+    // Locked behind and above the front half, whatever the rear does.
+    const Engine::Transform& front = bus->GetTransform();
+    glm::vec3 expected = front.Position() - front.Forward() * rig.Tuning().AttachTo.Distance;
+    glm::vec3 view = rig.GetTransform().Position();
+    EXPECT_NEAR(view.x, expected.x, 0.05f);
+    EXPECT_NEAR(view.z, expected.z, 0.05f);
 }
 
 /// A 4 × 24 m bay at the origin facing +z whose 3 × 3 m front zone is 10 m ahead of its centre,
