@@ -80,8 +80,8 @@ bool ParkingPlace::CheckDirection(const VehicleParkingHolder& holder) const {
     }
     // A bus in sections stands the bay's way only when every section does: a front in the bay
     // with the rear folded out across the lines is not parked.
-    for (glm::vec3 section : holder.SectionForwards()) {
-        if (!(glm::dot(section, bay) > _directionMinDot)) {
+    for (size_t i = 0; i < holder.SectionCount(); ++i) {
+        if (!(glm::dot(holder.SectionForward(i), bay) > _directionMinDot)) {
             return false;
         }
     }

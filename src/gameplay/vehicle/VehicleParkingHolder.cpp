@@ -13,14 +13,9 @@ void VehicleParkingHolder::LoadFields(const Engine::JsonFields& fields) {
     fields.Read("_sections", _sections);
 }
 
-std::vector<glm::vec3> VehicleParkingHolder::SectionForwards() const {
-    std::vector<glm::vec3> forwards;
-    for (const auto& section : _sections) {
-        if (Engine::Transform* t = section.Get()) {
-            forwards.push_back(t->Forward());
-        }
-    }
-    return forwards;
+glm::vec3 VehicleParkingHolder::SectionForward(size_t index) const {
+    Engine::Transform* section = index < _sections.size() ? _sections[index].Get() : nullptr;
+    return section ? section->Forward() : Forward();
 }
 
 void VehicleParkingHolder::SetSections(std::vector<Engine::Transform*> sections) {

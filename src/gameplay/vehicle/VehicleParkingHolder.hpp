@@ -29,8 +29,10 @@ public:
     glm::vec3 CarFront() const;
 
     void SetCarFront(Engine::Transform* front) { _carFront = Engine::Ref<Engine::Transform>(front); }
-    /// The world-space forward axes of the sections behind the front (those still existing).
-    std::vector<glm::vec3> SectionForwards() const;
+    /// The sections behind the front, and the world-space forward axis of one of them (the
+    /// holder's own when that section no longer exists).
+    size_t SectionCount() const { return _sections.size(); }
+    glm::vec3 SectionForward(size_t index) const;
     void SetSections(std::vector<Engine::Transform*> sections);
 
 private:

@@ -2,6 +2,7 @@
 // half touches, and how the three buses differ at the wheel.
 #include "gameplay/GameplayFixture.hpp"
 #include "gameplay/ParkingPlace.hpp"
+#include "gameplay/vehicle/ParkingSensor.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/physics/HingeJoint.hpp"
 #include "platform/vehicle/MobileDriveInput.hpp"
@@ -18,15 +19,17 @@
 namespace GameplayTest {
 namespace {
 
-/// A shipped bus template's object description, without its parking sensor (it beeps; it has
-/// no say in how the bus drives).
+/// A shipped bus template's object description, its parking sensor without its sounds (they
+/// have no say in how the bus drives or what the sensor measures).
 std::string ShippedBus(const std::string& name) {
     std::ifstream in(std::string(BUSBAY_SOURCE_ASSETS) + "/templates/buses/" + name + ".json");
     nlohmann::json object = nlohmann::json::parse(in)["object"];
-    auto& components = object["components"];
-    for (auto it = components.begin(); it != components.end();) {
-        std::string type = (*it)["type"];
-        it = type.rfind("ParkingSensor", 0) == 0 ? components.erase(it) : it + 1;
+    for (auto& component : object["components"]) {
+        if (component["type"] == "ParkingSensor") {
+            for (const char* sound : {"_beep", "_tone", "_outputGroup"}) {
+                component["fields"].erase(sound);
+            }
+        }
     }
     return object.dump();
 }
@@ -127,6 +130,23 @@ TEST_F(ArticulatedBusTest, TheCameraFollowsTheFrontHalf) {
     glm::vec3 view = rig.GetTransform().Position();
     EXPECT_NEAR(view.x, expected.x, 0.05f);
     EXPECT_NEAR(view.z, expected.z, 0.05f);
+}
+
+TEST_F(ArticulatedBusTest, BackingUpTheSensorMeasuresFromTheRearHalfsBumper) {
+    // A wall 2 m behind the tail, which is 12.6 m behind the front half's origin.
+    Build(R"({"name":"Wall","transform":{"position":[0,0,-14.85]},
+              "components":[{"type":"BoxCollider","fields":{"Size":[6,0.5]}}]})");
+    Spawn("ArticulatedBus");
+    auto& sensor = Get<Gameplay::Vehicle::ParkingSensor>(bus->GetGameObject());
+    pedals.Backward = 0.3f;
+    RunFor(1.0);
+    ASSERT_TRUE(bus->IsReversing());
+    ASSERT_LT(bus->ForwardSpeed(), -0.1f);
+    float tail = rear->GetTransform().Position().z - 3.3f;
+    EXPECT_NEAR(sensor.Distance(), tail - (-14.6f), 0.05f);
+    // The corner it shows is the rear half's, seen from the front.
+    EXPECT_NEAR(sensor.NearestCorner().y, -12.6f, 0.05f);
+    EXPECT_NEAR(std::abs(sensor.NearestCorner().x), 1.275f, 0.05f);
 }
 
 /// A 4 × 24 m bay at the origin facing +z whose 3 × 3 m front zone is 10 m ahead of its centre,
