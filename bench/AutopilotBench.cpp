@@ -17,8 +17,9 @@
 namespace {
 
 /// The shipped levels and buses the autopilot is proven on.
-const std::pair<const char*, int> CASES[] = {{"s1-01", 0}, {"s1-01", 1}, {"s1-02", 0},
-                                             {"s1-02", 1}, {"s1-03", 0}, {"s1-03", 1}};
+const std::pair<const char*, int> CASES[] = {{"s1-01", 0}, {"s1-01", 1}, {"s1-01", 2},
+                                             {"s1-02", 0}, {"s1-02", 1}, {"s1-02", 2},
+                                             {"s1-03", 0}, {"s1-03", 1}, {"s1-03", 2}};
 
 using Bench::Scratch;
 
@@ -66,7 +67,8 @@ Autopilot::PlanRequest RequestFor(const Prepared& prepared) {
 }
 
 // Planning one shipped level with one bus from its spawn point, collision map included, on one
-// core. Arg: the index into CASES (level s1-01 bus 0, s1-01 bus 1, s1-02 bus 0, ...).
+// core. Arg: the index into CASES (level s1-01 bus 0, s1-01 bus 1, s1-01 bus 2, s1-02 bus 0, ...;
+// bus 2, the articulated bus, is planned with its hinge angle).
 void PlanShippedLevel(benchmark::State& state) {
     const Prepared& prepared = Prepare(static_cast<int>(state.range(0)));
     Autopilot::PlanRequest request = RequestFor(prepared);
@@ -82,7 +84,7 @@ void PlanShippedLevel(benchmark::State& state) {
     state.counters["cusps"] = plan.Cusps;
     state.counters["metres"] = plan.Length;
 }
-BENCHMARK(PlanShippedLevel)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanShippedLevel)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // The per-frame controller: one tracker step with the bus somewhere along the plan of the
 // second level (a long turn between parked cars).

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the first season's level scenes, the menu's scene, the two bus templates and the menu
+"""Writes the first season's level scenes, the menu's scene, the bus templates and the menu
 demo's bus under assets/.
 
 The scenes are plain data, but this script is where they are laid out: the menu's demo copies
@@ -103,25 +103,26 @@ def write(path,data):
 def straight_layout(parent,pos=None,demo=False):
     S=parent+"/Straight"
     return obj("Straight",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-01",_spawnPosition=S+"/Spawn")],children=[
-        obj("Ground",[0,0,24],comps=[shape("box",[12,54],ASPHALT,0,"ground")]),
+        # Room behind the spawn point for the 18 m articulated bus.
+        obj("Ground",[0,0,21],comps=[shape("box",[12,60],ASPHALT,0,"ground")]),
         obj("Spawn",[0,0,5]),
         bay(S,[0,0,40],demo=demo),
-        wall("WallLeft",[-6.25,0,24],[0.5,54],demo=demo), wall("WallRight",[6.25,0,24],[0.5,54],demo=demo),
-        wall("WallEnd",[0,0,51.25],[13,0.5],demo=demo), wall("WallStart",[0,0,-3.25],[13,0.5],demo=demo)]+
-        ([] if demo else [arrow("Arrow",[0,0,18],10), level_cameras(S,[0,24],[13,55],[-12,20,-6])]))
+        wall("WallLeft",[-6.25,0,21],[0.5,60],demo=demo), wall("WallRight",[6.25,0,21],[0.5,60],demo=demo),
+        wall("WallEnd",[0,0,51.25],[13,0.5],demo=demo), wall("WallStart",[0,0,-9.25],[13,0.5],demo=demo)]+
+        ([] if demo else [arrow("Arrow",[0,0,18],10), level_cameras(S,[0,21],[13,61],[-12,20,-6])]))
 def turn_layout(parent,pos,demo=False):
     T=parent+"/Turn"
     return obj("Turn",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-02",_spawnPosition=T+"/Spawn")],children=[
-        obj("Ground",[9,0,20],comps=[shape("box",[33,52],ASPHALT,0,"ground")]),
+        obj("Ground",[9,0,17],comps=[shape("box",[33,58],ASPHALT,0,"ground")]),
         obj("Spawn",[0,0,2]),
         bay(T,[16,0,32],[0,90,0],demo=demo),
         car("CarNorth",[16,0,36.6],[0,90,0],[0.7,0.1,0.12,1],demo=demo),
         car("CarSouth",[16,0,27.4],[0,90,0],[0.15,0.35,0.7,1],alarm=True,path=T+"/CarSouth",demo=demo),
         cone("Cone1",[-3.2,0,10],demo), cone("Cone2",[3.2,0,10],demo), cone("Cone3",[-3.2,0,16],demo),
         cone("Cone4",[3.2,0,16],demo),
-        wall("WallWest",[-7.25,0,20],[0.5,52],demo=demo), wall("WallNorth",[8,0,46.25],[34,0.5],demo=demo),
-        wall("WallEast",[25.25,0,32],[0.5,28],demo=demo), wall("WallSouth",[0,0,-6.25],[15,0.5],demo=demo)]+
-        ([] if demo else [arrow("Arrow",[0,0,20],8), level_cameras(T,[9,20],[33,53],[-14,22,-12])]))
+        wall("WallWest",[-7.25,0,17],[0.5,58],demo=demo), wall("WallNorth",[8,0,46.25],[34,0.5],demo=demo),
+        wall("WallEast",[25.25,0,32],[0.5,28],demo=demo), wall("WallSouth",[0,0,-12.25],[15,0.5],demo=demo)]+
+        ([] if demo else [arrow("Arrow",[0,0,20],8), level_cameras(T,[9,17],[33,59],[-14,22,-12])]))
 def reverse_layout(parent,pos=None,demo=False):
     R=parent+"/Reverse"
     gate_fields={} if not demo else {"_playerTag":DEMO_TAG}
@@ -145,13 +146,13 @@ def reverse_layout(parent,pos=None,demo=False):
         children=[obj("Post",[-6.25,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
                   obj("Arm",[-0.375,0.9,0],comps=[shape("box",[11.75,0.25],[0.9,0.15,0.15,1],4,"gateBar")])])
     return obj("Reverse",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_spawnPosition=R+"/Spawn")],children=[
-        obj("Ground",[0,0,45],comps=[shape("box",[12,52],ASPHALT,0,"ground")]),
+        obj("Ground",[0,0,42.5],comps=[shape("box",[12,57],ASPHALT,0,"ground")]),
         obj("Spawn",[0,0,62]),
         bay(R,[0,0,30],demo=demo),
         gate,
-        wall("WallLeft",[-6.25,0,45],[0.5,52],demo=demo), wall("WallRight",[6.25,0,45],[0.5,52],demo=demo),
-        wall("WallEnd",[0,0,20.75],[13,0.5],demo=demo), wall("WallStart",[0,0,71.25],[13,0.5],demo=demo)]+
-        ([] if demo else [arrow("Arrow",[0,0,55],10), level_cameras(R,[0,46],[13,51],[12,20,78])]))
+        wall("WallLeft",[-6.25,0,42.5],[0.5,57],demo=demo), wall("WallRight",[6.25,0,42.5],[0.5,57],demo=demo),
+        wall("WallEnd",[0,0,15.75],[13,0.5],demo=demo), wall("WallStart",[0,0,71.25],[13,0.5],demo=demo)]+
+        ([] if demo else [arrow("Arrow",[0,0,55],10), level_cameras(R,[0,43.5],[13,56],[12,20,78])]))
 
 # Level01: the straight drive (s1-01) and the turn between parked cars (s1-02).
 write("assets/scenes/Level01.json",{"objects":[
@@ -222,6 +223,44 @@ write("assets/templates/buses/CityBus.json",
 write("assets/templates/buses/Coach.json",
       bus("Coach",15.0,2.55,18000,{"FrontAxle":4.8,"RearAxle":-2.6,"SteerSpeed":40.0,"MaxLateralAcceleration":3.5,
           "EngineForce":23000.0,"EnginePower":260000.0,"ReverseForce":14000.0,"BrakeForce":80000.0,
-          "HandbrakeForce":55000.0,"EngineBrakeForce":7000.0,"MaxReverseSpeed":3.5,"DragArea":6.5},[0.2,0.45,0.8,1]))
+          "HandbrakeForce":55000.0,"EngineBrakeForce":7000.0,"MaxForwardSpeed":16.0,"MaxReverseSpeed":3.5,"DragArea":6.5},[0.2,0.45,0.8,1]))
+def articulated(name,front_length,rear_length,width,masses,tuning,trailer,hinge_gap,max_angle,color):
+    """A bus in two sections: the front drives (VehicleBody, parking holder, sensor) and the rear,
+    its own body, hangs on a hinge `hinge_gap` metres behind the front's end and follows like a
+    trailer. The front's object is the bus's origin; the rear is its child, so the whole bus is
+    placed as one. Both carry the player's tag, so either half hitting something costs a star."""
+    half=front_length/2
+    hinge=-half-hinge_gap
+    rear_centre=hinge-hinge_gap-rear_length/2
+    rear=obj("Rear",[0,0,rear_centre],tag="Player",comps=[
+        c("Rigidbody",Type="Dynamic",Mass=masses[1],LinearDamping=0.0,AngularDamping=0.5),
+        c("BoxCollider",Size=[width,rear_length],Friction=0.5),
+        c("HingeJoint",ConnectedBody="",Anchor=[0,hinge-rear_centre],ConnectedAnchor=[0,hinge],MaxAngle=max_angle),
+        c("TrailerAxle",**trailer),
+        shape("box",[width,rear_length],color,5,"bus")],
+      children=[
+        # The bellows over the hinge: drawn under both halves, turning with the rear.
+        obj("Bellows",[0,0,hinge-rear_centre],comps=[shape("box",[width-0.25,2*hinge_gap+0.5],[0.36,0.36,0.38,1],4)])])
+    return {"object":obj(name,tag="Player",comps=[
+        c("Rigidbody",Type="Dynamic",Mass=masses[0],LinearDamping=0.0,AngularDamping=0.5),
+        c("BoxCollider",Size=[width,front_length],Friction=0.5),
+        c("VehicleBody",**tuning),
+        c("VehicleParkingHolder",_carFront="Front",_sections=["Rear"]),
+        shape("box",[width,front_length],color,5,"bus"),
+        c("ParkingSensor",_size=[width,front_length],_rearSection="Rear",_rearSize=[width,rear_length],
+          _beep="sounds/parking-beep",_tone="sounds/parking-tone",_outputGroup="Effects",_volume=0.7),
+        c("ParkingSensorArc",layer=7)],
+      children=[obj("Front",[0,0,half]),
+                obj("Windscreen",[0,0.1,half-0.6],comps=[shape("box",[width-0.3,0.8],[0.6,0.8,0.95,1],6)]),
+                rear])}
+# 18 m: a 10.8 m front with its axles 5.8 m apart, a 0.3 m gap either side of the hinge, a 6.6 m
+# rear whose axle is 4.8 m behind the hinge.
+write("assets/templates/buses/ArticulatedBus.json",
+      articulated("ArticulatedBus",10.8,6.6,2.55,(11000,6500),
+          {"FrontAxle":3.2,"RearAxle":-2.6,"MaxSteerAngle":32.0,"SteerSpeed":42.0,"MaxLateralAcceleration":3.2,
+           "EngineForce":21000.0,"EnginePower":210000.0,"ReverseForce":12000.0,"BrakeForce":62000.0,
+           "HandbrakeForce":42000.0,"EngineBrakeForce":6000.0,"MaxForwardSpeed":12.5,"MaxReverseSpeed":3.0,
+           "DragArea":6.0},
+          {"Axle":-1.2,"Cornering":8.0,"ReverseCornering":0.5,"BrakeForce":22000.0},0.3,50.0,[0.85,0.2,0.2,1]))
 write("assets/templates/demo/DemoBus.json",
       bus("DemoBus",12.0,2.55,12000,{},[0.95,0.75,0.1,1],demo=True))

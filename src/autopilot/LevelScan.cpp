@@ -8,8 +8,10 @@
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/physics/Collider.hpp"
+#include "platform/physics/HingeJoint.hpp"
 #include "platform/physics/PlanePose.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "platform/vehicle/TrailerAxle.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
 
 #include <algorithm>
@@ -36,6 +38,41 @@ Obstacle ToObstacle(const Engine::ColliderShape& shape) {
     return o;
 }
 
+/// The outline of the solid colliders attached to `body` about the point `axle`, along `forward`:
+/// false when it has none.
+bool OutlineOf(const Engine::Rigidbody* body, const std::vector<Engine::Collider*>& colliders, glm::vec2 axle,
+               glm::vec2 forward, glm::vec2 right, Footprint& out) {
+    double rear = std::numeric_limits<double>::infinity();
+    double front = -rear;
+    double half = 0.0;
+    for (Engine::Collider* collider : colliders) {
+        Engine::ColliderShape shape;
+        if (collider->IsTrigger() || collider->AttachedRigidbody() != body || !collider->WorldShape(shape)) {
+            continue;
+        }
+        auto extend = [&](glm::vec2 p, double pad) {
+            glm::vec2 d = p - axle;
+            double along = glm::dot(d, forward);
+            double across = std::abs(glm::dot(d, right));
+            rear = std::min(rear, along - pad);
+            front = std::max(front, along + pad);
+            half = std::max(half, across + pad);
+        };
+        if (shape.ShapeKind == Engine::ColliderShape::Kind::Circle) {
+            extend(shape.Center, shape.Radius);
+        } else {
+            for (int i = 0; i < shape.PointCount; ++i) {
+                extend(shape.Points[static_cast<size_t>(i)], 0.0);
+            }
+        }
+    }
+    if (!(front > rear)) {
+        return false;
+    }
+    out = {rear, front, half};
+    return true;
+}
+
 } // namespace
 
 BusState ReadBus(const Engine::VehicleBody& bus, double rearAxle) {
@@ -47,6 +84,11 @@ BusState ReadBus(const Engine::VehicleBody& bus, double rearAxle) {
     state.At = {position.x + rearAxle * forward.x, position.y + rearAxle * forward.y, HeadingOfYaw(yaw)};
     state.Speed = bus.ForwardSpeed();
     state.SteerDegrees = bus.SteerAngle();
+    if (const auto* trailer = bus.GetGameObject().GetComponentInChildren<Engine::TrailerAxle>()) {
+        if (const Engine::HingeJoint* hinge = trailer->Hinge()) {
+            state.Hinge = hinge->Angle() * PI / 180.0;
+        }
+    }
     return state;
 }
 
@@ -94,37 +136,12 @@ std::optional<LevelGeometry> ScanLayout(const Engine::VehicleBody& vehicle,
     glm::vec2 busRight = Engine::YawRight(static_cast<float>(busYaw));
     glm::vec2 axle = Engine::ToPlane(busTransform.Position()) + busForward * tuning.RearAxle;
     Engine::Rigidbody* busBody = bus->GetGameObject().GetComponent<Engine::Rigidbody>();
-    double rear = std::numeric_limits<double>::infinity();
-    double front = -rear;
-    double half = 0.0;
     std::vector<Engine::Collider*> busColliders =
         bus->GetGameObject().GetComponentsInChildren<Engine::Collider>();
-    for (Engine::Collider* collider : busColliders) {
-        Engine::ColliderShape shape;
-        if (collider->IsTrigger() || !collider->WorldShape(shape)) {
-            continue;
-        }
-        auto extend = [&](glm::vec2 p, double pad) {
-            glm::vec2 d = p - axle;
-            double along = glm::dot(d, busForward);
-            double across = std::abs(glm::dot(d, busRight));
-            rear = std::min(rear, along - pad);
-            front = std::max(front, along + pad);
-            half = std::max(half, across + pad);
-        };
-        if (shape.ShapeKind == Engine::ColliderShape::Kind::Circle) {
-            extend(shape.Center, shape.Radius);
-        } else {
-            for (int i = 0; i < shape.PointCount; ++i) {
-                extend(shape.Points[static_cast<size_t>(i)], 0.0);
-            }
-        }
-    }
-    if (!(front > rear)) {
+    if (!OutlineOf(busBody, busColliders, axle, busForward, busRight, level.Bus.Outline)) {
         problem = "the bus has no solid collider";
         return std::nullopt;
     }
-    level.Bus.Outline = {rear, front, half};
     level.Bus.FrontPoint = glm::dot(Engine::ToPlane(holder->CarFront()) - axle, busForward);
     double wheelbase = tuning.FrontAxle - tuning.RearAxle;
     double lock = tuning.MaxSteerAngle * PLANNING_LOCK_SHARE * PI / 180.0;
@@ -134,6 +151,31 @@ std::optional<LevelGeometry> ScanLayout(const Engine::VehicleBody& vehicle,
     level.Driving.HoldSpeed = tuning.HoldSpeed;
     level.Driving.ForwardSpeed = std::min<double>(CRUISE_FORWARD, tuning.MaxForwardSpeed);
     level.Driving.BackwardSpeed = std::min<double>(CRUISE_BACKWARD, tuning.MaxReverseSpeed);
+
+    // An articulated bus: its rear section, hinged behind the front.
+    const auto* trailer = bus->GetGameObject().GetComponentInChildren<Engine::TrailerAxle>();
+    if (const Engine::HingeJoint* hinge = trailer ? trailer->Hinge() : nullptr) {
+        const Engine::Transform& rearTransform = trailer->GetTransform();
+        double rearYaw = Engine::YawOf(rearTransform.Rotation());
+        glm::vec2 rearForward = Engine::YawForward(static_cast<float>(rearYaw));
+        glm::vec2 rearRight = Engine::YawRight(static_cast<float>(rearYaw));
+        glm::vec2 rearAxle = Engine::ToPlane(rearTransform.Position()) + rearForward * trailer->Axle();
+        TrailerShape shape;
+        Engine::Rigidbody* rearBody = trailer->GetGameObject().GetComponent<Engine::Rigidbody>();
+        if (!OutlineOf(rearBody, busColliders, rearAxle, rearForward, rearRight, shape.Outline)) {
+            problem = "the bus's rear section has no solid collider";
+            return std::nullopt;
+        }
+        shape.HingeBehind = tuning.RearAxle - hinge->ConnectedAnchor().y;
+        shape.AxleBehind = hinge->Anchor().y - trailer->Axle();
+        shape.MaxHinge = hinge->MaxAngle() * PI / 180.0;
+        shape.ReverseStraightening = trailer->StraightenRate() / std::max(level.Driving.BackwardSpeed, 0.1);
+        if (!(shape.AxleBehind > 0.0)) {
+            problem = "the bus's rear axle is not behind its hinge";
+            return std::nullopt;
+        }
+        level.Bus.Trailer = shape;
+    }
 
     // The bay: the front zone in its centre's frame, and the bay's own heading.
     glm::vec2 zoneCenter = Engine::ToPlane(zone->Position());
@@ -150,7 +192,7 @@ std::optional<LevelGeometry> ScanLayout(const Engine::VehicleBody& vehicle,
     for (const Engine::GameObject* object : solids) {
         for (Engine::Collider* collider : object->GetComponentsInChildren<Engine::Collider>()) {
             if (collider->IsTrigger() || !collider->Enabled() ||
-                (busBody && collider->AttachedRigidbody() == busBody)) {
+                std::find(busColliders.begin(), busColliders.end(), collider) != busColliders.end()) {
                 continue;
             }
             Engine::ColliderShape shape;

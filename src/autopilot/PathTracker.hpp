@@ -25,6 +25,9 @@ struct BusState {
     double Speed = 0.0;
     /// The front wheels' angle, degrees, positive to the right (the game's sign).
     double SteerDegrees = 0.0;
+    /// A bus in two sections: the hinge angle, radians, the front's heading less the rear's
+    /// (positive while the front has turned left of the rear). 0 for a rigid bus.
+    double Hinge = 0.0;
 };
 
 /// What the tracker must know of the bus's driving.

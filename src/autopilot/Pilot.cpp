@@ -43,6 +43,7 @@ bool Pilot::MakePlan() {
     _reused.reset();
     PlanRequest request;
     request.Start = _bus.At;
+    request.StartHinge = _bus.Hinge;
     request.Goal = _level.Goal;
     request.Bus = _level.Bus;
     CollisionMap map(_level.Obstacles);

@@ -37,6 +37,11 @@ constexpr double BORDER = 2.0;
 /// The goal a state of the search must meet by itself, tighter than the bay's own check.
 constexpr double GOAL_MARGIN = 0.5;
 constexpr double GOAL_ANGLE_MARGIN = 0.35;
+/// The share of the bay's angle tolerance a rear section may use: its hinge is not steered
+/// straight as exactly as the front's heading.
+constexpr double REAR_TOLERANCE_SHARE = 0.6;
+/// Bins of the hinge angle over its range, for an articulated bus's states.
+constexpr int HINGE_BINS = 7;
 
 struct Node {
     Pose At;
@@ -44,6 +49,45 @@ struct Node {
     int Parent = -1;
     int Direction = 1;
     int Steer = 2;
+    double Hinge = 0.0;
+};
+
+/// Whether the bus, grown by a margin, stands clear at a pose: the front's outline about its
+/// rear axle, and an articulated bus's rear section where the hinge angle puts it.
+class BusClearance {
+public:
+    BusClearance(const BusShape& bus, double margin, const CollisionMap& map)
+        : _outline(bus.Outline.Grown(margin))
+        , _trailer(bus.Trailer)
+        , _map(&map) {
+        if (_trailer) {
+            _trailer->Outline = _trailer->Outline.Grown(margin);
+        }
+    }
+
+    const Footprint& Outline() const { return _outline; }
+    bool HasTrailer() const { return _trailer.has_value(); }
+
+    bool Hits(const Pose& front, double hinge) const {
+        return _map->Hits(_outline, front) ||
+               (_trailer && _map->Hits(_trailer->Outline, _trailer->RearAxle(front, hinge)));
+    }
+    /// The hinge after `length` metres at `curvature` (0 for a rigid bus).
+    double Advance(double hinge, double curvature, double length) const {
+        return _trailer ? _trailer->Advance(hinge, curvature, length) : 0.0;
+    }
+    int HingeBin(double hinge) const {
+        if (!_trailer) {
+            return 0;
+        }
+        double share = (hinge + _trailer->MaxHinge) / (2.0 * _trailer->MaxHinge);
+        return std::clamp(static_cast<int>(std::floor(share * HINGE_BINS)), 0, HINGE_BINS - 1);
+    }
+
+private:
+    Footprint _outline;
+    std::optional<TrailerShape> _trailer;
+    const CollisionMap* _map;
 };
 
 struct Grid {
@@ -119,8 +163,7 @@ std::vector<float> DistancesToTarget(const Grid& grid, const CollisionMap& map, 
     return distance;
 }
 
-std::optional<Pose> FreeTarget(const ParkingGoal& goal, double frontPoint, const Footprint& outline,
-                               const CollisionMap& map) {
+std::optional<Pose> FreeTarget(const ParkingGoal& goal, double frontPoint, const BusClearance& bus) {
     constexpr double STEP = 0.1;
     double depth = std::max(goal.HalfDepth - GOAL_MARGIN, 0.0);
     double width = std::max(goal.HalfWidth - GOAL_MARGIN, 0.0);
@@ -137,7 +180,7 @@ std::optional<Pose> FreeTarget(const ParkingGoal& goal, double frontPoint, const
             double fy = goal.ZoneY + d * depthY - w * depthX;
             Pose p{fx - frontPoint * std::cos(goal.Heading), fy - frontPoint * std::sin(goal.Heading),
                    goal.Heading};
-            if (!map.Hits(outline, p)) {
+            if (!bus.Hits(p, 0.0)) {
                 best = p;
                 bestOff = off;
             }
@@ -147,6 +190,26 @@ std::optional<Pose> FreeTarget(const ParkingGoal& goal, double frontPoint, const
 }
 
 } // namespace
+
+double TrailerShape::Advance(double hinge, double curvature, double length) const {
+    double next = hinge;
+    if (length >= 0.0) {
+        // No sideways slip at the rear section's axle: the hinge turns with the front's curvature
+        // and swings back as the rear lines up behind.
+        next += length * (curvature * (1.0 + HingeBehind / AxleBehind * std::cos(hinge)) -
+                          std::sin(hinge) / AxleBehind);
+    } else {
+        next *= std::exp(length * ReverseStraightening);
+    }
+    return std::clamp(next, -MaxHinge, MaxHinge);
+}
+
+Pose TrailerShape::RearAxle(const Pose& front, double hinge) const {
+    double hx = front.X - HingeBehind * std::cos(front.Theta);
+    double hy = front.Y - HingeBehind * std::sin(front.Theta);
+    double psi = WrapAngle(front.Theta - hinge);
+    return {hx - AxleBehind * std::cos(psi), hy - AxleBehind * std::sin(psi), psi};
+}
 
 bool ParkingGoal::IsMet(const Pose& pose, double frontPoint, double margin, double angleMargin) const {
     double fx = pose.X + frontPoint * std::cos(pose.Theta) - ZoneX;
@@ -158,6 +221,10 @@ bool ParkingGoal::IsMet(const Pose& pose, double frontPoint, double margin, doub
     return std::abs(across) <= std::max(HalfWidth - margin, 0.05) &&
            std::abs(along) <= std::max(HalfDepth - margin, 0.05) &&
            std::abs(WrapAngle(pose.Theta - Heading)) < tolerance;
+}
+
+bool ParkingGoal::RearIsLinedUp(const Pose& pose, double hinge) const {
+    return std::abs(WrapAngle(pose.Theta - hinge - Heading)) < Tolerance * REAR_TOLERANCE_SHARE;
 }
 
 Pose ParkingGoal::Target(double frontPoint) const {
@@ -193,15 +260,16 @@ Plan PlanParkingFromWhereItStands(PlanRequest request, const CollisionMap& map) 
 Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
     Plan plan;
     const BusShape& bus = request.Bus;
-    const Footprint outline = bus.Outline.Grown(request.Margin);
+    const BusClearance clear(bus, request.Margin, map);
+    const Footprint& outline = clear.Outline();
     const double kappa = bus.MaxCurvature;
-    if (map.Hits(outline, request.Start)) {
+    if (clear.Hits(request.Start, request.StartHinge)) {
         plan.Result = Plan::Outcome::StartBlocked;
         return plan;
     }
     // The pose to finish in: the front at the zone's centre if the bus fits there, else the
     // free place in the zone nearest to it (a long bus may have to stand nose-deep in the zone).
-    std::optional<Pose> free = FreeTarget(request.Goal, bus.FrontPoint, outline, map);
+    std::optional<Pose> free = FreeTarget(request.Goal, bus.FrontPoint, clear);
     if (!free) {
         plan.Result = Plan::Outcome::NoWay;
         return plan;
@@ -247,20 +315,23 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
 
     std::vector<Node> nodes;
     nodes.reserve(4096);
-    std::vector<float> best(static_cast<size_t>(grid.Columns) * static_cast<size_t>(grid.Rows) * HEADINGS,
+    const size_t hingeBins = clear.HasTrailer() ? HINGE_BINS : 1;
+    std::vector<float> best(static_cast<size_t>(grid.Columns) * static_cast<size_t>(grid.Rows) * HEADINGS *
+                                hingeBins,
                             std::numeric_limits<float>::infinity());
-    auto key = [&](const Pose& p, size_t& out) {
+    auto key = [&](const Pose& p, double hinge, size_t& out) {
         int c = 0, r = 0;
         if (!grid.Cell(p.X, p.Y, c, r)) {
             return false;
         }
-        out = grid.Index(c, r) * HEADINGS + static_cast<size_t>(HeadingBin(p.Theta));
+        out = (grid.Index(c, r) * HEADINGS + static_cast<size_t>(HeadingBin(p.Theta))) * hingeBins +
+              static_cast<size_t>(clear.HingeBin(hinge));
         return true;
     };
     // Open states by f, ties by insertion order: the same request pops the same states.
     using Entry = std::pair<double, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    nodes.push_back({request.Start, 0.0, -1, 0, 2});
+    nodes.push_back({request.Start, 0.0, -1, 0, 2, clear.Advance(request.StartHinge, 0.0, 0.0)});
     open.push({heuristic(request.Start), 0});
 
     int finish = -1;
@@ -288,15 +359,19 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
         }
         return cost;
     };
-    auto curveIsFree = [&](const Pose& from, const CurvePath& curve) {
+    // A finishing curve is free when every sample of it is, the hinge followed along it; an
+    // articulated bus must also end with its rear section lined up with the bay.
+    auto curveIsFree = [&](const Node& from, const CurvePath& curve) {
         scratch.clear();
-        SampleCurvePath(from, curve, radius, PATH_STEP, scratch);
+        SampleCurvePath(from.At, curve, radius, PATH_STEP, scratch);
+        double hinge = from.Hinge;
         for (const CurveSample& s : scratch) {
-            if (map.Hits(outline, s.At)) {
+            hinge = clear.Advance(hinge, s.Curvature, s.Direction * PATH_STEP);
+            if (clear.Hits(s.At, hinge)) {
                 return false;
             }
         }
-        return true;
+        return !clear.HasTrailer() || scratch.empty() || request.Goal.RearIsLinedUp(scratch.back().At, hinge);
     };
 
     while (!open.empty()) {
@@ -310,7 +385,7 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
         }
         Node node = nodes[static_cast<size_t>(index)];
         size_t nodeKey = 0;
-        if (key(node.At, nodeKey) && node.G > best[nodeKey] + 1e-3) {
+        if (key(node.At, node.Hinge, nodeKey) && node.G > best[nodeKey] + 1e-3) {
             continue;
         }
         if (++plan.Expansions > request.MaxExpansions) {
@@ -318,7 +393,8 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
             plan.Expansions = request.MaxExpansions;
             return plan;
         }
-        if (index > 0 && request.Goal.IsMet(node.At, bus.FrontPoint, GOAL_MARGIN, GOAL_ANGLE_MARGIN)) {
+        if (index > 0 && request.Goal.IsMet(node.At, bus.FrontPoint, GOAL_MARGIN, GOAL_ANGLE_MARGIN) &&
+            (!clear.HasTrailer() || request.Goal.RearIsLinedUp(node.At, node.Hinge))) {
             finish = index;
             break;
         }
@@ -326,7 +402,7 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
         if (distance < ANALYTIC_RANGE &&
             (distance < ANALYTIC_ALWAYS || plan.Expansions % ANALYTIC_EVERY == 1)) {
             auto curve = ShortestCurvePath(node.At, target, radius);
-            if (curve && node.G + curve->Length() < cheapestFinish && curveIsFree(node.At, *curve)) {
+            if (curve && node.G + curve->Length() < cheapestFinish && curveIsFree(node, *curve)) {
                 double total = node.G + curveCost(node, scratch);
                 if (total < cheapestFinish) {
                     cheapestFinish = total;
@@ -340,13 +416,15 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
                 double curvature = STEERS[steer] * kappa;
                 bool free = true;
                 Pose at = node.At;
+                double hinge = node.Hinge;
                 int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
                 for (int k = 1; k <= steps && free; ++k) {
                     at = Advance(node.At, curvature, direction * PATH_STEP * k);
-                    free = !map.Hits(outline, at);
+                    hinge = clear.Advance(hinge, curvature, direction * PATH_STEP);
+                    free = !clear.Hits(at, hinge);
                 }
                 size_t nextKey = 0;
-                if (!free || !key(at, nextKey)) {
+                if (!free || !key(at, hinge, nextKey)) {
                     continue;
                 }
                 double cost = PRIMITIVE * (direction < 0 ? BACKWARD_FACTOR : 1.0) +
@@ -366,7 +444,7 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
                     continue;
                 }
                 best[nextKey] = static_cast<float>(g);
-                nodes.push_back({at, g, index, direction, steer});
+                nodes.push_back({at, g, index, direction, steer, hinge});
                 open.push({g + HEURISTIC_WEIGHT * h, static_cast<int>(nodes.size() - 1)});
             }
         }
@@ -387,13 +465,17 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
         const Node& parent = nodes[static_cast<size_t>(n.Parent)];
         double curvature = STEERS[n.Steer] * kappa;
         int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
+        double hinge = parent.Hinge;
         for (int k = 1; k <= steps; ++k) {
+            hinge = clear.Advance(hinge, curvature, n.Direction * PATH_STEP);
             plan.Points.push_back(
-                {Advance(parent.At, curvature, n.Direction * PATH_STEP * k), n.Direction, curvature});
+                {Advance(parent.At, curvature, n.Direction * PATH_STEP * k), n.Direction, curvature, hinge});
         }
     }
+    double hinge = chain.empty() ? nodes.front().Hinge : nodes[static_cast<size_t>(chain.back())].Hinge;
     for (const CurveSample& s : finishing) {
-        plan.Points.push_back({s.At, s.Direction, s.Curvature});
+        hinge = clear.Advance(hinge, s.Curvature, s.Direction * PATH_STEP);
+        plan.Points.push_back({s.At, s.Direction, s.Curvature, hinge});
     }
     for (size_t i = 1; i < plan.Points.size(); ++i) {
         if (plan.Points[i].Direction != plan.Points[i - 1].Direction) {

@@ -3,17 +3,39 @@
 #include "autopilot/CollisionMap.hpp"
 #include "autopilot/Pose.hpp"
 
+#include <optional>
 #include <vector>
 
 namespace Autopilot {
 
+/// The rear section of an articulated bus, hinged `HingeBehind` metres behind the front's rear
+/// axle; its own axle is `AxleBehind` metres behind the hinge, and `Outline` is its outline about
+/// that axle. Going forward it follows as a trailer does (no sideways slip at its axle); in
+/// reverse the bus's hinge servo pulls it straight, the hinge angle shrinking by the share
+/// `ReverseStraightening` per metre driven.
+struct TrailerShape {
+    double HingeBehind = 3.1;
+    double AxleBehind = 4.8;
+    Footprint Outline{-2.1, 4.5, 1.275};
+    /// Radians either way.
+    double MaxHinge = 0.87;
+    double ReverseStraightening = 1.0;
+
+    /// The hinge angle after `length` metres (negative: backwards) at `curvature` from `hinge`.
+    double Advance(double hinge, double curvature, double length) const;
+    /// The rear section's axle pose for the front's rear-axle pose `front` at `hinge`.
+    Pose RearAxle(const Pose& front, double hinge) const;
+};
+
 /// What the bus is, for planning: its outline about the rear axle, the distance from the rear
-/// axle to the point the bay checks (its front), and the tightest turn it may be planned with.
+/// axle to the point the bay checks (its front), the tightest turn it may be planned with, and,
+/// for an articulated bus, its rear section.
 struct BusShape {
     Footprint Outline;
     double FrontPoint = 8.6;
     /// 1/m: the wheelbase's curvature at the steering lock the planner may use.
     double MaxCurvature = 1.0 / 12.0;
+    std::optional<TrailerShape> Trailer;
 };
 
 /// Where the bus must end: its front point inside a rectangle (centre, the rectangle's heading
@@ -31,6 +53,9 @@ struct ParkingGoal {
     /// Whether a rear-axle pose of a bus with the front point `frontPoint` metres ahead meets the
     /// goal, after shrinking the zone by `margin` metres and the tolerance by `angleMargin`.
     bool IsMet(const Pose& pose, double frontPoint, double margin = 0.0, double angleMargin = 0.0) const;
+    /// Whether the rear section of a bus in two sections, at the front's pose `pose` and hinge
+    /// angle `hinge`, points the bay's way well within the tolerance (the bay checks every section).
+    bool RearIsLinedUp(const Pose& pose, double hinge) const;
     /// The rear-axle pose whose front point is the zone's centre, heading exactly the bay's way.
     Pose Target(double frontPoint) const;
 };
@@ -41,10 +66,14 @@ struct PathPoint {
     Pose At;
     int Direction = 1;
     double Curvature = 0.0;
+    /// The hinge angle the bus should have there (0 for a rigid bus).
+    double Hinge = 0.0;
 };
 
 struct PlanRequest {
     Pose Start;
+    /// The hinge angle at the start (articulated buses; radians).
+    double StartHinge = 0.0;
     ParkingGoal Goal;
     BusShape Bus;
     /// Kept free around the outline all the way, metres.
@@ -70,11 +99,11 @@ struct Plan {
 
 constexpr double PATH_STEP = 0.1;
 
-/// A hybrid A* search over (x, y, heading) with forward and backward arcs at the bus's turning
-/// limits, finished by the shortest forward-and-reverse curve to the bay's target pose as soon as
-/// that curve is free. Every pose of the path keeps the outline, grown by the margin, clear of the
-/// map's obstacles, checked every PATH_STEP metres. Deterministic: the same request gives the
-/// same plan.
+/// A hybrid A* search over (x, y, heading; and the hinge angle for an articulated bus) with forward and
+/// backward arcs at the bus's turning limits, finished by the shortest forward-and-reverse curve to the bay's
+/// target pose as soon as that curve is free. Every pose of the path keeps the outline (and the rear
+/// section's, at the hinge angle the path brings it to), grown by the margin, clear of the map's obstacles,
+/// checked every PATH_STEP metres. Deterministic: the same request gives the same plan.
 Plan PlanParking(const PlanRequest& request, const CollisionMap& map);
 
 /// PlanParking with the request's margin, then, while no way is found, with thinner ones down to

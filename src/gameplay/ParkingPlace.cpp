@@ -74,7 +74,18 @@ void ParkingPlace::Update() {
 }
 
 bool ParkingPlace::CheckDirection(const VehicleParkingHolder& holder) const {
-    return glm::dot(holder.Forward(), GetTransform().Forward()) > _directionMinDot;
+    glm::vec3 bay = GetTransform().Forward();
+    if (!(glm::dot(holder.Forward(), bay) > _directionMinDot)) {
+        return false;
+    }
+    // A bus in sections stands the bay's way only when every section does: a front in the bay
+    // with the rear folded out across the lines is not parked.
+    for (size_t i = 0; i < holder.SectionCount(); ++i) {
+        if (!(glm::dot(holder.SectionForward(i), bay) > _directionMinDot)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ParkingPlace::CheckFront(const VehicleParkingHolder& holder) const {

@@ -1,8 +1,8 @@
 #include "harness/RunProgram.hpp"
 #include "harness/TempDir.hpp"
 
-#include <gmock/gmock.h>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadLevelTest,
     ::testing::Values(
         BadLevelCase{{"--level", "s9-99"}, "no level 's9-99'; the levels are s1-01, s1-02, s1-03"},
-        BadLevelCase{{"--level", "s1-01", "--bus", "2"}, "no bus 2; --bus takes a bus number from 0 to 1"},
-        BadLevelCase{{"--level", "s1-01", "--bus", "-1"}, "no bus -1; --bus takes a bus number from 0 to 1"},
+        BadLevelCase{{"--level", "s1-01", "--bus", "3"}, "no bus 3; --bus takes a bus number from 0 to 2"},
+        BadLevelCase{{"--level", "s1-01", "--bus", "-1"}, "no bus -1; --bus takes a bus number from 0 to 2"},
         BadLevelCase{{"--bus", "1"}, "--bus chooses the bus for --level; give --level too"}));
 
 } // namespace
@@ -217,8 +217,9 @@ TEST_F(LevelRunTest, LosingFocusInALevelPausesAndContinueResumes) {
 
 TEST_F(LevelRunTest, PressingAResultButtonAgainWhileTheScreenChangesIsDroppedQuietly) {
     // Menu twice, then Escape twice, all while the menu is loading: one info line, no error.
-    scratch.Write("twice.txt", "wait-scene 2\n+1 tap Escape\n+0.5 click PauseScreen/MenuBtn\n"
-                               "+0.05 click PauseScreen/MenuBtn\n+0.05 tap Escape\n+0.05 tap Escape\n+3 quit\n");
+    scratch.Write("twice.txt",
+                  "wait-scene 2\n+1 tap Escape\n+0.5 click PauseScreen/MenuBtn\n"
+                  "+0.05 click PauseScreen/MenuBtn\n+0.05 tap Escape\n+0.05 tap Escape\n+3 quit\n");
     auto run = Run({"--headless", "--level", "s1-01", "--script", (scratch.Path() / "twice.txt").string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(nlohmann::json::parse(run.LastLine())["screen"], "MainMenu");

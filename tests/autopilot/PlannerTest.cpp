@@ -164,3 +164,89 @@ TEST(PlannerTest, ABayWithNoWayInEndsTheSearchWithAReason) {
 
 } // namespace
 } // namespace Autopilot
+
+namespace Autopilot {
+namespace {
+
+/// The articulated bus: a 10.8 m front on a 5.8 m wheelbase, hinged 3.1 m behind its rear
+/// axle, and a 6.6 m rear whose axle is 4.8 m behind the hinge.
+BusShape ArticulatedBus() {
+    BusShape bus;
+    bus.Outline = {-2.8, 8.0, 1.275};
+    bus.FrontPoint = 8.0;
+    bus.MaxCurvature = std::tan(32.0 * 0.85 * PI / 180.0) / 5.8;
+    TrailerShape rear;
+    rear.HingeBehind = 3.1;
+    rear.AxleBehind = 4.8;
+    rear.Outline = {-2.1, 4.5, 1.275};
+    rear.MaxHinge = 50.0 * PI / 180.0;
+    rear.ReverseStraightening = 1.5;
+    bus.Trailer = rear;
+    return bus;
+}
+
+TEST(TrailerModelTest, TheHingeFollowsTheFrontForwardAndStraightensInReverse) {
+    TrailerShape rear = ArticulatedBus().Trailer.value();
+    auto drive = [&](double hinge, double curvature, double metres) {
+        for (double s = 0.0; s < std::abs(metres); s += PATH_STEP) {
+            hinge = rear.Advance(hinge, curvature, std::copysign(PATH_STEP, metres));
+        }
+        return hinge;
+    };
+    // On a circle the rear settles where its axle rolls without slipping: sin φ = κ (b + a cos φ).
+    double kappa = 0.08;
+    double settled = drive(0.0, kappa, 80.0);
+    EXPECT_NEAR(std::sin(settled), kappa * (rear.AxleBehind + rear.HingeBehind * std::cos(settled)), 1e-3);
+    EXPECT_GT(settled, 0.0); // a left turn leaves the rear right of the front
+    // Straight ahead it lines up again within a few of its lengths; backing up, the servo
+    // pulls it straight sooner.
+    EXPECT_LT(std::abs(drive(settled, 0.0, 20.0)), 0.05);
+    EXPECT_LT(std::abs(drive(settled, 0.0, -3.0)), 0.05);
+    // It never folds past its limit.
+    EXPECT_LE(drive(0.0, 0.5, 50.0), rear.MaxHinge);
+    // The rear axle sits behind the hinge along the rear's own heading.
+    Pose axle = rear.RearAxle({0.0, 0.0, PI / 2}, 0.3);
+    EXPECT_NEAR(axle.Theta, PI / 2 - 0.3, 1e-9);
+    EXPECT_NEAR(std::hypot(axle.X, axle.Y + 3.1), 4.8, 1e-9);
+}
+
+TEST(TrailerModelTest, TheArticulatedBusIsPlannedIntoTheBayWithItsRearLinedUp) {
+    struct Case {
+        const char* Name;
+        Pose Start;
+        double Hinge;
+    };
+    TurnLot lot;
+    const Case cases[] = {
+        {"straight at the spawn", {80.0, -0.6, PI / 2}, 0.0},
+        {"the rear swung out to the right", {80.0, 2.0, PI / 2}, 0.5},
+        {"heading across the lot, folded", {86.0, 8.0, PI / 3}, -0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PlanRequest request;
+        request.Start = c.Start;
+        request.StartHinge = c.Hinge;
+        request.Goal = lot.Goal;
+        request.Bus = ArticulatedBus();
+        std::vector<Obstacle> obstacles = lot.Obstacles;
+        // A longer lot below the start, with room for the rear.
+        obstacles.erase(obstacles.begin());
+        obstacles.push_back(Obstacle::Box(89.0, -14.25, 0.0, 0.5, 33.0));
+        CollisionMap map(obstacles);
+        Plan plan = PlanParking(request, map);
+        ASSERT_TRUE(plan.Found()) << OutcomeText(plan.Result);
+        const TrailerShape& rear = *request.Bus.Trailer;
+        Footprint rearOutline = rear.Outline.Grown(request.Margin);
+        for (const PathPoint& p : plan.Points) {
+            ASSERT_FALSE(map.Hits(rearOutline, rear.RearAxle(p.At, p.Hinge)))
+                << "rear at " << p.At.X << ", " << p.At.Y << ", hinge " << p.Hinge;
+        }
+        const PathPoint& end = plan.Points.back();
+        EXPECT_TRUE(request.Goal.IsMet(end.At, request.Bus.FrontPoint, 0.4));
+        EXPECT_TRUE(request.Goal.RearIsLinedUp(end.At, end.Hinge));
+    }
+}
+
+} // namespace
+} // namespace Autopilot

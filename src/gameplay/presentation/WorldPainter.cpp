@@ -11,6 +11,7 @@
 #include "platform/render/CanvasRenderer.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/ShapeRenderer.hpp"
+#include "platform/vehicle/TrailerAxle.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
 #include "platform/vehicle/VehicleCameraRig.hpp"
 
@@ -428,6 +429,12 @@ struct BusState {
     bool Driven = false;
     bool Braking = false;
     bool Reversing = false;
+    /// The rear half of an articulated bus: one unsteered axle at `TrailerAxle`, no nose (the
+    /// bellows join it to the front), lit by the front half's pedals.
+    bool Trailer = false;
+    float TrailerAxle = -1.0f;
+    /// The front half of an articulated bus: its back is the hinge, so it has no lamps there.
+    bool Pulls = false;
 };
 
 BusState StateOf(const Engine::VehicleBody* bus) {
@@ -437,6 +444,21 @@ BusState StateOf(const Engine::VehicleBody* bus) {
     }
     const Engine::VehicleTuning& t = bus->Tuning();
     s = {bus->SteerAngle(), t.MaxSteerAngle, t.FrontAxle, t.RearAxle, true, bus->IsBraking(), bus->IsReversing()};
+    return s;
+}
+
+/// The state of the bus a renderer draws: a bus of its own, or the rear half of one.
+BusState StateOf(const Engine::ShapeRenderer& r) {
+    const Engine::GameObject& object = r.GetGameObject();
+    if (const auto* trailer = object.GetComponent<Engine::TrailerAxle>()) {
+        BusState s = StateOf(trailer->Lead());
+        s.Trailer = true;
+        s.TrailerAxle = trailer->Axle();
+        s.Steer = 0.0f;
+        return s;
+    }
+    BusState s = StateOf(object.GetComponent<Engine::VehicleBody>());
+    s.Pulls = s.Driven && object.GetComponentInChildren<Engine::TrailerAxle>() != nullptr;
     return s;
 }
 
@@ -456,19 +478,27 @@ void PaintBus(Canvas& canvas, const Frame& f, glm::vec2 size, Color authored, co
     float turn = std::abs(glm::radians(s.Steer));
     float turnedX = hw - (tyre.x * 0.5f * std::cos(turn) + tyre.y * 0.5f * std::sin(turn));
     for (float side : {-1.0f, 1.0f}) {
+        if (s.Trailer) {
+            Box(canvas, f.Sub({side * wheelX, s.TrailerAxle}, 0.0f), {0.0f, 0.0f}, tyre, TYRE);
+            continue;
+        }
         Box(canvas, f.Sub({side * wheelX, s.RearAxle}, 0.0f), {0.0f, 0.0f}, tyre, TYRE);
         Box(canvas, f.Sub({side * std::min(wheelX, turnedX), s.FrontAxle}, s.Steer), {0.0f, 0.0f}, tyre, TYRE);
     }
     // Mirrors on arms at the front corners.
     for (float side : {-1.0f, 1.0f}) {
-        Box(canvas, f, {side * (bw + SIDE * 0.5f), hl - 0.75f}, {SIDE, 0.32f}, Shade(body, 0.35f));
+        if (!s.Trailer) {
+            Box(canvas, f, {side * (bw + SIDE * 0.5f), hl - 0.75f}, {SIDE, 0.32f}, Shade(body, 0.35f));
+        }
     }
     ChamferedBox(canvas, f, {0.0f, 0.0f}, {bw * 2.0f, size.y}, 0.35f, Shade(body, 0.7f));
     ChamferedBox(canvas, f, {0.0f, 0.0f}, {bw * 2.0f - 0.12f, size.y - 0.12f}, 0.3f, body);
     // The windscreen wraps round the nose; side windows run along the roof's edges.
     Color glass = p.Glass;
-    canvas.Quad(f(-bw + 0.1f, hl - 0.95f), f(bw - 0.1f, hl - 0.95f), f(bw - 0.16f, hl - 0.22f),
-                f(-bw + 0.16f, hl - 0.22f), Mix(glass, {0.55f, 0.75f, 0.9f, 1.0f}, p.Night ? 0.25f : 0.7f));
+    if (!s.Trailer) {
+        canvas.Quad(f(-bw + 0.1f, hl - 0.95f), f(bw - 0.1f, hl - 0.95f), f(bw - 0.16f, hl - 0.22f),
+                    f(-bw + 0.16f, hl - 0.22f), Mix(glass, {0.55f, 0.75f, 0.9f, 1.0f}, p.Night ? 0.25f : 0.7f));
+    }
     for (float side : {-1.0f, 1.0f}) {
         Box(canvas, f, {side * (bw - 0.14f), -0.45f}, {0.16f, size.y - 2.7f}, glass);
     }
@@ -495,14 +525,20 @@ void PaintBus(Canvas& canvas, const Frame& f, glm::vec2 size, Color authored, co
     bool blinkOn = std::fmod(seconds, 0.8) < 0.45;
     float steerShare = s.MaxSteer > 0.0f ? s.Steer / s.MaxSteer : 0.0f;
     for (float side : {-1.0f, 1.0f}) {
-        Box(canvas, f, {side * (hw - 0.4f), hl - 0.06f}, {0.5f, 0.12f}, lamp);
-        Box(canvas, f, {side * (hw - 0.32f), -hl + 0.07f}, {0.42f, 0.14f}, brake);
+        if (!s.Trailer) {
+            Box(canvas, f, {side * (hw - 0.4f), hl - 0.06f}, {0.5f, 0.12f}, lamp);
+        }
+        if (!s.Pulls) {
+            Box(canvas, f, {side * (hw - 0.32f), -hl + 0.07f}, {0.42f, 0.14f}, brake);
+        }
         bool indicating = blinkOn && s.Driven && steerShare * side > HARD_STEER;
         Color amber = indicating ? Color{1.0f, 0.7f, 0.1f, 1.0f} : Shade({0.55f, 0.38f, 0.08f, 1.0f}, p.Dim);
         Box(canvas, f, {side * (hw - 0.07f), hl - 0.1f}, {0.14f, 0.2f}, amber);
         Box(canvas, f, {side * (hw - 0.07f), -hl + 0.1f}, {0.14f, 0.2f}, amber);
         Color reverse = s.Reversing ? Color::White() : Shade({0.6f, 0.6f, 0.6f, 1.0f}, p.Dim);
-        Box(canvas, f, {side * 0.3f, -hl + 0.07f}, {0.26f, 0.12f}, reverse);
+        if (!s.Pulls) {
+            Box(canvas, f, {side * 0.3f, -hl + 0.07f}, {0.26f, 0.12f}, reverse);
+        }
     }
 }
 
@@ -516,23 +552,23 @@ void PaintBusLight(Canvas& canvas, const Frame& f, glm::vec2 size, const BusStat
     bool blinkOn = std::fmod(seconds, 0.8) < 0.45;
     float steerShare = s.MaxSteer > 0.0f ? s.Steer / s.MaxSteer : 0.0f;
     for (float side : {-1.0f, 1.0f}) {
-        if (s.Braking) {
+        if (s.Braking && !s.Pulls) {
             canvas.Glow(f(side * (hw - 0.3f), -hl - 0.2f), 1.3f, {1.0f, 0.1f, 0.05f, 1.0f}, 0.55f);
         }
-        if (s.Reversing) {
+        if (s.Reversing && !s.Pulls) {
             canvas.Glow(f(side * 0.35f, -hl - 0.4f), 1.6f, Color::White(), 0.45f);
         }
         if (blinkOn && steerShare * side > HARD_STEER) {
             canvas.Glow(f(side * (hw - 0.05f), hl - 0.1f), 0.9f, {1.0f, 0.6f, 0.05f, 1.0f}, 0.6f);
             canvas.Glow(f(side * (hw - 0.05f), -hl + 0.1f), 0.9f, {1.0f, 0.6f, 0.05f, 1.0f}, 0.6f);
         }
-        if (p.Night) {
+        if (p.Night && !s.Trailer) {
             glm::vec2 lampAt = f(side * (hw - 0.4f), hl);
             canvas.LightFan(lampAt, ahead, 14.0f, glm::radians(17.0f), {1.0f, 0.95f, 0.78f, 1.0f}, 0.42f);
             canvas.Glow(lampAt, 1.2f, {1.0f, 0.95f, 0.8f, 1.0f}, 0.6f);
         }
     }
-    if (p.Night) {
+    if (p.Night && !s.Pulls) {
         canvas.Glow(f(0.0f, -hl - 0.1f), 1.2f, {0.8f, 0.08f, 0.05f, 1.0f}, 0.3f);
     }
 }
@@ -685,8 +721,7 @@ void PaintItem(Canvas& canvas, const Engine::ShapeRenderer& r, Look look, double
         PaintBoom(canvas, f, o, color, p);
         return;
     case ShapeVisual::Bus:
-        PaintBus(canvas, f, o.Size, color, StateOf(r.GetGameObject().GetComponent<Engine::VehicleBody>()), seconds,
-                 p);
+        PaintBus(canvas, f, o.Size, color, StateOf(r), seconds, p);
         return;
     case ShapeVisual::Pillar:
         PaintPillar(canvas, f, o.Size, color, p);
@@ -971,7 +1006,7 @@ void WorldPainter::MovingPart(Canvas& canvas) {
         PaintItem(canvas, *item.Renderer, _look, _seconds);
         if (item.Renderer->Visual() == ShapeVisual::Bus) {
             PaintBusLight(canvas, FrameOf(item.Renderer->GetTransform()), item.Renderer->Size(),
-                          StateOf(item.Renderer->GetGameObject().GetComponent<Engine::VehicleBody>()), _seconds, p);
+                          StateOf(*item.Renderer), _seconds, p);
         }
     }
     for (const Engine::Light* light : _lights) {

@@ -56,6 +56,13 @@ void ParkingSensor::LoadFields(const Engine::JsonFields& fields) {
     fields.Read("_outputGroup", group);
     _outputGroup = group;
     fields.Read("_volume", _volume);
+    if (fields.Has("_rearSection")) {
+        fields.Read("_rearSection", _rearSection);
+        fields.Require("_rearSize", _rearSize);
+        if (!(_rearSize.x > 0.0f && _rearSize.y > 0.0f)) {
+            fields.Fail("_rearSize", "the rear section's width and length in metres, both above 0");
+        }
+    }
     if (!(_volume >= 0.0f && _volume <= 1.0f)) {
         fields.Fail("_volume", "a volume from 0 to 1");
     }
@@ -140,7 +147,22 @@ void ParkingSensor::FixedStep(float dt) {
     }
     bool moving = std::abs(speed) > STANDSTILL_SPEED;
     bool rear = moving ? speed < 0.0f : vehicle->IsReversing();
-    _distance = Measure(rear ? -0.5f * _size.y : 0.5f * _size.y, _nearestCorner);
+    Engine::Rigidbody* section = _rearSection.Get();
+    Engine::Rigidbody* body = _body.Get();
+    if (rear && section && section->IsSimulated() && body) {
+        glm::vec2 corner{0.0f};
+        _distance = Measure(*section, _rearSize, -0.5f * _rearSize.y, corner);
+        if (_distance < NO_OBSTACLE) {
+            // The section's corner, in the front's own frame.
+            glm::vec3 world = section->Position() + section->Forward() * corner.y +
+                              glm::vec3(section->Forward().z, 0.0f, -section->Forward().x) * corner.x;
+            glm::vec3 d = world - body->Position();
+            glm::vec3 forward = body->Forward();
+            _nearestCorner = {d.x * forward.z - d.z * forward.x, d.x * forward.x + d.z * forward.z};
+        }
+    } else if (body) {
+        _distance = Measure(*body, _size, rear ? -0.5f * _size.y : 0.5f * _size.y, _nearestCorner);
+    }
     if (moving) {
         Sound(dt);
     } else {
@@ -148,10 +170,16 @@ void ParkingSensor::FixedStep(float dt) {
     }
 }
 
-float ParkingSensor::Measure(float endZ, glm::vec2& corner) const {
-    Engine::Rigidbody* body = _body.Get();
+void ParkingSensor::SetRearSection(Engine::Rigidbody* section, glm::vec2 size) {
+    _rearSection = Engine::Ref<Engine::Rigidbody>(section);
+    _rearSize = size;
+}
+
+float ParkingSensor::Measure(Engine::Rigidbody& bodyRef, glm::vec2 size, float endZ,
+                             glm::vec2& corner) const {
+    Engine::Rigidbody* body = &bodyRef;
     Engine::PhysicsWorld* physics = Engine::PhysicsWorld::Current();
-    if (!body || !physics) {
+    if (!physics) {
         return NO_OBSTACLE;
     }
     glm::vec3 origin = body->Position();
@@ -160,7 +188,7 @@ float ParkingSensor::Measure(float endZ, glm::vec2& corner) const {
     auto toWorld = [&](glm::vec2 local) { return origin + right * local.x + forward * local.y; };
     auto along = [&](glm::vec2 local) { return right * local.x + forward * local.y; };
     float out = endZ < 0.0f ? -1.0f : 1.0f;
-    float half = 0.5f * _size.x;
+    float half = 0.5f * size.x;
 
     float nearest = NO_OBSTACLE;
     auto cast = [&](glm::vec2 from, glm::vec2 way) {
@@ -173,7 +201,7 @@ float ParkingSensor::Measure(float endZ, glm::vec2& corner) const {
         }
     };
     for (int i = 0; i < BUMPER_POINTS; ++i) {
-        float x = -half + _size.x * static_cast<float>(i) / static_cast<float>(BUMPER_POINTS - 1);
+        float x = -half + size.x * static_cast<float>(i) / static_cast<float>(BUMPER_POINTS - 1);
         cast({x, endZ}, {0.0f, out});
     }
     for (float side : {-1.0f, 1.0f}) {

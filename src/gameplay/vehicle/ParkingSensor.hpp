@@ -38,6 +38,9 @@ namespace Gameplay::Vehicle {
 /// object's origin (required); `_beep` and `_tone` — the beep and the loopable tone (clip asset
 /// ids; without them it stays silent); `_outputGroup` — the mixer group they play through;
 /// `_volume` — 0 to 1, default 0.7. The sounds play on two AudioSources it adds to its object.
+/// A bus with a trailing section (an articulated bus) names it: `_rearSection` — the section's
+/// object, with its own Rigidbody — and `_rearSize`, its outline like `_size`; the rear bumper is
+/// then that section's.
 class ParkingSensor final : public Engine::Behaviour {
     BUSBAY_COMPONENT(ParkingSensor)
 public:
@@ -65,6 +68,8 @@ public:
     void SetSettings(const Settings::GameSettings* settings) { _settings = settings; }
     void SetSounds(const Engine::AudioClip* beep, const Engine::AudioClip* tone);
     void SetSize(glm::vec2 size) { _size = size; }
+    /// The trailing section whose rear end is the bus's, and its outline; null for none.
+    void SetRearSection(Engine::Rigidbody* section, glm::vec2 size);
 
     /// Whether the game settings let the sensor work (on without settings).
     bool IsSwitchedOn() const;
@@ -72,7 +77,8 @@ public:
     /// nothing is within RANGE or the sensor is not measuring.
     float Distance() const { return _distance; }
     /// The corner of the bus nearest to that obstacle, in the bus's own (x, z), metres: x is ±
-    /// half the width, z ± half the length. Meaningful while Distance() is finite.
+    /// half the width, z ± half the length (a trailing section's rear corners lie where that
+    /// section has them, seen from the front). Meaningful while Distance() is finite.
     glm::vec2 NearestCorner() const { return _nearestCorner; }
     /// Beeps started since the bus was made.
     int BeepCount() const { return _beepCount; }
@@ -89,7 +95,7 @@ private:
     void FixedStep(float dt);
     /// Distance along the nearest ray from the bumper at local z `endZ` (its sign is the way
     /// out), and the corner on the side of what it met; NO_OBSTACLE when nothing is in range.
-    float Measure(float endZ, glm::vec2& corner) const;
+    float Measure(Engine::Rigidbody& body, glm::vec2 size, float endZ, glm::vec2& corner) const;
     void Sound(float dt);
     void Silence();
 
@@ -102,6 +108,8 @@ private:
 
     Engine::Ref<Engine::Rigidbody> _body;
     Engine::Ref<Engine::VehicleBody> _vehicle;
+    Engine::Ref<Engine::Rigidbody> _rearSection;
+    glm::vec2 _rearSize{0.0f};
     Engine::Ref<Engine::AudioSource> _beepSource;
     Engine::Ref<Engine::AudioSource> _toneSource;
     int _stepListener = 0;

@@ -10,6 +10,19 @@ namespace Gameplay::Vehicle {
 
 void VehicleParkingHolder::LoadFields(const Engine::JsonFields& fields) {
     fields.Require("_carFront", _carFront);
+    fields.Read("_sections", _sections);
+}
+
+glm::vec3 VehicleParkingHolder::SectionForward(size_t index) const {
+    Engine::Transform* section = index < _sections.size() ? _sections[index].Get() : nullptr;
+    return section ? section->Forward() : Forward();
+}
+
+void VehicleParkingHolder::SetSections(std::vector<Engine::Transform*> sections) {
+    _sections.clear();
+    for (Engine::Transform* t : sections) {
+        _sections.emplace_back(t);
+    }
 }
 
 glm::vec3 VehicleParkingHolder::Forward() const {

@@ -9,6 +9,7 @@
 #include "platform/engine/World.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Contact.hpp"
+#include "platform/physics/HingeJoint.hpp"
 #include "platform/physics/Rigidbody.hpp"
 
 #include <box2d/box2d.h>
@@ -119,6 +120,7 @@ struct PhysicsWorld::Impl {
     ContactRecorder Recorder;
     std::vector<Rigidbody*> Bodies;
     std::vector<Collider*> Colliders;
+    std::vector<HingeJoint*> Joints;
     bool TopologyChanged = false;
     /// Behaviours of one receiving object, gathered before any of them is called.
     std::vector<Ref<Behaviour>> Receivers;
@@ -141,6 +143,8 @@ PhysicsWorld::PhysicsWorld(World& world)
                 physics.Join(collider);
                 collider._dirty = true;
             });
+            JoinExisting<HingeJoint>(*root, *this,
+                                     [](HingeJoint& joint, PhysicsWorld& physics) { physics.Join(joint); });
         }
     }
 }
@@ -152,6 +156,12 @@ PhysicsWorld::~PhysicsWorld() {
         if (body) {
             body->_body = nullptr;
             body->_physics = nullptr;
+        }
+    }
+    for (HingeJoint* joint : _impl->Joints) {
+        if (joint) {
+            joint->_joint = nullptr;
+            joint->_physics = nullptr;
         }
     }
     for (Collider* collider : _impl->Colliders) {
@@ -282,6 +292,32 @@ void PhysicsWorld::Leave(Collider& collider) {
     collider._physics = nullptr;
 }
 
+void PhysicsWorld::Join(HingeJoint& joint) {
+    if (joint._physics == this) {
+        return;
+    }
+    if (joint._physics) {
+        throw std::logic_error("HingeJoint on '" + joint.Name() +
+                               "' already belongs to another physics world");
+    }
+    joint._physics = this;
+    _impl->Joints.push_back(&joint);
+}
+
+void PhysicsWorld::Leave(HingeJoint& joint) {
+    Remove(_impl->Joints, &joint);
+    joint._physics = nullptr;
+}
+
+void PhysicsWorld::DropJointsOf(const Rigidbody& body) {
+    for (HingeJoint* joint : _impl->Joints) {
+        if (joint && joint->_joint &&
+            (joint->_joint->GetBodyA() == body._body || joint->_joint->GetBodyB() == body._body)) {
+            joint->Drop();
+        }
+    }
+}
+
 void PhysicsWorld::MarkTopologyChanged() {
     _impl->TopologyChanged = true;
 }
@@ -291,7 +327,9 @@ void PhysicsWorld::MarkTopologyChanged() {
 void PhysicsWorld::Step(float seconds) {
     Compact(_impl->Bodies);
     Compact(_impl->Colliders);
+    Compact(_impl->Joints);
     RebuildColliders();
+    BuildJoints();
     SyncFromTransforms();
     RunBeforeStep(seconds);
     _impl->Simulation.Step(seconds, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
@@ -305,6 +343,14 @@ void PhysicsWorld::RebuildColliders() {
     for (Collider* collider : _impl->Colliders) {
         if (collider->_dirty || (topology && collider->AttachmentChanged())) {
             collider->Build();
+        }
+    }
+}
+
+void PhysicsWorld::BuildJoints() {
+    for (HingeJoint* joint : _impl->Joints) {
+        if (joint && !joint->_joint) {
+            joint->Build(*this);
         }
     }
 }
@@ -335,6 +381,13 @@ void PhysicsWorld::WriteBackPoses() {
     for (Rigidbody* body : _impl->Bodies) {
         if (body && body->_body) {
             body->WriteBackPose();
+        }
+    }
+    // A body under another one (the rear half of an articulated bus under its front) was carried
+    // along when its parent's pose was written: it goes back to where its own body is.
+    for (Rigidbody* body : _impl->Bodies) {
+        if (body && body->_body) {
+            body->KeepOwnPose();
         }
     }
 }

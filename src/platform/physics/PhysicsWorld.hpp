@@ -11,6 +11,7 @@ namespace Engine {
 class World;
 class Rigidbody;
 class Collider;
+class HingeJoint;
 
 /// What a ray met first: the collider, the point on its outline and the outline's outward
 /// normal there (world space, y 0), and how far along the ray, metres.
@@ -30,6 +31,7 @@ struct RaycastHit {
 /// One step runs from the world's FixedStep hook, once per fixed step of scaled time (none at
 /// time scale 0), in this order:
 ///  1. colliders that were enabled or changed, or whose rigid body came or went, are built;
+///     Then the hinges whose two bodies are both simulated and that have none yet are made;
 ///  2. a body whose transform was moved by game code since the last step is put where its
 ///     transform is (instantiation at a spawn point, a teleport, a kinematic mover);
 ///  3. every simulated body's `BeforeStep` listeners run (the vehicle applies its tyre forces);
@@ -89,6 +91,7 @@ public:
 private:
     friend class Rigidbody;
     friend class Collider;
+    friend class HingeJoint;
     struct Impl;
 
     b2World& Simulation();
@@ -96,10 +99,15 @@ private:
     void Leave(Rigidbody& body);
     void Join(Collider& collider);
     void Leave(Collider& collider);
+    void Join(HingeJoint& joint);
+    void Leave(HingeJoint& joint);
+    /// A body leaves the simulation: the hinges on it go first (they are made again later).
+    void DropJointsOf(const Rigidbody& body);
     /// A body or collider came or went: every collider checks which body it belongs to.
     void MarkTopologyChanged();
 
     void RebuildColliders();
+    void BuildJoints();
     void SyncFromTransforms();
     void RunBeforeStep(float seconds);
     void WriteBackPoses();

@@ -155,6 +155,7 @@ void Rigidbody::DestroyBody() {
     if (!_body || !_physics) {
         return;
     }
+    _physics->DropJointsOf(*this);
     // The colliders' fixtures go with the body: they forget them and wait to be built again.
     for (b2Fixture* f = _body->GetFixtureList(); f; f = f->GetNext()) {
         auto* collider = reinterpret_cast<Collider*>(f->GetUserData().pointer);
@@ -224,6 +225,20 @@ void Rigidbody::WriteBackPose() {
         return;
     }
     Transform& transform = GetTransform();
+    b2Vec2 p = _body->GetPosition();
+    transform.SetPosition({p.x, transform.Position().y, p.y});
+    transform.SetRotation(YawRotation(-_body->GetAngle()));
+    RememberTransformPose();
+}
+
+void Rigidbody::KeepOwnPose() {
+    if (_type == BodyType::Static) {
+        return;
+    }
+    Transform& transform = GetTransform();
+    if (transform.Position() == _syncedPosition && transform.Rotation() == _syncedRotation) {
+        return;
+    }
     b2Vec2 p = _body->GetPosition();
     transform.SetPosition({p.x, transform.Position().y, p.y});
     transform.SetRotation(YawRotation(-_body->GetAngle()));

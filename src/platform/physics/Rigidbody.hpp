@@ -106,6 +106,7 @@ protected:
 private:
     friend class PhysicsWorld;
     friend class Collider;
+    friend class HingeJoint;
 
     void CreateBody(PhysicsWorld& physics);
     void DestroyBody();
@@ -114,6 +115,9 @@ private:
     /// Teleports the body when game code moved the transform since the last sync.
     void SyncFromTransform();
     void WriteBackPose();
+    /// Puts a dynamic or kinematic body's transform back on the body when something else (a
+    /// parent written back) moved it within the step.
+    void KeepOwnPose();
     void RememberTransformPose();
 
     BodyType _type = BodyType::Dynamic;

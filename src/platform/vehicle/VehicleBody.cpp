@@ -8,6 +8,7 @@
 #include "platform/physics/PlanePose.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/vehicle/MobileDriveInput.hpp"
+#include "platform/vehicle/Tyre.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -285,6 +286,11 @@ void VehicleBody::ApplyLongitudinal(Rigidbody& body, float dt, float speed) {
 
 void VehicleBody::ApplyTyre(Rigidbody& body, float dt, float axleZ, float steerDegrees, float load,
                             float cornering) {
+    ApplyTyreForce(body, dt, axleZ, steerDegrees, load, cornering, _tuning.TyreGrip);
+}
+
+void ApplyTyreForce(Rigidbody& body, float dt, float axleZ, float steerDegrees, float load, float cornering,
+                    float grip) {
     glm::vec2 forward = ToPlane(body.Forward());
     glm::vec2 axle = ToPlane(body.Position()) + forward * axleZ;
     glm::vec2 wheelForward = RotatePlane(forward, glm::radians(steerDegrees));
@@ -299,7 +305,7 @@ void VehicleBody::ApplyTyre(Rigidbody& body, float dt, float axleZ, float steerD
     }
     float slip = std::atan2(std::abs(sliding), std::max(std::abs(rolling), SLIP_SPEED_FLOOR));
     float linear = cornering * load * slip;
-    float grip = _tuning.TyreGrip * load;
+    float limit = grip * load;
     // The force that would stop the axle's sideways motion within this step: more would make
     // the tyre push it the other way.
     glm::vec2 arm = axle - ToPlane(body.WorldCenterOfMass());
@@ -307,7 +313,7 @@ void VehicleBody::ApplyTyre(Rigidbody& body, float dt, float axleZ, float steerD
     float inertia = body.Inertia();
     float inverseMass = 1.0f / body.Mass() + (inertia > 0.0f ? armAcross * armAcross / inertia : 0.0f);
     float cancel = std::abs(sliding) / (inverseMass * dt);
-    float magnitude = std::min({linear, grip, cancel});
+    float magnitude = std::min({linear, limit, cancel});
     body.AddForceAtPosition(FromPlane(wheelRight * std::copysign(magnitude, -sliding)), axleWorld);
 }
 

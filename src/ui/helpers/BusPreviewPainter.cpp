@@ -21,6 +21,9 @@ struct Shape {
     glm::vec2 Centre; // (x, z) in metres, in the template's frame
     glm::vec2 Size;   // (x, z) in metres
     Engine::Color Color;
+    int Layer = 0;
+    /// A section of the bus's body (visual "bus"), drawn with its roof and windows.
+    bool Body = false;
 };
 
 /// The boxes of an object description and its children, placed by their positions (the bus
@@ -46,11 +49,15 @@ void Collect(const Engine::JsonFields& object, glm::vec2 origin, std::vector<Sha
             std::string shape = "box";
             glm::vec2 size{1.0f, 1.0f};
             Engine::Color color{1.0f, 1.0f, 1.0f, 1.0f};
+            int layer = 0;
+            std::string visual;
             fields.Read("shape", shape);
             fields.Read("size", size);
             fields.Read("color", color);
+            fields.Read("layer", layer);
+            fields.Read("visual", visual);
             if (shape == "box") {
-                out.push_back({at, size, color});
+                out.push_back({at, size, color, layer, visual == "bus"});
             }
         }
     }
@@ -79,22 +86,31 @@ void BusPreviewPainter::Inject(const Engine::DiContainer& container) {
     _buses = &container.Resolve<std::vector<Data::BusData*>>();
 }
 
-void BusPreviewPainter::Paint(const Engine::ObjectTemplate& vehicle, float pixelsPerMetre, int width,
-                              int height, Engine::DrawList& list) {
+namespace {
+
+std::vector<Shape> ShapesOf(const Engine::ObjectTemplate& vehicle) {
     std::vector<Shape> shapes;
     Collect(Engine::JsonFields(vehicle.Description(), vehicle.File(), "/object"), {0.0f, 0.0f}, shapes);
-    if (shapes.empty()) {
-        return;
+    // Lower layers first (an articulated bus's bellows under its two halves); the same layer in
+    // the template's order.
+    std::stable_sort(shapes.begin(), shapes.end(),
+                     [](const Shape& a, const Shape& b) { return a.Layer < b.Layer; });
+    return shapes;
+}
+
+/// The bus's extent along its length: the rearmost and the foremost point of its shapes.
+void Extent(const std::vector<Shape>& shapes, float& rear, float& front) {
+    rear = 0.0f;
+    front = 0.0f;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        float r = shapes[i].Centre.y - shapes[i].Size.y * 0.5f;
+        float f = shapes[i].Centre.y + shapes[i].Size.y * 0.5f;
+        rear = i == 0 ? r : std::min(rear, r);
+        front = i == 0 ? f : std::max(front, f);
     }
-    const glm::vec2 centre{static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f};
-    // Nose (+z) to the right, the bus's right side (+x) down.
-    auto toPicture = [&](const Shape& s) {
-        glm::vec2 middle = centre + glm::vec2(s.Centre.y, s.Centre.x) * pixelsPerMetre;
-        glm::vec2 size = glm::vec2(s.Size.y, s.Size.x) * pixelsPerMetre;
-        return Engine::DrawRect{middle.x - size.x * 0.5f, middle.y - size.y * 0.5f, size.x, size.y};
-    };
-    const Shape& body = shapes.front();
-    Engine::DrawRect b = toPicture(body);
+}
+
+void PaintBody(const Shape& body, const Engine::DrawRect& b, float pixelsPerMetre, Engine::DrawList& list) {
     float radius = std::min(b.Height * 0.3f, 0.6f * pixelsPerMetre);
     list.SoftShadow({b.X, b.Y + b.Height * 0.05f, b.Width, b.Height}, radius, b.Height * 0.15f,
                     {0, 0, 0, 0.35f});
@@ -110,9 +126,42 @@ void BusPreviewPainter::Paint(const Engine::ObjectTemplate& vehicle, float pixel
                            roof.Height - 2.0f * gap};
         list.RoundedRect(p, p.Height * 0.15f, Darker(body.Color, 0.78f));
     }
-    for (size_t i = 1; i < shapes.size(); ++i) {
+}
+
+} // namespace
+
+float BusPreviewPainter::Length(const Engine::ObjectTemplate& vehicle) {
+    float rear = 0.0f, front = 0.0f;
+    Extent(ShapesOf(vehicle), rear, front);
+    return front - rear;
+}
+
+void BusPreviewPainter::Paint(const Engine::ObjectTemplate& vehicle, float pixelsPerMetre, int width,
+                              int height, Engine::DrawList& list) {
+    std::vector<Shape> shapes = ShapesOf(vehicle);
+    if (shapes.empty()) {
+        return;
+    }
+    // The middle of the bus's length in the middle of the picture.
+    float rear = 0.0f, front = 0.0f;
+    Extent(shapes, rear, front);
+    const float middleZ = (rear + front) * 0.5f;
+    const glm::vec2 centre{static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f};
+    // Nose (+z) to the right, the bus's right side (+x) down.
+    auto toPicture = [&](const Shape& s) {
+        glm::vec2 middle = centre + glm::vec2(s.Centre.y - middleZ, s.Centre.x) * pixelsPerMetre;
+        glm::vec2 size = glm::vec2(s.Size.y, s.Size.x) * pixelsPerMetre;
+        return Engine::DrawRect{middle.x - size.x * 0.5f, middle.y - size.y * 0.5f, size.x, size.y};
+    };
+    // A template without a body shape draws its first shape as the body.
+    bool anyBody = std::any_of(shapes.begin(), shapes.end(), [](const Shape& s) { return s.Body; });
+    for (size_t i = 0; i < shapes.size(); ++i) {
         Engine::DrawRect r = toPicture(shapes[i]);
-        list.RoundedRect(r, std::min(r.Width, r.Height) * 0.3f, shapes[i].Color);
+        if (shapes[i].Body || (!anyBody && i == 0)) {
+            PaintBody(shapes[i], r, pixelsPerMetre, list);
+        } else {
+            list.RoundedRect(r, std::min(r.Width, r.Height) * 0.3f, shapes[i].Color);
+        }
     }
 }
 
@@ -124,6 +173,22 @@ void BusPreviewPainter::Start() {
     Engine::DrawList list;
     // The picture's pixels: smooth edges over one pixel.
     list.SetFeather(1.0f);
+    // One scale for every bus, small enough for the longest to fit its picture.
+    float scale = _pixelsPerMetre;
+    for (const Data::BusData* bus : *_buses) {
+        if (!bus || !bus->VehicleTemplate() || bus->Preview().empty()) {
+            continue;
+        }
+        try {
+            auto& picture = assets->Get<Engine::RenderTexture>(bus->Preview());
+            float length = Length(*bus->VehicleTemplate());
+            if (length > 0.0f) {
+                scale = std::min(scale, static_cast<float>(picture.Width()) * FILL / length);
+            }
+        } catch (const std::exception&) {
+            // Reported below, where the picture is painted.
+        }
+    }
     for (const Data::BusData* bus : *_buses) {
         if (!bus || !bus->VehicleTemplate() || bus->Preview().empty()) {
             continue;
@@ -131,7 +196,7 @@ void BusPreviewPainter::Start() {
         try {
             auto& picture = assets->Get<Engine::RenderTexture>(bus->Preview());
             list.Clear();
-            Paint(*bus->VehicleTemplate(), _pixelsPerMetre, picture.Width(), picture.Height(), list);
+            Paint(*bus->VehicleTemplate(), scale, picture.Width(), picture.Height(), list);
             Engine::Graphics::Clear(picture, {0.0f, 0.0f, 0.0f, 0.0f});
             Engine::Graphics::Draw(picture, list);
         } catch (const std::exception& e) {
