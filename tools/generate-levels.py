@@ -239,8 +239,11 @@ def articulated(name,front_length,rear_length,width,masses,tuning,trailer,hinge_
         c("TrailerAxle",**trailer),
         shape("box",[width,rear_length],color,5,"bus")],
       children=[
-        # The bellows over the hinge: drawn under both halves, turning with the rear.
-        obj("Bellows",[0,0,hinge-rear_centre],comps=[shape("box",[width-0.25,2*hinge_gap+0.5],[0.36,0.36,0.38,1],4)])])
+        # The bellows over the hinge: drawn under both halves, turning with the rear, and as solid
+        # as it looks (the two halves it joins never collide with it or each other).
+        obj("Bellows",[0,0,hinge-rear_centre],tag="Player",comps=[
+            c("BoxCollider",Size=[width-0.25,2*hinge_gap+0.5],Friction=0.5),
+            shape("box",[width-0.25,2*hinge_gap+0.5],[0.36,0.36,0.38,1],4)])])
     return {"object":obj(name,tag="Player",comps=[
         c("Rigidbody",Type="Dynamic",Mass=masses[0],LinearDamping=0.0,AngularDamping=0.5),
         c("BoxCollider",Size=[width,front_length],Friction=0.5),

@@ -477,13 +477,18 @@ void PaintBus(Canvas& canvas, const Frame& f, glm::vec2 size, Color authored, co
     // A turned wheel's corners must stay inside: it turns about a point a little further in.
     float turn = std::abs(glm::radians(s.Steer));
     float turnedX = hw - (tyre.x * 0.5f * std::cos(turn) + tyre.y * 0.5f * std::sin(turn));
+    // A short body (a bus's rear half drawn on its own) keeps its wheels inside it.
+    float axleReach = std::max(hl - tyre.y * 0.5f, 0.0f);
+    float frontAxle = std::clamp(s.FrontAxle, -axleReach, axleReach);
+    float rearAxle = std::clamp(s.RearAxle, -axleReach, axleReach);
     for (float side : {-1.0f, 1.0f}) {
         if (s.Trailer) {
-            Box(canvas, f.Sub({side * wheelX, s.TrailerAxle}, 0.0f), {0.0f, 0.0f}, tyre, TYRE);
+            Box(canvas, f.Sub({side * wheelX, std::clamp(s.TrailerAxle, -axleReach, axleReach)}, 0.0f), {0.0f, 0.0f},
+                tyre, TYRE);
             continue;
         }
-        Box(canvas, f.Sub({side * wheelX, s.RearAxle}, 0.0f), {0.0f, 0.0f}, tyre, TYRE);
-        Box(canvas, f.Sub({side * std::min(wheelX, turnedX), s.FrontAxle}, s.Steer), {0.0f, 0.0f}, tyre, TYRE);
+        Box(canvas, f.Sub({side * wheelX, rearAxle}, 0.0f), {0.0f, 0.0f}, tyre, TYRE);
+        Box(canvas, f.Sub({side * std::min(wheelX, turnedX), frontAxle}, s.Steer), {0.0f, 0.0f}, tyre, TYRE);
     }
     // Mirrors on arms at the front corners.
     for (float side : {-1.0f, 1.0f}) {
