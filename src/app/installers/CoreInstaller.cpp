@@ -1,4 +1,4 @@
-#include "core/installers/CoreInstaller.hpp"
+#include "app/installers/CoreInstaller.hpp"
 
 #include "achievements/core/AchievementManager.hpp"
 #include "audio/MusicManager.hpp"

@@ -1,4 +1,4 @@
-#include "core/installers/LinkInstaller.hpp"
+#include "app/installers/LinkInstaller.hpp"
 
 #include "core/LinkId.hpp"
 #include "platform/di/DiContainer.hpp"
