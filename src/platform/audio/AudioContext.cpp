@@ -10,6 +10,13 @@ AudioContext::AudioContext()
 
 AudioContext::~AudioContext() = default;
 
+AudioContext& EngineContext::Audio() const {
+    if (!_audio) {
+        _audio = std::make_unique<AudioContext>();
+    }
+    return static_cast<AudioContext&>(*_audio);
+}
+
 AudioContext& AudioContext::Current() {
     return EngineContext::Current().Audio();
 }

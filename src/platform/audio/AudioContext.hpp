@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/IAudioBackend.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 #include <memory>
 #include <vector>
@@ -12,7 +13,7 @@ class World;
 
 /// The sound part of an engine context (`AudioListener`): the backend sources play on, the
 /// pause, the enabled sources, and the world whose frames drive them.
-struct AudioContext {
+struct AudioContext final : EngineContextPart {
     AudioContext();
     ~AudioContext();
     AudioContext(const AudioContext&) = delete;
@@ -23,7 +24,7 @@ struct AudioContext {
     static AudioContext* TryCurrent();
 
     /// When `world` drove the audio, it no longer does, and the pause is over.
-    void WorldEnded(World& world);
+    void WorldEnded(World& world) override;
 
     std::unique_ptr<IAudioBackend> Backend;
     bool Paused = false;

@@ -16,6 +16,13 @@ RenderContext::~RenderContext() {
     Temporaries.clear();
 }
 
+RenderContext& EngineContext::Render() const {
+    if (!_render) {
+        _render = std::make_unique<RenderContext>();
+    }
+    return static_cast<RenderContext&>(*_render);
+}
+
 RenderContext& RenderContext::Current() {
     return EngineContext::Current().Render();
 }
