@@ -1,12 +1,12 @@
 #include "platform/audio/AudioContext.hpp"
 
-#include "platform/audio/HeadlessAudioBackend.hpp"
+#include "platform/audio/DefaultAudioBackend.hpp"
 #include "platform/engine/EngineContext.hpp"
 
 namespace Engine {
 
 AudioContext::AudioContext()
-    : Backend(std::make_unique<HeadlessAudioBackend>()) {}
+    : Backend(MakeDefaultAudioBackend()) {}
 
 AudioContext::~AudioContext() = default;
 

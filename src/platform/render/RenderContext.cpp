@@ -2,14 +2,14 @@
 
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/World.hpp"
-#include "platform/render/HeadlessRenderDevice.hpp"
+#include "platform/render/DefaultRenderDevice.hpp"
 
 #include <algorithm>
 
 namespace Engine {
 
 RenderContext::RenderContext()
-    : Device(std::make_unique<HeadlessRenderDevice>()) {}
+    : Device(MakeDefaultRenderDevice()) {}
 
 RenderContext::~RenderContext() {
     ReleaseAllDeviceImages();
