@@ -65,6 +65,7 @@ DataSaverData PrefsSaver::LoadData() {
         Engine::Log::Info("Loaded PP data collection of size: " + std::to_string(data->Data().size()));
         return std::move(*data);
     } catch (...) {
+        Engine::Log::CaughtError("The save could not be read; the game starts with an empty one");
         return DataSaverData();
     }
 }
@@ -105,6 +106,7 @@ DataSaverData PrefsEncrypted::LoadData() {
         Engine::Log::Info("Loaded PP data collection of size: " + std::to_string(data->Data().size()));
         return std::move(*data);
     } catch (...) {
+        // Expected for a save written by the plain backend: read as plain text below.
     }
     try {
         // Not ours to decrypt: a plain document left by the plain backend.
@@ -118,6 +120,7 @@ DataSaverData PrefsEncrypted::LoadData() {
                           std::to_string(data->Data().size()));
         return std::move(*data);
     } catch (...) {
+        Engine::Log::CaughtError("The save could not be read; the game starts with an empty one");
         return DataSaverData();
     }
 }
