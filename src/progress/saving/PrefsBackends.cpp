@@ -19,15 +19,14 @@ Engine::PreferenceStore& Prefs() {
     return *store;
 }
 
-const SaveEncryptionSettings& Configured() {
-    static const SaveEncryptionSettings settings = [] {
-        Engine::AssetDatabase* assets = Engine::AssetDatabase::Current();
-        if (!assets) {
-            throw std::runtime_error("The save encryption settings need the assets folder");
-        }
-        return SaveEncryptionSettings::Load(*assets);
-    }();
-    return settings;
+/// The save encryption settings of the run's own assets, read each time they are asked for: two
+/// runs in one process with other assets never share a key.
+SaveEncryptionSettings Configured() {
+    Engine::AssetDatabase* assets = Engine::AssetDatabase::Current();
+    if (!assets) {
+        throw std::runtime_error("The save encryption settings need the assets folder");
+    }
+    return SaveEncryptionSettings::Load(*assets);
 }
 
 /// The save in `text`, or nothing when it is not a save document. Damaged entries are left out
@@ -80,14 +79,12 @@ void PrefsSaver::ClearData() {
     Prefs().DeleteKey(KEY);
 }
 
-const std::string& PrefsEncrypted::ENCRYPTION_KEY() {
-    static const std::string key = Configured().Key.substr(0, 32);
-    return key;
+std::string PrefsEncrypted::ENCRYPTION_KEY() {
+    return Configured().Key.substr(0, 32);
 }
 
-const std::string& PrefsEncrypted::ENCRYPTION_IV() {
-    static const std::string iv = Configured().Iv.substr(0, 16);
-    return iv;
+std::string PrefsEncrypted::ENCRYPTION_IV() {
+    return Configured().Iv.substr(0, 16);
 }
 
 void PrefsEncrypted::Init() {
