@@ -3,6 +3,7 @@
 #include "platform/audio/IAudioBackend.hpp"
 #include "platform/engine/EngineContext.hpp"
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct AudioContext final : EngineContextPart {
     std::vector<AudioSource*> Sources;
     World* AttachedWorld = nullptr;
     int Hook = 0;
+    /// Where the sounds made at build time are found (`AudioClip::SetGeneratedFolder`).
+    std::filesystem::path GeneratedFolder;
 };
 
 } // namespace Engine
