@@ -16,14 +16,18 @@
 #include "platform/audio/AudioMixer.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/Clock.hpp"
+#include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/TypeName.hpp"
 #include "platform/engine/World.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiSystem.hpp"
 #include "progress/BusData.hpp"
 #include "progress/LevelData.hpp"
 #include "progress/LevelsSeasonData.hpp"
+#include "ui/gameplay/PlayTimeFormat.hpp"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +178,15 @@ TEST_F(BindingTableTest, EveryLevelIsReachedThroughTheMenuWithEveryInjectionReso
         EXPECT_GT(world.Scenes().ActiveBuildIndex(), 1) << "the level's scene never loaded";
         EXPECT_EQ(world.Scenes().ActiveScene().Name(), choice->Level->SceneName());
         EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+        // The level controller counts the play time into the one bound variable, and the HUD
+        // shows that same variable's value.
+        const float playTime =
+            session.Container().Resolve<Variables::FloatVariable>(VariableInstallId::LevelPlayTime).Value();
+        EXPECT_GT(playTime, 0.0f);
+        std::vector<Engine::GameObject*> shown = session.Ui().FindByPath("UI/Overlay/Status/Time");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]->GetComponent<Engine::Text>()->GetText(),
+                  UI::Gameplay::FormatPlayTime(static_cast<double>(playTime)));
         Core::GameManager::ResetStaticState();
     }
 }
