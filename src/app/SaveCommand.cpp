@@ -3,7 +3,7 @@
 #include "achievements/FinishLevelsSeasonAchievement.hpp"
 #include "achievements/core/AchievementBase.hpp"
 #include "achievements/core/AchievementManager.hpp"
-#include "core/installers/CollectionInstaller.hpp"
+#include "app/installers/CollectionInstaller.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"

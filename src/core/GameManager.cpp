@@ -1,14 +1,12 @@
 #include "core/GameManager.hpp"
 
 #include "core/EventManager.hpp"
+#include "core/ISceneCover.hpp"
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/input/Input.hpp"
-#include "progress/LevelData.hpp"
-#include "ui/UIManager.hpp"
-#include "ui/popups/LoadingScreen.hpp"
 
 #include <stdexcept>
 
@@ -34,12 +32,13 @@ void GameManager::Awake() {
 }
 
 void GameManager::Inject(const Engine::DiContainer& container) {
-    _loadingScreen =
-        Engine::Ref<UI::Popups::LoadingScreen>(container.TryResolve<UI::Popups::LoadingScreen>());
+    _cover = container.TryResolve<ISceneCover>();
+    _coverObject =
+        _cover ? Engine::Ref<Engine::Object>(_cover->CoverObject()) : Engine::Ref<Engine::Object>();
 }
 
-void GameManager::Start() {
-    _uiManager = Engine::Ref<UI::UIManager>(UI::UIManager::Instance());
+ISceneCover* GameManager::Cover() const {
+    return _coverObject.IsAlive() ? _cover : nullptr;
 }
 
 void GameManager::OnDestroy() {
@@ -65,22 +64,21 @@ void GameManager::UnPause() {
 
 void GameManager::OnApplicationFocus(bool hasFocus) {
     // A fading loading screen is not visible yet: losing focus then pauses.
-    UI::Popups::LoadingScreen* loading = _loadingScreen.Get();
-    if (!hasFocus && !_isPaused && _isPlaying && !(loading && loading->IsVisible())) {
+    ISceneCover* cover = Cover();
+    if (!hasFocus && !_isPaused && _isPlaying && !(cover && cover->IsCovering())) {
         SetPause(true);
     }
     EventManager::OnApplicationFocus(hasFocus);
 }
 
 void GameManager::CoverWithLoadingScreen(std::function<void()> then) {
-    UI::UIManager* manager = _uiManager.Get();
-    UI::Popups::LoadingScreen* loading = _loadingScreen.Get();
-    if (!manager || !loading) {
+    ISceneCover* cover = Cover();
+    if (!cover) {
         then();
         return;
     }
     // Refused while another switch is under way: then nothing is loaded.
-    manager->ShowScreenInstant(*loading, false, std::move(then));
+    cover->CoverThen(std::move(then));
 }
 
 void GameManager::OpenMenu() {
@@ -96,7 +94,7 @@ void GameManager::OpenMenu() {
     });
 }
 
-void GameManager::StartLevel(Data::LevelData* level) {
+void GameManager::StartLevel(IPlayableLevel* level) {
     if (!level) {
         throw std::invalid_argument("Level can't be null!");
     }
@@ -115,15 +113,14 @@ void GameManager::StartLevel(Data::LevelData* level) {
 void GameManager::RestartCurrentLevel() {
     Engine::Time::SetTimeScale(1.0f);
     SetPause(false);
-    UI::UIManager* manager = _uiManager.Get();
-    if (UI::Popups::LoadingScreen* loading = _loadingScreen.Get(); manager && loading) {
-        manager->ShowScreenInstant(*loading);
+    if (ISceneCover* cover = Cover()) {
+        cover->CoverNow();
     }
     (void)Engine::Scenes().LoadSceneAsync(Engine::Scenes().ActiveBuildIndex());
 }
 
 void GameManager::StartNextLevel() {
-    Data::LevelData* next = _selectedLevel ? _selectedLevel->GetNextLevel() : nullptr;
+    IPlayableLevel* next = _selectedLevel ? _selectedLevel->NextPlayableLevel() : nullptr;
     if (!next) {
         throw std::logic_error("No next level after the selected one");
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/IPlayableLevel.hpp"
 #include "core/SingletonBehaviour.hpp"
 #include "platform/engine/Object.hpp"
 
@@ -9,14 +10,10 @@ namespace Data {
 class LevelData;
 class BusData;
 } // namespace Data
-namespace UI {
-class UIManager;
-} // namespace UI
-namespace UI::Popups {
-class LoadingScreen;
-} // namespace UI::Popups
 
 namespace Core {
+
+class ISceneCover;
 
 /// The little state the scenes share: the selected level and bus, the pause, and whether a
 /// level scene is loaded. Lives in the start-up scene and survives every scene load, so there
@@ -31,13 +28,13 @@ class GameManager final : public SingletonBehaviour<GameManager> {
     BUSBAY_COMPONENT(GameManager)
 public:
     /// The level being played or last started; null until a level is started.
-    static Data::LevelData* SelectedLevel() { return _selectedLevel; }
+    static Data::LevelData* SelectedLevel() { return _selectedLevel ? _selectedLevel->Record() : nullptr; }
     /// The bus the player chose; null until one is chosen.
     static const Data::BusData* SelectedBus;
     static bool IsPaused() { return _isPaused; }
 
     /// Selects the level to play; the level start calls it before loading the level's scene.
-    static void SetSelectedLevel(Data::LevelData* level) { _selectedLevel = level; }
+    static void SetSelectedLevel(IPlayableLevel* level) { _selectedLevel = level; }
 
     void Pause();
     void UnPause();
@@ -47,14 +44,14 @@ public:
     /// Selects `level` (also when the loading screen can't be shown now), fades the loading
     /// screen in, then loads the level's scene asynchronously. Throws std::invalid_argument for
     /// a null level.
-    void StartLevel(Data::LevelData* level);
+    void StartLevel(IPlayableLevel* level);
     /// Shows the loading screen at once and loads the active scene again, asynchronously; the
     /// load happens even when the screen manager refuses the screen.
     void RestartCurrentLevel();
     /// Starts the level after the selected one. Throws std::logic_error when there is none.
     void StartNextLevel();
 
-    /// Takes the loading screen, when it is bound.
+    /// Takes the scene cover (the loading screen, bound by the interface's root), when it is bound.
     void Inject(const Engine::DiContainer& container) override;
 
     /// True while a level scene (build index above 1) is loaded.
@@ -65,25 +62,26 @@ public:
 
 protected:
     void Awake() override;
-    void Start() override;
     void Update() override;
     void OnDestroy() override;
     void OnApplicationFocus(bool hasFocus) override;
 
 private:
     void SetPause(bool isPaused);
+    ISceneCover* Cover() const;
     void SceneManagerOnSceneLoaded(int buildIndex);
     void GameplayOnPlayerWon();
     void GameplayOnPlayerLost();
-    /// Fades the loading screen in over the current screen and then runs `then`; without an
-    /// interface, runs it at once.
+    /// Fades the scene cover in over the current screen and then runs `then`; without a cover,
+    /// runs it at once.
     void CoverWithLoadingScreen(std::function<void()> then);
 
-    static inline Data::LevelData* _selectedLevel = nullptr;
+    static inline IPlayableLevel* _selectedLevel = nullptr;
     static inline bool _isPaused = false;
     bool _isPlaying = false;
-    Engine::Ref<UI::Popups::LoadingScreen> _loadingScreen;
-    Engine::Ref<UI::UIManager> _uiManager;
+    /// The loading screen, while `_coverObject` is alive.
+    ISceneCover* _cover = nullptr;
+    Engine::Ref<Engine::Object> _coverObject;
     int _sceneLoadedHandle = -1;
 };
 

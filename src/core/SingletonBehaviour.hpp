@@ -38,20 +38,4 @@ private:
     static inline Engine::Ref<T> _instance;
 };
 
-/// The same idea for a plain class with a constructor without arguments: created on first use.
-/// Main thread only.
-template <class T>
-class Singleton {
-public:
-    static T& Instance() {
-        if (!_instance) {
-            _instance = std::make_unique<T>();
-        }
-        return *_instance;
-    }
-
-private:
-    static inline std::unique_ptr<T> _instance;
-};
-
 } // namespace Core

@@ -1,6 +1,7 @@
 #include "progress/LevelData.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/LoadContext.hpp"
+#include "platform/engine/Log.hpp"
 #include "platform/engine/MessageText.hpp"
 #include "progress/LevelsSeasonData.hpp"
 #include "progress/saving/DataSaver.hpp"
@@ -101,6 +102,7 @@ void LevelData::RaiseDataUpdated() {
         DataUpdated.Raise();
     } catch (...) {
         // A listener's failure never reaches the one who won; the record is already stored.
+        Engine::Log::CaughtError("A listener of the level " + SaveId() + "'s records failed");
     }
 }
 

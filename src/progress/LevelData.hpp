@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Event.hpp"
+#include "core/IPlayableLevel.hpp"
 #include "platform/assets/AssetRegistry.hpp"
 #include "platform/assets/LocalizedString.hpp"
 #include "progress/saving/IDataSaveKey.hpp"
@@ -14,7 +15,7 @@ class LevelsSeasonData;
 
 /// A level: its scene, its name, whether the bus goes in backwards, and the player's two
 /// records for it in the save store (best stars 0..3, best time in whole seconds, -1 for none).
-class LevelData final : public Engine::Asset {
+class LevelData final : public Engine::Asset, public Core::IPlayableLevel {
     BUSBAY_ASSET(LevelData)
 public:
     /// One of the two addresses of a level's records in the save store.
@@ -34,7 +35,7 @@ public:
     void LoadFields(const Engine::JsonFields& fields) override;
 
     const std::string& SaveId() const { return _saveId; }
-    const std::string& SceneName() const { return _sceneName; }
+    const std::string& SceneName() const override { return _sceneName; }
     /// The level's name in the current language.
     std::string Name() const { return _name.Text(); }
     bool IsReverseParking() const { return _isReverseParking; }
@@ -61,6 +62,8 @@ public:
     void SetBestTime(int seconds);
     /// The level after this one in its season, or null (also when no season listed it yet).
     LevelData* GetNextLevel() const;
+    Core::IPlayableLevel* NextPlayableLevel() const override { return GetNextLevel(); }
+    LevelData* Record() override { return this; }
 
     /// Raised after the level's records were written. Failures of listeners are dropped.
     Core::Event<> DataUpdated;

@@ -42,7 +42,10 @@ void UIContext::LoadFields(const Engine::JsonFields& fields) {
 }
 
 void UIContext::InstallBindings(Engine::DiContainer& container) {
-    BindIfSet(container, _loadingScreen);
+    // The game flow takes the loading screen as its scene cover: one binding, under both.
+    if (UI::Popups::LoadingScreen* loading = _loadingScreen.Get()) {
+        container.BindInstance<UI::Popups::LoadingScreen, Core::ISceneCover>(*loading);
+    }
     BindIfSet(container, _overlay);
     BindIfSet(container, _main.MainMenu);
     BindIfSet(container, _main.PreparationScreen);

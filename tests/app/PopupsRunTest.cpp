@@ -91,7 +91,8 @@ TEST_F(PopupsRunTest, OfflineALevelPlaysOnWithoutTheInternetPopupAndTheMenuShows
     EXPECT_EQ(Summary(level)["screen"], "Overlay");
     EXPECT_EQ(Summary(level)["popups"], nlohmann::json::array());
     // ...and back in the menu the popup comes.
-    auto menu = inLevel("network off\nwait-scene 2\n+2 tap Escape\n+0.5 click PauseScreen/MenuBtn\n+4 quit\n");
+    auto menu =
+        inLevel("network off\nwait-scene 2\n+2 tap Escape\n+0.5 click PauseScreen/MenuBtn\n+4 quit\n");
     ASSERT_EQ(menu.ExitCode, 0) << menu.Err;
     EXPECT_EQ(Summary(menu)["screen"], "MainMenu") << menu.Err;
     EXPECT_EQ(Summary(menu)["popups"], nlohmann::json::array({"InternetPopup"}));
@@ -99,8 +100,9 @@ TEST_F(PopupsRunTest, OfflineALevelPlaysOnWithoutTheInternetPopupAndTheMenuShows
 
 TEST_F(PopupsRunTest, WithKeysAloneEscapeRightAndEnterLeaveTheGame) {
     // The focus lands on "stay"; Right moves it to "quit".
-    auto r = Play("wait-scene 1\n+1 tap Escape\n+0.5 tap Enter\n+0.5 tap Escape\n+0.5 tap Right\n+0.1 tap Enter\n"
-                  "+5 wait-log the-run-should-have-ended --for 1\n");
+    auto r =
+        Play("wait-scene 1\n+1 tap Escape\n+0.5 tap Enter\n+0.5 tap Escape\n+0.5 tap Right\n+0.1 tap Enter\n"
+             "+5 wait-log the-run-should-have-ended --for 1\n");
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_LT(Summary(r)["seconds"].get<double>(), 4.5);
 }
@@ -109,8 +111,12 @@ TEST_F(PopupsRunTest, TheLegalLinksAreOnlyLoggedInAHeadlessRun) {
     auto r = Play("wait-scene 1\n+1 click MainMenu/SettingsBtn\n+0.2 click SettingsPopup/PrivacyPolicyBtn\n"
                   "+0.2 click SettingsPopup/TermsOfUseBtn\n+0.2 quit\n");
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_THAT(r.Err, HasSubstr("Would open the address 'https://busbay.example/privacy'"));
-    EXPECT_THAT(r.Err, HasSubstr("Would open the address 'https://busbay.example/terms'"));
+    // The game's own pages, both files of its assets folder (the address is quoted shortened
+    // past 80 characters, so only its start is looked at).
+    const std::string opened = "Would open the address 'file:///";
+    const size_t first = r.Err.find(opened);
+    ASSERT_NE(first, std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(opened, first + 1), std::string::npos) << r.Err;
 }
 
 } // namespace

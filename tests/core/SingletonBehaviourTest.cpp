@@ -16,11 +16,6 @@ protected:
     }
 };
 
-struct Counter {
-    Counter() { ++Made; }
-    static inline int Made = 0;
-};
-
 using SingletonBehaviourTest = Testing::WorldFixture;
 
 TEST_F(SingletonBehaviourTest, FirstComponentIsTheInstance) {
@@ -49,14 +44,6 @@ TEST_F(SingletonBehaviourTest, InstanceIsNoneOnceTheRegisteredComponentIsDestroy
     Engine::Destroy(object);
     Step();
     EXPECT_EQ(Manager::Instance(), nullptr);
-}
-
-TEST(SingletonTest, CreatesOneInstanceOnFirstUse) {
-    int before = Counter::Made;
-    Counter& a = Core::Singleton<Counter>::Instance();
-    Counter& b = Core::Singleton<Counter>::Instance();
-    EXPECT_EQ(&a, &b);
-    EXPECT_LE(Counter::Made - before, 1);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "platform/crypto/Aes.hpp"
 #include "platform/crypto/Base64.hpp"
 #include "platform/crypto/CryptoErrors.hpp"
-#include "platform/crypto/Utf8.hpp"
+#include "platform/engine/Utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>

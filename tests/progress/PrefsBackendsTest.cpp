@@ -1,6 +1,7 @@
 #include "platform/crypto/Aes.hpp"
 #include "platform/crypto/Base64.hpp"
 #include "platform/crypto/CryptoErrors.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "progress/SaveFixture.hpp"
 #include "progress/saving/Culture.hpp"
 #include "progress/saving/PrefsEncrypted.hpp"
@@ -251,6 +252,22 @@ TEST_F(SaveEncryptionSettingsTest, EnvironmentOverridesTheFile) {
     EXPECT_EQ(settings.Iv, "0123456789abcdef");
     setenv(SaveEncryptionSettings::IV_VARIABLE, "short", 1);
     EXPECT_THROW(SaveEncryptionSettings::Load(assets), std::runtime_error);
+}
+
+TEST_F(SaveEncryptionSettingsTest, TheSaveKeyIsTheCurrentAssetsOwnNotTheFirstCallers) {
+    Testing::TempDir other;
+    dir.Write(SaveEncryptionSettings::FILE,
+              R"({"key":"0123456789abcdef0123456789abcdef","iv":"0123456789abcdef"})");
+    other.Write(SaveEncryptionSettings::FILE,
+                R"({"key":"ZYXWVUTSRQPONMLKJIHGFEDCBA987654","iv":"fedcba9876543210"})");
+    Engine::AssetDatabase first(dir.Path());
+    Engine::AssetDatabase second(other.Path());
+    Engine::EngineContext context;
+    Engine::AssetDatabase::SetCurrent(&first);
+    EXPECT_EQ(PrefsEncrypted::ENCRYPTION_KEY(), "0123456789abcdef0123456789abcdef");
+    Engine::AssetDatabase::SetCurrent(&second);
+    EXPECT_EQ(PrefsEncrypted::ENCRYPTION_KEY(), "ZYXWVUTSRQPONMLKJIHGFEDCBA987654");
+    EXPECT_EQ(PrefsEncrypted::ENCRYPTION_IV(), "fedcba9876543210");
 }
 
 } // namespace

@@ -1,22 +1,5 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
-
-namespace Engine {
-
-/// A malformed asset: names the file, the JSON pointer inside it and what was expected there.
-class AssetError : public std::runtime_error {
-public:
-    AssetError(std::string file, std::string pointer, std::string expected)
-        : std::runtime_error(file + ":" + (pointer.empty() ? "/" : pointer) + ": expected " + expected)
-        , File(std::move(file))
-        , Pointer(std::move(pointer))
-        , Expected(std::move(expected)) {}
-
-    std::string File;
-    std::string Pointer;
-    std::string Expected;
-};
-
-} // namespace Engine
+// A malformed asset is an error the engine's frame loop knows too (it tells broken data from a
+// fault of the code): the type lives with the engine, and the asset code reaches it from here.
+#include "platform/engine/AssetError.hpp"

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioClip.hpp"
 
 #include "platform/assets/LoadContext.hpp"
+#include "platform/audio/AudioContext.hpp"
 #include "platform/audio/SoundFileLength.hpp"
 
 #include <cctype>
@@ -20,19 +21,20 @@ bool IsSoundFileName(const std::string& file) {
            file.find("..") == std::string::npos;
 }
 
-std::filesystem::path& GeneratedFolderStorage() {
-    static std::filesystem::path folder;
-    return folder;
-}
-
 } // namespace
 
 void AudioClip::SetGeneratedFolder(std::filesystem::path folder) {
-    GeneratedFolderStorage() = std::move(folder);
+    // Forgetting the folder after the context has ended has nothing left to forget.
+    if (folder.empty() && !AudioContext::TryCurrent()) {
+        return;
+    }
+    AudioContext::Current().GeneratedFolder = std::move(folder);
 }
 
 const std::filesystem::path& AudioClip::GeneratedFolder() {
-    return GeneratedFolderStorage();
+    static const std::filesystem::path none;
+    AudioContext* context = AudioContext::TryCurrent();
+    return context ? context->GeneratedFolder : none;
 }
 
 AudioClip::AudioClip(std::string id, double lengthSeconds)

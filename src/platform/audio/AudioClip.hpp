@@ -35,7 +35,9 @@ public:
 
     /// The folder of sound files made at build time, laid out like the assets folder (the file
     /// `sounds/alarm.wav` is `<folder>/sounds/alarm.wav`); empty, the default, for none. Set by
-    /// the program before clips load: clips loaded earlier keep what they found.
+    /// the program before clips load: clips loaded earlier keep what they found. Kept by the
+    /// current engine context (its sound part), so two runs in one process each have their own;
+    /// setting a folder needs a context, forgetting one does not.
     static void SetGeneratedFolder(std::filesystem::path folder);
     static const std::filesystem::path& GeneratedFolder();
 

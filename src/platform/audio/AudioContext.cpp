@@ -1,14 +1,21 @@
 #include "platform/audio/AudioContext.hpp"
 
-#include "platform/audio/HeadlessAudioBackend.hpp"
+#include "platform/audio/DefaultAudioBackend.hpp"
 #include "platform/engine/EngineContext.hpp"
 
 namespace Engine {
 
 AudioContext::AudioContext()
-    : Backend(std::make_unique<HeadlessAudioBackend>()) {}
+    : Backend(MakeDefaultAudioBackend()) {}
 
 AudioContext::~AudioContext() = default;
+
+AudioContext& EngineContext::Audio() const {
+    if (!_audio) {
+        _audio = std::make_unique<AudioContext>();
+    }
+    return static_cast<AudioContext&>(*_audio);
+}
 
 AudioContext& AudioContext::Current() {
     return EngineContext::Current().Audio();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/audio/IAudioBackend.hpp"
+#include "platform/engine/EngineContext.hpp"
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -12,7 +14,7 @@ class World;
 
 /// The sound part of an engine context (`AudioListener`): the backend sources play on, the
 /// pause, the enabled sources, and the world whose frames drive them.
-struct AudioContext {
+struct AudioContext final : EngineContextPart {
     AudioContext();
     ~AudioContext();
     AudioContext(const AudioContext&) = delete;
@@ -23,7 +25,7 @@ struct AudioContext {
     static AudioContext* TryCurrent();
 
     /// When `world` drove the audio, it no longer does, and the pause is over.
-    void WorldEnded(World& world);
+    void WorldEnded(World& world) override;
 
     std::unique_ptr<IAudioBackend> Backend;
     bool Paused = false;
@@ -31,6 +33,8 @@ struct AudioContext {
     std::vector<AudioSource*> Sources;
     World* AttachedWorld = nullptr;
     int Hook = 0;
+    /// Where the sounds made at build time are found (`AudioClip::SetGeneratedFolder`).
+    std::filesystem::path GeneratedFolder;
 };
 
 } // namespace Engine

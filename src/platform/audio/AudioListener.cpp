@@ -2,7 +2,7 @@
 
 #include "platform/audio/AudioContext.hpp"
 #include "platform/audio/AudioSource.hpp"
-#include "platform/audio/HeadlessAudioBackend.hpp"
+#include "platform/audio/DefaultAudioBackend.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/World.hpp"
 
@@ -46,7 +46,7 @@ void AudioListener::SetBackend(std::unique_ptr<IAudioBackend> backend) {
                                " voices play");
     }
     if (!backend) {
-        backend = std::make_unique<HeadlessAudioBackend>();
+        backend = MakeDefaultAudioBackend();
     }
     backend->SetPaused(s.Paused);
     s.Backend = std::move(backend);

@@ -1,7 +1,7 @@
 #include "platform/di/DiContainer.hpp"
 
-#include "platform/di/TypeName.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/TypeName.hpp"
 
 #include <exception>
 #include <stdexcept>
@@ -76,10 +76,14 @@ void DiContainer::Dispose() {
     }
 }
 
-void DiContainer::AddBinding(std::type_index type, std::optional<Identifier> id, Binding binding) {
+void DiContainer::AddBinding(std::type_index type, std::optional<Identifier> id, Binding binding,
+                             bool logged) {
     Key key{type, std::move(id)};
     if (_bindings.contains(key)) {
         throw std::logic_error(Describe(key.Type, key.Id) + " is already bound");
+    }
+    if (logged) {
+        _log.push_back(BindingRecord{type, key.Id, BindingKind::Instance, {}, binding.Object});
     }
     _bindings.emplace(std::move(key), binding);
 }
@@ -105,6 +109,7 @@ void DiContainer::AddService(std::type_index type, CreateFunction create,
         }
     }
     _services.reserve(_services.size() + 1);
+    _log.push_back(BindingRecord{type, std::nullopt, BindingKind::Service, {interfaces}, nullptr});
     for (std::type_index key : keys) {
         _bindings.emplace(Key{key, std::nullopt}, Binding{nullptr, false, _services.size()});
     }
@@ -113,6 +118,11 @@ void DiContainer::AddService(std::type_index type, CreateFunction create,
 
 void DiContainer::PublishService(std::type_index type, void* object) {
     _bindings.at(Key{type, std::nullopt}).Object = object;
+    for (BindingRecord& record : _log) {
+        if (record.Kind == BindingKind::Service && record.Type == type) {
+            record.Object = object;
+        }
+    }
 }
 
 void* DiContainer::Find(std::type_index type, const Identifier* id, bool mutableAccess, bool required) const {

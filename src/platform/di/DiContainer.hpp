@@ -43,10 +43,17 @@ public:
     DiContainer& operator=(const DiContainer&) = delete;
 
     /// Hands out `instance` itself: not owned, not copied, every consumer shares it. It must
-    /// outlive the container's use. A binding of a const type resolves only as const.
-    template <class T>
+    /// outlive the container's use. A binding of a const type resolves only as const. Like a
+    /// service, one instance binding may also be reachable under `Interfaces` (no identifier).
+    template <class T, class... Interfaces>
     void BindInstance(T& instance) {
+        static_assert((std::is_convertible_v<T*, Interfaces*> && ...),
+                      "an instance is bound only under interfaces it publicly implements");
         AddBinding(typeid(T), std::nullopt, InstanceBinding(instance));
+        (AddBinding(typeid(Interfaces), std::nullopt, InstanceBinding(static_cast<Interfaces&>(instance)),
+                    false),
+         ...);
+        (_log.back().Interfaces.push_back(std::type_index(typeid(Interfaces))), ...);
     }
     template <class T, class E>
     requires std::is_enum_v<E>
@@ -79,6 +86,20 @@ public:
                       "a service is bound only under interfaces it publicly implements");
         AddService(typeid(T), &CreateService<T, Interfaces...>, {std::type_index(typeid(Interfaces))...});
     }
+
+    /// What a binding hands out.
+    enum class BindingKind { Instance, Value, Service };
+    /// One binding as it was added: its type, its identifier, the further types it is reachable
+    /// under, and the object it hands out (null for a service until Start() has created it).
+    struct BindingRecord {
+        std::type_index Type;
+        std::optional<Identifier> Id;
+        BindingKind Kind;
+        std::vector<std::type_index> Interfaces;
+        const void* Object = nullptr;
+    };
+    /// Every binding, in the order it was added: what a run's object graph is made of.
+    const std::vector<BindingRecord>& Bindings() const { return _log; }
 
     /// Runs the installer's bindings against this container.
     void Install(IInstaller& installer);
@@ -168,6 +189,7 @@ private:
         // Make room first so that, once the binding exists, keeping the value cannot fail.
         _values.reserve(_values.size() + 1);
         AddBinding(typeid(T), std::move(id), Binding{object, false, NO_SERVICE});
+        _log.back().Kind = BindingKind::Value;
         _values.push_back(std::move(owned));
     }
 
@@ -189,8 +211,9 @@ private:
         container.Inject(*object);
     }
 
-    /// Throws std::logic_error when the key is already bound.
-    void AddBinding(std::type_index type, std::optional<Identifier> id, Binding binding);
+    /// Throws std::logic_error when the key is already bound. `logged`: a binding of its own in
+    /// Bindings(), not a further type of the one before.
+    void AddBinding(std::type_index type, std::optional<Identifier> id, Binding binding, bool logged = true);
     void AddService(std::type_index type, CreateFunction create,
                     std::initializer_list<std::type_index> interfaces);
     void PublishService(std::type_index type, void* object);
@@ -202,6 +225,7 @@ private:
     std::vector<IInitializable*> _initializables;
     std::vector<ITickable*> _tickables;
     std::vector<IDisposable*> _disposables;
+    std::vector<BindingRecord> _log;
     State _state = State::NotStarted;
 };
 

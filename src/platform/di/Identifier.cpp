@@ -1,6 +1,6 @@
 #include "platform/di/Identifier.hpp"
 
-#include "platform/di/TypeName.hpp"
+#include "platform/engine/TypeName.hpp"
 
 namespace Engine {
 

@@ -1,8 +1,6 @@
 #include "platform/engine/EngineContext.hpp"
 
-#include "platform/audio/AudioContext.hpp"
 #include "platform/engine/NetworkStatus.hpp"
-#include "platform/render/RenderContext.hpp"
 
 #include <stdexcept>
 
@@ -13,9 +11,7 @@ EngineContext* g_currentContext = nullptr;
 
 } // namespace
 
-EngineContext::EngineContext()
-    : _render(std::make_unique<RenderContext>())
-    , _audio(std::make_unique<AudioContext>()) {
+EngineContext::EngineContext() {
     _previous = g_currentContext;
     g_currentContext = this;
 }
@@ -53,8 +49,12 @@ EngineContext* EngineContext::TryCurrent() {
 }
 
 void EngineContext::WorldEnded(World& world) {
-    _render->WorldEnded(world);
-    _audio->WorldEnded(world);
+    if (_render) {
+        _render->WorldEnded(world);
+    }
+    if (_audio) {
+        _audio->WorldEnded(world);
+    }
 }
 
 } // namespace Engine

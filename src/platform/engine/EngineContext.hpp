@@ -19,6 +19,13 @@ struct RenderContext;
 class UiTheme;
 class World;
 
+/// A part of an engine context that a folder above the engine keeps (the render and the sound
+/// state): the context owns it and tells it when a world ends.
+struct EngineContextPart {
+    virtual ~EngineContextPart() = default;
+    virtual void WorldEnded(World& world) = 0;
+};
+
 /// What one run of the engine keeps beside its objects: the render device, the screen, the
 /// cameras, the render textures and the frame's pictures; the sound backend and its pause; the
 /// physics worlds; the asset database, the preference store, the localization and the interface
@@ -38,9 +45,9 @@ public:
     static EngineContext& Current();
     static EngineContext* TryCurrent();
 
-    RenderContext& Render() { return *_render; }
-    const RenderContext& Render() const { return *_render; }
-    AudioContext& Audio() { return *_audio; }
+    /// Made on first use (defined with the render and the sound code, which know them).
+    RenderContext& Render() const;
+    AudioContext& Audio() const;
 
     /// Every physics world alive in this context, oldest first.
     std::vector<PhysicsWorld*>& PhysicsWorlds() { return _physicsWorlds; }
@@ -74,8 +81,8 @@ public:
 
 private:
     EngineContext* _previous = nullptr;
-    std::unique_ptr<RenderContext> _render;
-    std::unique_ptr<AudioContext> _audio;
+    mutable std::unique_ptr<EngineContextPart> _render;
+    mutable std::unique_ptr<EngineContextPart> _audio;
     std::vector<PhysicsWorld*> _physicsWorlds;
     AssetDatabase* _assets = nullptr;
     PreferenceStore* _preferences = nullptr;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +95,19 @@ void Log::Info(std::string_view message) {
 }
 void Log::Error(std::string_view message) {
     Write(LogLevel::Error, message);
+}
+
+void Log::CaughtError(std::string_view what) {
+    std::string reason = "unknown";
+    try {
+        if (std::exception_ptr current = std::current_exception()) {
+            std::rethrow_exception(current);
+        }
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+    }
+    Error(std::string(what) + ": " + reason);
 }
 
 std::string Log::Stamp() {

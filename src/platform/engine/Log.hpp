@@ -34,6 +34,9 @@ public:
 
     static void Info(std::string_view message);
     static void Error(std::string_view message);
+    /// Inside a catch block: an error line of `what` and the reason of the exception being
+    /// handled (`what: reason`; its message, or "unknown" for one that is no std::exception).
+    static void CaughtError(std::string_view what);
     static void Write(LogLevel level, std::string_view message);
 
     /// Appends every following line to this file too (created with mode 0600), rotating it as

@@ -1,6 +1,6 @@
 #include "platform/engine/MessageText.hpp"
 
-#include "platform/crypto/Utf8.hpp"
+#include "platform/engine/Utf8.hpp"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 #include "platform/engine/Object.hpp"
 
-#include "platform/di/TypeName.hpp"
+#include "platform/engine/TypeName.hpp"
 
 #include <cstdio>
 #include <cstdlib>

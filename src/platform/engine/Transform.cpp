@@ -1,6 +1,5 @@
 #include "platform/engine/Transform.hpp"
 
-#include "platform/assets/JsonFields.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/World.hpp"
 
@@ -48,16 +47,6 @@ glm::vec3 QuatToEuler(glm::quat q) {
         y = std::atan2(-m[0][2], m[0][0]);
     }
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
-}
-
-void Transform::LoadFields(const JsonFields& fields) {
-    fields.Read("position", _localPosition);
-    glm::vec3 euler{0.0f};
-    if (fields.Has("rotation")) {
-        fields.Read("rotation", euler);
-        _localRotation = EulerToQuat(euler);
-    }
-    fields.Read("scale", _localScale);
 }
 
 glm::vec3 Transform::LocalEulerAngles() const {

@@ -1,6 +1,6 @@
 #include "platform/engine/World.hpp"
 
-#include "platform/assets/AssetError.hpp"
+#include "platform/engine/AssetError.hpp"
 #include "platform/engine/Behaviour.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/SceneManager.hpp"

@@ -1,10 +1,10 @@
 #include "platform/prefs/PreferenceStore.hpp"
 
 #include "platform/assets/JsonText.hpp"
-#include "platform/crypto/Utf8.hpp"
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/Utf8.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "platform/render/Graphics.hpp"
 
-#include "platform/render/HeadlessRenderDevice.hpp"
+#include "platform/render/DefaultRenderDevice.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/RenderContext.hpp"
 #include "platform/render/RenderTexture.hpp"
@@ -22,7 +22,7 @@ void Graphics::SetDevice(std::unique_ptr<IRenderDevice> device) {
     RenderContext& context = RenderContext::Current();
     context.ReleaseAllDeviceImages();
     if (!device) {
-        device = std::make_unique<HeadlessRenderDevice>();
+        device = MakeDefaultRenderDevice();
     }
     context.Device = std::move(device);
 }

@@ -2,18 +2,25 @@
 
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/World.hpp"
-#include "platform/render/HeadlessRenderDevice.hpp"
+#include "platform/render/DefaultRenderDevice.hpp"
 
 #include <algorithm>
 
 namespace Engine {
 
 RenderContext::RenderContext()
-    : Device(std::make_unique<HeadlessRenderDevice>()) {}
+    : Device(MakeDefaultRenderDevice()) {}
 
 RenderContext::~RenderContext() {
     ReleaseAllDeviceImages();
     Temporaries.clear();
+}
+
+RenderContext& EngineContext::Render() const {
+    if (!_render) {
+        _render = std::make_unique<RenderContext>();
+    }
+    return static_cast<RenderContext&>(*_render);
 }
 
 RenderContext& RenderContext::Current() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/EngineContext.hpp"
 #include "platform/render/IRenderDevice.hpp"
 #include "platform/render/RenderPipeline.hpp"
 #include "platform/render/RenderTexture.hpp"
@@ -48,7 +49,7 @@ struct RenderPipelineState {
 /// The rendering part of an engine context: the device, the screen's size, the enabled
 /// cameras, every texture with a device image, the temporary pool and the pipeline. When it
 /// ends, every texture still holding an image on its device lets go of it.
-struct RenderContext {
+struct RenderContext final : EngineContextPart {
     RenderContext();
     ~RenderContext();
     RenderContext(const RenderContext&) = delete;
@@ -59,7 +60,7 @@ struct RenderContext {
     static RenderContext* TryCurrent();
 
     /// The pipeline leaves `world` when it was attached there, and its images go.
-    void WorldEnded(World& world);
+    void WorldEnded(World& world) override;
     /// Every device image of this context is released (the free temporaries go too).
     void ReleaseAllDeviceImages();
 

@@ -1,8 +1,8 @@
 #include "progress/saving/DataSaverData.hpp"
 
 #include "platform/assets/JsonText.hpp"
-#include "platform/crypto/Utf8.hpp"
 #include "platform/engine/MessageText.hpp"
+#include "platform/engine/Utf8.hpp"
 #include "progress/saving/SerializedBool.hpp"
 #include "progress/saving/SerializedFloat.hpp"
 #include "progress/saving/SerializedInt.hpp"

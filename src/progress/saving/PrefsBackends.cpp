@@ -19,15 +19,14 @@ Engine::PreferenceStore& Prefs() {
     return *store;
 }
 
-const SaveEncryptionSettings& Configured() {
-    static const SaveEncryptionSettings settings = [] {
-        Engine::AssetDatabase* assets = Engine::AssetDatabase::Current();
-        if (!assets) {
-            throw std::runtime_error("The save encryption settings need the assets folder");
-        }
-        return SaveEncryptionSettings::Load(*assets);
-    }();
-    return settings;
+/// The save encryption settings of the run's own assets, read each time they are asked for: two
+/// runs in one process with other assets never share a key.
+SaveEncryptionSettings Configured() {
+    Engine::AssetDatabase* assets = Engine::AssetDatabase::Current();
+    if (!assets) {
+        throw std::runtime_error("The save encryption settings need the assets folder");
+    }
+    return SaveEncryptionSettings::Load(*assets);
 }
 
 /// The save in `text`, or nothing when it is not a save document. Damaged entries are left out
@@ -65,6 +64,7 @@ DataSaverData PrefsSaver::LoadData() {
         Engine::Log::Info("Loaded PP data collection of size: " + std::to_string(data->Data().size()));
         return std::move(*data);
     } catch (...) {
+        Engine::Log::CaughtError("The save could not be read; the game starts with an empty one");
         return DataSaverData();
     }
 }
@@ -79,14 +79,12 @@ void PrefsSaver::ClearData() {
     Prefs().DeleteKey(KEY);
 }
 
-const std::string& PrefsEncrypted::ENCRYPTION_KEY() {
-    static const std::string key = Configured().Key.substr(0, 32);
-    return key;
+std::string PrefsEncrypted::ENCRYPTION_KEY() {
+    return Configured().Key.substr(0, 32);
 }
 
-const std::string& PrefsEncrypted::ENCRYPTION_IV() {
-    static const std::string iv = Configured().Iv.substr(0, 16);
-    return iv;
+std::string PrefsEncrypted::ENCRYPTION_IV() {
+    return Configured().Iv.substr(0, 16);
 }
 
 void PrefsEncrypted::Init() {
@@ -105,6 +103,7 @@ DataSaverData PrefsEncrypted::LoadData() {
         Engine::Log::Info("Loaded PP data collection of size: " + std::to_string(data->Data().size()));
         return std::move(*data);
     } catch (...) {
+        // Expected for a save written by the plain backend: read as plain text below.
     }
     try {
         // Not ours to decrypt: a plain document left by the plain backend.
@@ -118,6 +117,7 @@ DataSaverData PrefsEncrypted::LoadData() {
                           std::to_string(data->Data().size()));
         return std::move(*data);
     } catch (...) {
+        Engine::Log::CaughtError("The save could not be read; the game starts with an empty one");
         return DataSaverData();
     }
 }

@@ -18,9 +18,10 @@ public:
     static constexpr const char* KEY = "StoredData";
 
     /// The first 32 characters of the configured key text and the first 16 of the IV text,
-    /// fixed for the run on first use. Throws when the settings are missing or too short.
-    static const std::string& ENCRYPTION_KEY();
-    static const std::string& ENCRYPTION_IV();
+    /// read from the current asset database's settings each time (never cached from a first
+    /// caller). Throws when the settings are missing or too short.
+    static std::string ENCRYPTION_KEY();
+    static std::string ENCRYPTION_IV();
 
 protected:
     void Init() override;

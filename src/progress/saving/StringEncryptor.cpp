@@ -2,7 +2,7 @@
 
 #include "platform/crypto/Aes.hpp"
 #include "platform/crypto/Base64.hpp"
-#include "platform/crypto/Utf8.hpp"
+#include "platform/engine/Utf8.hpp"
 #include "progress/saving/DataSaver.hpp"
 
 namespace Services::DataSaving {

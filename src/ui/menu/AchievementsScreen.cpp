@@ -12,6 +12,7 @@
 #include "platform/ui/Button.hpp"
 #include "ui/UIManager.hpp"
 #include "ui/helpers/AchievementIndicator.hpp"
+#include "ui/helpers/ItemPool.hpp"
 #include "ui/menu/MainMenu.hpp"
 
 #include <string>
@@ -38,19 +39,7 @@ void AchievementsScreen::Inject(const Engine::DiContainer& container) {
 
 void AchievementsScreen::Awake() {
     InstantScreen::Awake();
-    Engine::ObjectPool<AchievementIndicator>::Callbacks callbacks;
-    callbacks.Create = [this] { return CreateIndicator(); };
-    callbacks.OnTake = [](AchievementIndicator* indicator) { indicator->GetGameObject().SetActive(true); };
-    callbacks.OnRelease = [](AchievementIndicator* indicator) {
-        indicator->GetGameObject().SetActive(false);
-        // A kept indicator must not answer to the name of one in use.
-        indicator->GetGameObject().SetName(KEPT_ITEM_NAME);
-    };
-    callbacks.OnDestroy = [](AchievementIndicator* indicator) {
-        Engine::Destroy(indicator->GetGameObject());
-    };
-    _pool = std::make_unique<Engine::ObjectPool<AchievementIndicator>>(std::move(callbacks), true,
-                                                                       POOL_CAPACITY, POOL_MAX_SIZE);
+    _pool = Helpers::ItemPool<AchievementIndicator>::Make([this] { return CreateIndicator(); });
     for (const Engine::Ref<Engine::GameObject>& object : _enableAtRuntime) {
         if (Engine::GameObject* target = object.Get()) {
             for (const auto& component : target->Components()) {

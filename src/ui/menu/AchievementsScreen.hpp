@@ -41,10 +41,6 @@ class MainMenu;
 class AchievementsScreen final : public Base::InstantScreen {
     BUSBAY_COMPONENT(AchievementsScreen)
 public:
-    static constexpr std::size_t POOL_CAPACITY = 10;
-    static constexpr std::size_t POOL_MAX_SIZE = 10000;
-    static constexpr const char* KEPT_ITEM_NAME = "KeptItem";
-
     void LoadFields(const Engine::JsonFields& fields) override;
     void Inject(const Engine::DiContainer& container) override;
 

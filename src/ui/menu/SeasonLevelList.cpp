@@ -7,6 +7,7 @@
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/engine/World.hpp"
+#include "ui/helpers/ItemPool.hpp"
 #include "ui/menu/SeasonLevelListItem.hpp"
 
 #include <string>
@@ -65,21 +66,11 @@ SeasonLevelListItem* SeasonLevelList::CreateItem() {
 }
 
 void SeasonLevelList::CreatePool() {
-    Engine::ObjectPool<SeasonLevelListItem>::Callbacks callbacks;
-    callbacks.Create = [this] { return CreateItem(); };
-    callbacks.OnTake = [](SeasonLevelListItem* item) {
-        item->GetGameObject().SetActive(true);
-        item->SetSelected(false);
-        item->GetTransform().SetAsLastSibling();
-    };
-    callbacks.OnRelease = [](SeasonLevelListItem* item) {
-        item->GetGameObject().SetActive(false);
-        // A kept item must not answer to the name of an item in use.
-        item->GetGameObject().SetName(KEPT_ITEM_NAME);
-    };
-    callbacks.OnDestroy = [](SeasonLevelListItem* item) { Engine::Destroy(item->GetGameObject()); };
-    _pool = std::make_unique<Engine::ObjectPool<SeasonLevelListItem>>(std::move(callbacks), true,
-                                                                      POOL_CAPACITY, POOL_MAX_SIZE);
+    _pool = Helpers::ItemPool<SeasonLevelListItem>::Make([this] { return CreateItem(); },
+                                                         [](SeasonLevelListItem* item) {
+                                                             item->SetSelected(false);
+                                                             item->GetTransform().SetAsLastSibling();
+                                                         });
 }
 
 void SeasonLevelList::Populate(const std::vector<Data::LevelData*>& levels) {

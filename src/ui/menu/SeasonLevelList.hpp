@@ -37,11 +37,6 @@ class SeasonLevelListItem;
 class SeasonLevelList final : public Engine::Behaviour {
     BUSBAY_COMPONENT(SeasonLevelList)
 public:
-    static constexpr std::size_t POOL_CAPACITY = 10;
-    static constexpr std::size_t POOL_MAX_SIZE = 10000;
-    /// The name of an item handed back and not in use.
-    static constexpr const char* KEPT_ITEM_NAME = "KeptItem";
-
     void LoadFields(const Engine::JsonFields& fields) override;
 
     /// Shows `levels`, in order, with their records; no item is selected afterwards.

@@ -27,6 +27,21 @@ void LoadingScreen::Inject(const Engine::DiContainer& container) {
     _overlay = Engine::Ref<Gameplay::Overlay>(container.TryResolve<Gameplay::Overlay>());
 }
 
+void LoadingScreen::CoverThen(std::function<void()> then) {
+    UIManager* manager = UIManager::Instance();
+    if (!manager) {
+        then();
+        return;
+    }
+    manager->ShowScreenInstant(*this, false, std::move(then));
+}
+
+void LoadingScreen::CoverNow() {
+    if (UIManager* manager = UIManager::Instance()) {
+        manager->ShowScreenInstant(*this);
+    }
+}
+
 void LoadingScreen::Awake() {
     AppearingScreen::Awake();
     _sceneLoadedHandle =

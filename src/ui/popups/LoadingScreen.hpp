@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ISceneCover.hpp"
 #include "platform/assets/LocalizedString.hpp"
 #include "platform/engine/Object.hpp"
 #include "ui/base/AppearingScreen.hpp"
@@ -27,12 +28,18 @@ namespace UI::Popups {
 /// 10 degrees a second clockwise), "_dotSwitchTime" (seconds between dot changes, default 1),
 /// "_loadingIcon" (path of the icon's object), "_loadingText" (path of a Text),
 /// "_loadingTextLocalization" (the key of the loading word).
-class LoadingScreen final : public Base::AppearingScreen {
+class LoadingScreen final : public Base::AppearingScreen, public Core::ISceneCover {
     BUSBAY_COMPONENT(LoadingScreen)
 public:
     void LoadFields(const Engine::JsonFields& fields) override;
     /// Takes the main menu and the HUD, when they are bound.
     void Inject(const Engine::DiContainer& container) override;
+
+    /// The scene cover of the game flow, shown through the screen manager.
+    bool IsCovering() const override { return IsVisible(); }
+    void CoverThen(std::function<void()> then) override;
+    void CoverNow() override;
+    Engine::Object& CoverObject() override { return *this; }
 
     /// Dots shown after the word, 0..3.
     int DotCount() const { return _dotCount; }

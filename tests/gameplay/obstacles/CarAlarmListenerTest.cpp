@@ -5,7 +5,7 @@
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioListener.hpp"
 #include "platform/audio/AudioSource.hpp"
-#include "platform/audio/HeadlessAudioBackend.hpp"
+#include "platform/backends/headless/HeadlessAudioBackend.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/render/Light.hpp"

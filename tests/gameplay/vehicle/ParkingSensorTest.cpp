@@ -4,7 +4,7 @@
 #include "gameplay/vehicle/ParkingSensorArc.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioListener.hpp"
-#include "platform/audio/HeadlessAudioBackend.hpp"
+#include "platform/backends/headless/HeadlessAudioBackend.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/render/DrawList.hpp"
 #include "platform/vehicle/VehicleBody.hpp"

@@ -186,4 +186,16 @@ TEST(GameClips, EverySoundOfTheGameLoads) {
     EXPECT_GE(clips, 5);
 }
 
+TEST(GameClips, EachEngineContextKeepsItsOwnGeneratedFolder) {
+    Engine::EngineContext outer;
+    AudioClip::SetGeneratedFolder("/outer/generated");
+    {
+        Engine::EngineContext inner;
+        EXPECT_EQ(AudioClip::GeneratedFolder(), std::filesystem::path()) << "a new run starts with none";
+        AudioClip::SetGeneratedFolder("/inner/generated");
+        EXPECT_EQ(AudioClip::GeneratedFolder(), "/inner/generated");
+    }
+    EXPECT_EQ(AudioClip::GeneratedFolder(), "/outer/generated");
+}
+
 } // namespace

@@ -6,7 +6,7 @@
 #include "platform/audio/AudioClip.hpp"
 #include "platform/audio/AudioListener.hpp"
 #include "platform/audio/AudioSource.hpp"
-#include "platform/audio/HeadlessAudioBackend.hpp"
+#include "platform/backends/headless/HeadlessAudioBackend.hpp"
 
 #include <cmath>
 #include <string>

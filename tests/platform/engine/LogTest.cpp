@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,6 +91,26 @@ TEST_F(LogFileTest, ALineLongerThanTheLimitIsCutToFit) {
     const std::string text = dir.Read("busbay.log");
     EXPECT_LT(text.size(), Log::MAX_FILE_BYTES);
     EXPECT_EQ(text.back(), '\n');
+}
+
+} // namespace
+
+namespace {
+
+TEST(CaughtErrorTest, AnErrorCaughtWholesaleIsLoggedWithItsReason) {
+    Engine::LogCapture log;
+    try {
+        throw std::runtime_error("the disk is full");
+    } catch (...) {
+        Engine::Log::CaughtError("Failed to dispose service S");
+    }
+    try {
+        throw 7;
+    } catch (...) {
+        Engine::Log::CaughtError("A listener failed");
+    }
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Failed to dispose service S: the disk is full",
+                                                      "A listener failed: unknown"}));
 }
 
 } // namespace

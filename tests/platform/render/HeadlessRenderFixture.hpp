@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/backends/headless/HeadlessRenderDevice.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/render/Graphics.hpp"
-#include "platform/render/HeadlessRenderDevice.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/RenderPipeline.hpp"
 #include "platform/render/RenderTexture.hpp"

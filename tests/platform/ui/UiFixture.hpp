@@ -2,10 +2,10 @@
 
 #include "harness/WorldFixture.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/backends/headless/HeadlessRenderDevice.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/input/InputState.hpp"
-#include "platform/render/HeadlessRenderDevice.hpp"
 #include "platform/render/HeadlessRenderFixture.hpp"
 #include "platform/render/Screen.hpp"
 #include "platform/ui/Button.hpp"

@@ -1,7 +1,7 @@
 #include "platform/backends/sfml/SfmlAudioBackend.hpp"
 
 #include "platform/audio/AudioClip.hpp"
-#include "platform/audio/HeadlessAudioBackend.hpp"
+#include "platform/backends/headless/HeadlessAudioBackend.hpp"
 #include "platform/engine/Log.hpp"
 
 #include <SFML/Audio/Music.hpp>

@@ -1,4 +1,4 @@
-#include "platform/di/InstantiateTemplate.hpp"
+#include "platform/assets/InstantiateTemplate.hpp"
 
 #include "platform/assets/ObjectBuilder.hpp"
 #include "platform/di/DiContainer.hpp"

@@ -1,4 +1,4 @@
-#include "core/installers/AudioInstaller.hpp"
+#include "app/installers/AudioInstaller.hpp"
 
 #include "audio/AudioId.hpp"
 #include "audio/MixerGroupId.hpp"

@@ -1,11 +1,11 @@
-#include "core/installers/CoreInstaller.hpp"
+#include "app/installers/CoreInstaller.hpp"
 
 #include "achievements/core/AchievementManager.hpp"
 #include "audio/MusicManager.hpp"
 #include "audio/UserSettingsManager.hpp"
+#include "platform/assets/InstantiateTemplate.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/di/DiContainer.hpp"
-#include "platform/di/InstantiateTemplate.hpp"
 
 #include <stdexcept>
 

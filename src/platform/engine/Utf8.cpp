@@ -1,4 +1,4 @@
-#include "platform/crypto/Utf8.hpp"
+#include "platform/engine/Utf8.hpp"
 
 #include <cstdint>
 

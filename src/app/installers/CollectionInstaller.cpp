@@ -1,4 +1,4 @@
-#include "core/installers/CollectionInstaller.hpp"
+#include "app/installers/CollectionInstaller.hpp"
 
 #include "achievements/core/AchievementBase.hpp"
 #include "platform/assets/AssetError.hpp"

@@ -1,4 +1,4 @@
-#include "core/installers/VariableInstaller.hpp"
+#include "app/installers/VariableInstaller.hpp"
 
 #include "core/BoolVariable.hpp"
 #include "core/FloatVariable.hpp"

@@ -1,4 +1,4 @@
-#include "platform/di/TypeName.hpp"
+#include "platform/engine/TypeName.hpp"
 
 #include <cxxabi.h>
 

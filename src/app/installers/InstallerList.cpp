@@ -1,4 +1,4 @@
-#include "core/installers/InstallerList.hpp"
+#include "app/installers/InstallerList.hpp"
 
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/JsonFields.hpp"

@@ -1,5 +1,6 @@
-#include "platform/render/HeadlessRenderDevice.hpp"
+#include "platform/backends/headless/HeadlessRenderDevice.hpp"
 
+#include "platform/render/DefaultRenderDevice.hpp"
 #include "platform/render/DrawList.hpp"
 
 namespace Engine {
@@ -97,6 +98,10 @@ PixelBuffer HeadlessRenderDevice::ReadPixels(DeviceImageId image) const {
 const HeadlessRenderDevice::Image* HeadlessRenderDevice::Find(DeviceImageId image) const {
     auto it = _images.find(image);
     return it == _images.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<IRenderDevice> MakeDefaultRenderDevice() {
+    return std::make_unique<HeadlessRenderDevice>();
 }
 
 } // namespace Engine

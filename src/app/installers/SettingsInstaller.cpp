@@ -1,4 +1,4 @@
-#include "core/installers/SettingsInstaller.hpp"
+#include "app/installers/SettingsInstaller.hpp"
 
 #include "core/GameSettings.hpp"
 #include "platform/assets/LoadContext.hpp"

@@ -1,6 +1,7 @@
-#include "platform/audio/HeadlessAudioBackend.hpp"
+#include "platform/backends/headless/HeadlessAudioBackend.hpp"
 
 #include "platform/audio/AudioClip.hpp"
+#include "platform/audio/DefaultAudioBackend.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,10 @@ void HeadlessAudioBackend::Update(double unscaledSeconds) {
         }
         return false;
     });
+}
+
+std::unique_ptr<IAudioBackend> MakeDefaultAudioBackend() {
+    return std::make_unique<HeadlessAudioBackend>();
 }
 
 } // namespace Engine
