@@ -54,8 +54,8 @@ TEST_F(AchievementRunTest, ALostAndAWonLevelAreCountedKeptForTheNextRunAndShown)
     EXPECT_THAT(shown.Out, HasSubstr("\n  bumper-cars: stage 0, progress 12%\n"));
     EXPECT_THAT(shown.Out, HasSubstr("\n  first-fare: stage 3 (done), progress 100%\n"));
     EXPECT_THAT(shown.Out, HasSubstr("\n  eyes-in-the-back: stage 3 (done), progress 100%\n"));
-    // s1-03 holds three stars: one level of three.
-    EXPECT_THAT(shown.Out, HasSubstr("\n  depot-master: stage 0, progress 33%\n"));
+    // s1-03 holds three stars: one level of the season's five.
+    EXPECT_THAT(shown.Out, HasSubstr("\n  depot-master: stage 0, progress 20%\n"));
 
     ASSERT_EQ(Run({"save", "reset", "--yes"}).ExitCode, 0);
     EXPECT_EQ(Achievements(), "<none>");
