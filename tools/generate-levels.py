@@ -61,8 +61,11 @@ def bay(path,pos,rot=None,demo=False,kind="regular"):
         c("BoxCollider",IsTrigger=True,Size=[w,d])],
         children=[obj("FrontZone",[0,0,round(zone_z,2)]),
                   obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[w-0.4,d-0.4],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])])
+# The first three levels' bays, older and shorter: a front zone narrow enough that a bus half over
+# a side line is not placed, and a heading within 14 degrees of the bay's.
 def bay_first_season(path,pos,rot=None,demo=False):
-    place=dict(_frontBounds=[3.0,3.0],_frontCenter=path+"/Bay/FrontZone",_mesh=path+"/Bay/Marking")
+    place=dict(_frontBounds=[2.0,3.0],_frontCenter=path+"/Bay/FrontZone",_mesh=path+"/Bay/Marking",
+               _directionMinDot=0.97)
     if demo: place["_playerTag"]=DEMO_TAG
     return obj("Bay",pos,rot,comps=[
         c("ParkingPlace",**place),
