@@ -61,17 +61,17 @@ def bay(path,pos,rot=None,demo=False,kind="regular"):
         c("BoxCollider",IsTrigger=True,Size=[w,d])],
         children=[obj("FrontZone",[0,0,round(zone_z,2)]),
                   obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[w-0.4,d-0.4],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])])
-# The first three levels' bays, older and shorter: a front zone narrow enough that a bus half over
-# a side line is not placed, and a heading within 14 degrees of the bay's.
+# The first three levels' bays: as deep as the others, their front zone narrow enough that a bus
+# half over a side line is not placed, and a heading within 14 degrees of the bay's.
 def bay_first_season(path,pos,rot=None,demo=False):
     place=dict(_frontBounds=[2.0,3.0],_frontCenter=path+"/Bay/FrontZone",_mesh=path+"/Bay/Marking",
                _directionMinDot=0.97)
     if demo: place["_playerTag"]=DEMO_TAG
     return obj("Bay",pos,rot,comps=[
         c("ParkingPlace",**place),
-        c("BoxCollider",IsTrigger=True,Size=[4.0,14.0])],
-        children=[obj("FrontZone",[0,0,5.5]),
-                  obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[3.6,13.6],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])])
+        c("BoxCollider",IsTrigger=True,Size=[4.0,BAY_DEPTH])],
+        children=[obj("FrontZone",[0,0,8.5]),
+                  obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[3.6,BAY_DEPTH-0.4],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])])
 def arrow(name,pos,hide):
     return obj(name,pos,comps=[c("DirectionHelper",_distanceFromTargetToHide=hide)],
                children=[obj("Mesh",[0,0.2,0],comps=[shape("arrow",[1.2,2.0],[0.2,0.8,1.0,0.9],4,"guide")])])
@@ -199,24 +199,24 @@ RED=[0.7,0.1,0.12,1]; BLUE=[0.15,0.35,0.7,1]; SILVER=[0.85,0.85,0.88,1]; GREEN=[
 def straight_layout(parent,pos=None,demo=False):
     S=parent+"/Straight"
     return obj("Straight",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-01",_spawnPosition=S+"/Spawn")],children=[
-        obj("Ground",[0,0,24],comps=[shape("box",[12,54],ASPHALT,0,"ground")]),
+        obj("Ground",[0,0,22.5],comps=[shape("box",[12,57],ASPHALT,0,"ground")]),
         obj("Spawn",[0,0,5]),
-        bay_first_season(S,[0,0,40],demo=demo),
-        wall("WallLeft",[-6.25,0,24],[0.5,54],demo=demo), wall("WallRight",[6.25,0,24],[0.5,54],demo=demo),
-        wall("WallEnd",[0,0,51.25],[13,0.5],demo=demo), wall("WallStart",[0,0,-3.25],[13,0.5],demo=demo)]+
+        bay_first_season(S,[0,0,37],demo=demo),
+        wall("WallLeft",[-6.25,0,22.5],[0.5,57],demo=demo), wall("WallRight",[6.25,0,22.5],[0.5,57],demo=demo),
+        wall("WallEnd",[0,0,51.25],[13,0.5],demo=demo), wall("WallStart",[0,0,-6.25],[13,0.5],demo=demo)]+
         ([] if demo else [arrow("Arrow",[0,0,18],10), level_cameras(S,[0,24],[13,55],[-12,20,-6])]))
 def turn_layout(parent,pos,demo=False):
     T=parent+"/Turn"
     return obj("Turn",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-02",_spawnPosition=T+"/Spawn")],children=[
-        obj("Ground",[9,0,20],comps=[shape("box",[33,52],ASPHALT,0,"ground")]),
+        obj("Ground",[9,0,19],comps=[shape("box",[33,54],ASPHALT,0,"ground")]),
         obj("Spawn",[0,0,2]),
-        bay_first_season(T,[16,0,32],[0,90,0],demo=demo),
+        bay_first_season(T,[13,0,32],[0,90,0],demo=demo),
         car("CarNorth",[16,0,36.6],[0,90,0],[0.7,0.1,0.12,1],demo=demo),
         car("CarSouth",[16,0,27.4],[0,90,0],[0.15,0.35,0.7,1],alarm=True,path=T+"/CarSouth",demo=demo),
         cone("Cone1",[-3.2,0,10],demo), cone("Cone2",[3.2,0,10],demo), cone("Cone3",[-3.2,0,16],demo),
         cone("Cone4",[3.2,0,16],demo),
-        wall("WallWest",[-7.25,0,20],[0.5,52],demo=demo), wall("WallNorth",[8,0,46.25],[34,0.5],demo=demo),
-        wall("WallEast",[25.25,0,32],[0.5,28],demo=demo), wall("WallSouth",[0,0,-6.25],[15,0.5],demo=demo)]+
+        wall("WallWest",[-7.25,0,19],[0.5,54],demo=demo), wall("WallNorth",[8,0,46.25],[34,0.5],demo=demo),
+        wall("WallEast",[25.25,0,32],[0.5,28],demo=demo), wall("WallSouth",[0,0,-8.25],[15,0.5],demo=demo)]+
         ([] if demo else [arrow("Arrow",[0,0,20],8), level_cameras(T,[9,20],[33,53],[-14,22,-12])]))
 def reverse_layout(parent,pos=None,demo=False):
     R=parent+"/Reverse"
@@ -239,12 +239,12 @@ def reverse_layout(parent,pos=None,demo=False):
         children=[obj("Post",[-5.6,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
                   obj("Arm",[0,0.9,0],comps=[shape("box",[11,0.25],[0.9,0.15,0.15,1],4,"gateBar")])])
     return obj("Reverse",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_spawnPosition=R+"/Spawn")],children=[
-        obj("Ground",[0,0,45],comps=[shape("box",[12,52],ASPHALT,0,"ground")]),
+        obj("Ground",[0,0,44.5],comps=[shape("box",[12,57],ASPHALT,0,"ground")]),
         obj("Spawn",[0,0,62]),
-        bay_first_season(R,[0,0,30],demo=demo),
+        bay_first_season(R,[0,0,27],demo=demo),
         gate,
-        wall("WallLeft",[-6.25,0,45],[0.5,52],demo=demo), wall("WallRight",[6.25,0,45],[0.5,52],demo=demo),
-        wall("WallEnd",[0,0,20.75],[13,0.5],demo=demo), wall("WallStart",[0,0,71.25],[13,0.5],demo=demo)]+
+        wall("WallLeft",[-6.25,0,44.5],[0.5,57],demo=demo), wall("WallRight",[6.25,0,44.5],[0.5,57],demo=demo),
+        wall("WallEnd",[0,0,15.75],[13,0.5],demo=demo), wall("WallStart",[0,0,73.25],[13,0.5],demo=demo)]+
         ([] if demo else [arrow("Arrow",[0,0,55],10), level_cameras(R,[0,46],[13,51],[12,20,78])]))
 
 def s_layout(parent,level,dress,pos=None):
