@@ -323,7 +323,17 @@ write("assets/scenes/Level02.json",{"objects":[
     obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint"), c("WorldLook",_look="day")],children=[reverse_layout("Level")]),
     camera(), level_sound()]})
 
-# The levels after the first three, one scene each: (level, scene, look, layout).
+def mirrored(o):
+    """The layout `o` seen in a mirror across its z axis: every position's x and every turn about
+    the up axis change sign, down to the last child, so a way that turned right turns left."""
+    t=o.get("transform",{})
+    if "position" in t: t["position"]=[-t["position"][0]]+t["position"][1:]
+    if "rotation" in t: t["rotation"]=[t["rotation"][0],(-t["rotation"][1])%360,t["rotation"][2]]
+    for child in o.get("children",[]): mirrored(child)
+    return o
+
+# The levels after the first three, one scene each: (level, scene, look, layout). The night's lot
+# is the day's and the depot's layouts seen in a mirror, so no way there is one met before.
 NEW_LEVELS=[
     ("s1-04","Level03","day",lambda: s_layout("Level","s1-04","day")),
     ("s1-05","Level04","day",lambda: tight_reverse_layout("Level","s1-05","day")),
@@ -332,11 +342,11 @@ NEW_LEVELS=[
     ("s2-03","Level07","depot",lambda: reverse_between("Level","s2-03","depot")),
     ("s2-04","Level08","depot",lambda: s_layout("Level","s2-04","depot")),
     ("s2-05","Level09","depot",lambda: tight_reverse_layout("Level","s2-05","depot",gate=True)),
-    ("s3-01","Level10","night",lambda: straight_between("Level","s3-01","night")),
-    ("s3-02","Level11","night",lambda: turn_between("Level","s3-02","night")),
-    ("s3-03","Level12","night",lambda: reverse_between("Level","s3-03","night")),
-    ("s3-04","Level13","night",lambda: s_layout("Level","s3-04","night")),
-    ("s3-05","Level14","night",lambda: tight_reverse_layout("Level","s3-05","night",gate=True)),
+    ("s3-01","Level10","night",lambda: mirrored(straight_between("Level","s3-01","night"))),
+    ("s3-02","Level11","night",lambda: mirrored(turn_between("Level","s3-02","night"))),
+    ("s3-03","Level12","night",lambda: mirrored(reverse_between("Level","s3-03","night"))),
+    ("s3-04","Level13","night",lambda: mirrored(s_layout("Level","s3-04","night"))),
+    ("s3-05","Level14","night",lambda: mirrored(tight_reverse_layout("Level","s3-05","night",gate=True))),
 ]
 for level,scene,look,layout in NEW_LEVELS:
     write(f"assets/scenes/{scene}.json",{"objects":[
