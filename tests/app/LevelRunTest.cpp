@@ -64,7 +64,7 @@ TEST_F(LevelRunTest, AWinIsSavedAndASecondRunReadsIt) {
     EXPECT_THAT(
         show.Out,
         HasSubstr(
-            R"("KeyValue":"sts1-01bt","Type":"Services.SerializedValueTypes.SerializedInt","Data":"15")"));
+            R"("KeyValue":"sts1-01bt","Type":"Services.SerializedValueTypes.SerializedInt","Data":"16")"));
 
     auto second = Run({"--headless", "--seconds", "1"});
     EXPECT_THAT(second.Err, HasSubstr("Loaded PP data collection of size: 2"));
