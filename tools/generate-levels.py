@@ -42,14 +42,36 @@ def wall(name,pos,size,rot=None,demo=False):
     return obj(name,pos,rot,comps=[c("BoxCollider",Size=size)]+([] if demo else [c("CollisionDetector")])+[shape("box",size,WALL,2,"wall")])
 def cone(name,pos,demo=False):
     return obj(name,pos,comps=[c("CircleCollider",Radius=0.3)]+([] if demo else [c("CollisionDetector")])+[shape("circle",[0.6,0.6],CONE,3,"cone")])
-def bay(path,pos,rot=None,demo=False):
-    place=dict(_frontBounds=[3.0,3.0],_frontCenter=path+"/Bay/FrontZone",_mesh=path+"/Bay/Marking")
+# Bays are laid out for the longest bus (18 m, articulated) with room to spare: 20 m deep. The
+# front zone sits at the far end, deep enough that an 18 m bus whose nose is in it has its tail
+# inside the back line, and narrow enough that a bus whose nose is in it stands between the side
+# lines. Tight bays (between parked buses, beside an alarm car) are narrower and stricter on the
+# bus's heading.
+BAY_DEPTH=20.0
+BAYS={"regular":dict(width=4.6,zone=[1.8,1.7],min_dot=0.98),
+      "tight":dict(width=4.0,zone=[1.2,1.7],min_dot=0.99)}
+def bay(path,pos,rot=None,demo=False,kind="regular"):
+    b=BAYS[kind]; w=b["width"]; d=BAY_DEPTH
+    zone_z=d/2-0.3-b["zone"][1]/2
+    place=dict(_frontBounds=b["zone"],_frontCenter=path+"/Bay/FrontZone",_mesh=path+"/Bay/Marking",
+               _directionMinDot=b["min_dot"])
     if demo: place["_playerTag"]=DEMO_TAG
     return obj("Bay",pos,rot,comps=[
         c("ParkingPlace",**place),
-        c("BoxCollider",IsTrigger=True,Size=[4.0,14.0])],
-        children=[obj("FrontZone",[0,0,5.5]),
-                  obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[3.6,13.6],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])])
+        c("BoxCollider",IsTrigger=True,Size=[w,d])],
+        children=[obj("FrontZone",[0,0,round(zone_z,2)]),
+                  obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[w-0.4,d-0.4],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])])
+# The first three levels' bays: as deep as the others, their front zone narrow enough that a bus
+# half over a side line is not placed, and a heading within 14 degrees of the bay's.
+def bay_first_season(path,pos,rot=None,demo=False):
+    place=dict(_frontBounds=[2.0,3.0],_frontCenter=path+"/Bay/FrontZone",_mesh=path+"/Bay/Marking",
+               _directionMinDot=0.97)
+    if demo: place["_playerTag"]=DEMO_TAG
+    return obj("Bay",pos,rot,comps=[
+        c("ParkingPlace",**place),
+        c("BoxCollider",IsTrigger=True,Size=[4.0,BAY_DEPTH])],
+        children=[obj("FrontZone",[0,0,8.5]),
+                  obj("Marking",[0,0.01,0],comps=[c("ShapeRenderer",shape="box",size=[3.6,BAY_DEPTH-0.4],layer=1,material={"_Emission":[1,1,1,1]},lineWidth=0.15,visual="bay")])])
 def arrow(name,pos,hide):
     return obj(name,pos,comps=[c("DirectionHelper",_distanceFromTargetToHide=hide)],
                children=[obj("Mesh",[0,0.2,0],comps=[shape("arrow",[1.2,2.0],[0.2,0.8,1.0,0.9],4,"guide")])])
@@ -99,14 +121,88 @@ def write(path,data):
     os.makedirs(os.path.dirname(full),exist_ok=True)
     with open(full,"w") as f: json.dump(data,f,indent=1); f.write("\n")
 
-# The three layouts of the first season; `parent` is the path of the object they stand under.
+# A level's layout: a walled rectangle of asphalt [x0, x1] x [z0, z1], the bus's spawn (x, z, yaw),
+# the bay (x, z, yaw, kind), what stands in the lot, the arrow that points the way and the corner
+# camera. `parent` is the path of the object the layout stands under; `name` its object's name.
+def walled_lot(name,level,parent,rect,spawn,bay_at,things=(),arrow_at=None,corner=None,pos=None,demo=False,gate=None):
+    P=parent+"/"+name
+    x0,x1,z0,z1=rect
+    cx,cz=(x0+x1)/2,(z0+z1)/2; w,d=x1-x0,z1-z0
+    bx,bz,byaw,bkind=bay_at
+    sx,sz,syaw=spawn
+    children=[obj("Ground",[cx,0,cz],comps=[shape("box",[w,d],ASPHALT,0,"ground")]),
+              obj("Spawn",[sx,0,sz],[0,syaw,0] if syaw else None),
+              bay(P,[bx,0,bz],[0,byaw,0] if byaw else None,demo=demo,kind=bkind)]
+    if gate: children.append(gate_at(*gate,demo=demo))
+    children+= [t(P,demo) for t in things]
+    children+=[wall("WallWest",[x0-0.25,0,cz],[0.5,d+1],demo=demo), wall("WallEast",[x1+0.25,0,cz],[0.5,d+1],demo=demo),
+               wall("WallNorth",[cx,0,z1+0.25],[w,0.5],demo=demo), wall("WallSouth",[cx,0,z0-0.25],[w,0.5],demo=demo)]
+    if not demo:
+        ax,az,hide=arrow_at if arrow_at else ((sx+bx)/2,(sz+bz)/2,10)
+        children+=[arrow("Arrow",[ax,0,az],hide),
+                   level_cameras(P,[cx,cz],[w+1,d+1],corner if corner else [x0-6,22,z0-6])]
+    return obj(name,pos,comps=[c("LevelObject",_levelData="catalogue/levels/"+level,_spawnPosition=P+"/Spawn")],children=children)
+
+# What stands in a lot, as functions of the layout's path (alarm cars need it) and the demo flag.
+def parked_car(name,x,z,yaw,colour,alarm=False):
+    return lambda P,demo: car(name,[x,0,z],[0,yaw,0] if yaw else None,colour,alarm=alarm,path=P+"/"+name,demo=demo)
+def parked_bus(name,x,z,yaw=0):
+    # A bus of the depot's fleet standing in its bay: solid, and drawn as a bus.
+    size=[2.55,12.0]
+    return lambda P,demo: obj(name,[x,0,z],[0,yaw,0] if yaw else None,
+        comps=[c("BoxCollider",Size=size)]+([] if demo else [c("CollisionDetector")])+[shape("box",size,[0.78,0.8,0.82,1],2,"bus")])
+def pillar(name,x,z):
+    size=[0.8,0.8]
+    return lambda P,demo: obj(name,[x,0,z],comps=[c("BoxCollider",Size=size)]+([] if demo else [c("CollisionDetector")])+[shape("box",size,WALL,2,"wall")])
+def cones(name,x,z):
+    return lambda P,demo: cone(name,[x,0,z],demo)
+def car_row(prefix,x_from,x_to,z,step=2.6,yaw=0,skip=()):
+    # Cars parked side by side across x, noses along z (alternately), from x_from to x_to.
+    out=[]; i=0; x=x_from
+    while x<=x_to+1e-6:
+        if i not in skip:
+            out.append(parked_car(f"{prefix}{i}",round(x,2),z,(yaw+180*(i%2))%360,CAR_COLOURS[(i*3+len(prefix))%len(CAR_COLOURS)]))
+        i+=1; x+=step
+    return out
+def gate_at(x,z,width,demo=False,yaw=0):
+    # A barrier across the way at (x, z): its arm lifts while the bus is in its volume.
+    gate_fields={} if not demo else {"_playerTag":DEMO_TAG}
+    return obj("Gate",[x,0,z],[0,yaw,0] if yaw else None,comps=[
+        c("BoxCollider",IsTrigger=True,Size=[width-0.5,6]),
+        {"type":"Animator","fields":{"defaultState":"Closed","states":[
+            {"name":"Closed","length":1,"loop":True,"progress":[0,0]},
+            {"name":"Opening","length":1.2,"progress":[0,1]},
+            {"name":"Open","length":1,"loop":True,"progress":[1,1]},
+            {"name":"Closing","length":1.2,"progress":[1,0]}],
+          "transitions":[
+            {"from":"Closed","to":"Opening","when":"IsOpen","equals":True},
+            {"from":"Opening","to":"Open"},
+            {"from":"Opening","to":"Closing","when":"IsOpen","equals":False},
+            {"from":"Open","to":"Closing","when":"IsOpen","equals":False},
+            {"from":"Closing","to":"Closed"},
+            {"from":"Closing","to":"Opening","when":"IsOpen","equals":True}]}},
+        c("Gate",**gate_fields)],
+        children=[obj("Post",[-width/2+0.1,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
+                  obj("Arm",[0,0.9,0],comps=[shape("box",[width-1,0.25],[0.9,0.15,0.15,1],4,"gateBar")])])
+def gate_posts(name,x,z,opening,span):
+    # Two solid wall pieces that leave an opening of `opening` metres centred on x across a way
+    # `span` metres wide: where a gate stands in a wall.
+    piece=(span-opening)/2
+    return [lambda P,demo: wall(name+"Left",[x-opening/2-piece/2,0,z],[piece,0.5],demo=demo),
+            lambda P,demo: wall(name+"Right",[x+opening/2+piece/2,0,z],[piece,0.5],demo=demo)]
+
+CAR_COLOURS=[[0.7,0.1,0.12,1],[0.15,0.35,0.7,1],[0.85,0.85,0.88,1],[0.1,0.55,0.3,1],[0.5,0.2,0.6,1],
+             [0.9,0.5,0.1,1],[0.1,0.6,0.6,1],[0.3,0.3,0.32,1]]
+RED=[0.7,0.1,0.12,1]; BLUE=[0.15,0.35,0.7,1]; SILVER=[0.85,0.85,0.88,1]; GREEN=[0.1,0.55,0.3,1]
+
+# The first three levels of the first season (a city lot by day); `parent` is the path of the object they stand under.
 def straight_layout(parent,pos=None,demo=False):
     S=parent+"/Straight"
     return obj("Straight",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-01",_spawnPosition=S+"/Spawn")],children=[
         # Room behind the spawn point for the 18 m articulated bus.
         obj("Ground",[0,0,21],comps=[shape("box",[12,60],ASPHALT,0,"ground")]),
         obj("Spawn",[0,0,5]),
-        bay(S,[0,0,40],demo=demo),
+        bay_first_season(S,[0,0,37],demo=demo),
         wall("WallLeft",[-6.25,0,21],[0.5,60],demo=demo), wall("WallRight",[6.25,0,21],[0.5,60],demo=demo),
         wall("WallEnd",[0,0,51.25],[13,0.5],demo=demo), wall("WallStart",[0,0,-9.25],[13,0.5],demo=demo)]+
         ([] if demo else [arrow("Arrow",[0,0,18],10), level_cameras(S,[0,21],[13,61],[-12,20,-6])]))
@@ -115,7 +211,7 @@ def turn_layout(parent,pos,demo=False):
     return obj("Turn",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-02",_spawnPosition=T+"/Spawn")],children=[
         obj("Ground",[9,0,17],comps=[shape("box",[33,58],ASPHALT,0,"ground")]),
         obj("Spawn",[0,0,2]),
-        bay(T,[16,0,32],[0,90,0],demo=demo),
+        bay_first_season(T,[13,0,32],[0,90,0],demo=demo),
         car("CarNorth",[16,0,36.6],[0,90,0],[0.7,0.1,0.12,1],demo=demo),
         car("CarSouth",[16,0,27.4],[0,90,0],[0.15,0.35,0.7,1],alarm=True,path=T+"/CarSouth",demo=demo),
         cone("Cone1",[-3.2,0,10],demo), cone("Cone2",[3.2,0,10],demo), cone("Cone3",[-3.2,0,16],demo),
@@ -146,13 +242,78 @@ def reverse_layout(parent,pos=None,demo=False):
         children=[obj("Post",[-6.25,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
                   obj("Arm",[-0.375,0.9,0],comps=[shape("box",[11.75,0.25],[0.9,0.15,0.15,1],4,"gateBar")])])
     return obj("Reverse",pos,comps=[c("LevelObject",_levelData="catalogue/levels/s1-03",_spawnPosition=R+"/Spawn")],children=[
-        obj("Ground",[0,0,42.5],comps=[shape("box",[12,57],ASPHALT,0,"ground")]),
+        obj("Ground",[0,0,44.5],comps=[shape("box",[12,57],ASPHALT,0,"ground")]),
         obj("Spawn",[0,0,62]),
-        bay(R,[0,0,30],demo=demo),
+        bay_first_season(R,[0,0,27],demo=demo),
         gate,
-        wall("WallLeft",[-6.25,0,42.5],[0.5,57],demo=demo), wall("WallRight",[6.25,0,42.5],[0.5,57],demo=demo),
-        wall("WallEnd",[0,0,15.75],[13,0.5],demo=demo), wall("WallStart",[0,0,71.25],[13,0.5],demo=demo)]+
-        ([] if demo else [arrow("Arrow",[0,0,55],10), level_cameras(R,[0,43.5],[13,56],[12,20,78])]))
+        wall("WallLeft",[-6.25,0,44.5],[0.5,57],demo=demo), wall("WallRight",[6.25,0,44.5],[0.5,57],demo=demo),
+        wall("WallEnd",[0,0,15.75],[13,0.5],demo=demo), wall("WallStart",[0,0,73.25],[13,0.5],demo=demo)]+
+        ([] if demo else [arrow("Arrow",[0,0,55],10), level_cameras(R,[0,44.5],[13,58],[12,20,78])]))
+
+def s_layout(parent,level,dress,pos=None):
+    # Two rows from either side: the way runs right of the first and left of the second, then
+    # straight into the bay.
+    if dress=="depot":
+        things=[parked_bus(f"RowA{i}",-15.7+i*3.3,22) for i in range(6)]
+        things+=[parked_bus(f"RowB{i}",15.7-i*3.3,54) for i in range(6)]
+        things+=[pillar("PillarA",-8,38),pillar("PillarB",8,40)]
+        things+=[parked_bus("BayBusLeft",-9.475,74),parked_bus("BayBusRight",-2.525,74)]
+        kind,bay_z,top="tight",74,88
+    else:
+        things=car_row("RowA",-15.5,0.5,22)+car_row("RowB",-0.5,15.5,50)
+        things+=[parked_car("BayCarLeft",-9.45,66,0,RED),parked_car("BayCarRight",-2.55,74,180,BLUE)]
+        kind,bay_z,top="regular",70,84
+    return walled_lot("SBend",level,"Level",[-17,17,-4,top],(9,8,0),(-6,bay_z,0,kind),things,arrow_at=(6,30,8),pos=pos)
+def tight_reverse_layout(parent,level,dress,gate=False):
+    # A row of bays across the west side of an aisle; the bus comes up the aisle, passes the bay
+    # and backs into it, its nose to the aisle. An alarm car stands beside the bay.
+    if dress=="depot":
+        things=[parked_bus("BusSouth",-12,36.525,90), parked_bus("BusNorthFar",-12,47.3,90),
+                pillar("Pillar1",-1.4,32.9),pillar("Pillar2",-1.4,47.1)]
+    else:
+        things=[parked_car("CarNorthFar",-18,43.15,90,SILVER), parked_car("CarSouth",-6,36.85,90,BLUE),
+                parked_car("CarSouthFar",-18,36.85,270,GREEN)]
+    things.append(parked_car("AlarmCar",-6,43.15,270,RED,alarm=True))
+    x0,x1=-23,20
+    if gate:
+        # The aisle is closed by a wall with a gate in it.
+        things+=[lambda P,demo: wall("GateWallLeft",[(x0+5.5)/2,0,22],[5.5-x0,0.5],demo=demo),
+                 lambda P,demo: wall("GateWallRight",[(12.5+x1)/2,0,22],[x1-12.5,0.5],demo=demo)]
+    return walled_lot("TightReverse",level,"Level",[x0,x1,-4,64],(9,7,0),(-12,40,90,"tight"),things,
+               arrow_at=(9,30,8),gate=(9,22,7) if gate else None)
+def straight_between(parent,level,dress):
+    # Straight in, between what stands in the neighbouring bays.
+    if dress=="depot":
+        things=[parked_bus("BusLeft",-3.6,46),parked_bus("BusRight",3.6,46),parked_bus("BusFarLeft",-8.4,46),
+                parked_bus("BusFarRight",8.4,46)]
+        things+=[pillar(f"Pillar{i}",x,z) for i,(x,z) in enumerate([(-6,32),(6,32),(-6,60),(6,60)])]
+        kind="tight"
+    else:
+        things=[parked_car("CarLeft",-3.85,40,0,BLUE),parked_car("CarRight",3.85,50,180,SILVER),
+                parked_car("CarFarLeft",-3.85,52,180,GREEN)]
+        kind="regular"
+    return walled_lot("Straight",level,"Level",[-12,12,-4,60],(0,8,0),(0,46,0,kind),things,arrow_at=(0,24,10))
+def turn_between(parent,level,dress):
+    if dress=="depot":
+        things=[parked_bus("BusNorth",19,37.3,90),parked_bus("BusSouth",19,30.7,90,),
+                pillar("Pillar1",7,47),pillar("Pillar2",7,20)]
+        things+=[parked_bus(f"Fleet{i}",15+i*3.3,4) for i in range(4)]
+        kind="tight"
+    else:
+        things=[parked_car("CarNorth",13,37.45,90,RED),parked_car("CarSouth",24,30.55,270,BLUE),
+                parked_car("CarNorthFar",24,37.45,90,GREEN)]+car_row("Row",13,28,6)
+        kind="regular"
+    return walled_lot("Turn",level,"Level",[-7,30,-4,52],(0,8,0),(19,34,90,kind),things,arrow_at=(0,22,8))
+def reverse_between(parent,level,dress):
+    if dress=="depot":
+        things=[parked_bus("BusLeft",-3.6,28),parked_bus("BusRight",3.6,28)]
+        things+=[pillar(f"Pillar{i}",x,z) for i,(x,z) in enumerate([(-6.5,44),(6.5,44),(-6.5,58),(6.5,58)])]
+        kind="tight"
+    else:
+        things=[parked_car("CarLeft",-3.85,24,0,GREEN),parked_car("CarRight",3.85,32,180,RED,alarm=True)]
+        kind="regular"
+    return walled_lot("Reverse",level,"Level",[-10,10,16,76],(0,64,0),(0,28,0,kind),things,arrow_at=(0,54,10),
+               gate=(0,48,20) if dress=="depot" else None)
 
 # Level01: the straight drive (s1-01) and the turn between parked cars (s1-02).
 write("assets/scenes/Level01.json",{"objects":[
@@ -165,11 +326,39 @@ write("assets/scenes/Level02.json",{"objects":[
     obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint"), c("WorldLook",_look="day")],children=[reverse_layout("Level")]),
     camera(), level_sound()]})
 
+def mirrored(o):
+    """The layout `o` seen in a mirror across its z axis: every position's x and every turn about
+    the up axis change sign, down to the last child, so a way that turned right turns left."""
+    t=o.get("transform",{})
+    if "position" in t: t["position"]=[-t["position"][0]]+t["position"][1:]
+    if "rotation" in t: t["rotation"]=[t["rotation"][0],(-t["rotation"][1])%360,t["rotation"][2]]
+    for child in o.get("children",[]): mirrored(child)
+    return o
+
+# The levels after the first three, one scene each: (level, scene, look, layout). The night's lot
+# is the day's and the depot's layouts seen in a mirror, so no way there is one met before.
+NEW_LEVELS=[
+    ("s1-04","Level03","day",lambda: s_layout("Level","s1-04","day")),
+    ("s1-05","Level04","day",lambda: tight_reverse_layout("Level","s1-05","day")),
+    ("s2-01","Level05","depot",lambda: straight_between("Level","s2-01","depot")),
+    ("s2-02","Level06","depot",lambda: turn_between("Level","s2-02","depot")),
+    ("s2-03","Level07","depot",lambda: reverse_between("Level","s2-03","depot")),
+    ("s2-04","Level08","depot",lambda: s_layout("Level","s2-04","depot")),
+    ("s2-05","Level09","depot",lambda: tight_reverse_layout("Level","s2-05","depot",gate=True)),
+    ("s3-01","Level10","night",lambda: mirrored(straight_between("Level","s3-01","night"))),
+    ("s3-02","Level11","night",lambda: mirrored(turn_between("Level","s3-02","night"))),
+    ("s3-03","Level12","night",lambda: mirrored(reverse_between("Level","s3-03","night"))),
+    ("s3-04","Level13","night",lambda: mirrored(s_layout("Level","s3-04","night"))),
+    ("s3-05","Level14","night",lambda: mirrored(tight_reverse_layout("Level","s3-05","night",gate=True))),
+]
+for level,scene,look,layout in NEW_LEVELS:
+    write(f"assets/scenes/{scene}.json",{"objects":[
+        obj("Level",comps=[c("LevelRoot",_soundManager="LevelSound",_cameraController="Camera"), c("LevelInput"), c("RouteHint"), c("WorldLook",_look=look)],children=[layout()]),
+        camera(), level_sound()]})
+
 # Menu: the lot the menus stand over — parked cars in two rows, a bus on its way in, an empty
 # bay. Only pictures: no colliders, nothing moves. It is the backdrop when the demo is off; with
 # it on, the demo below hides it and plays the layouts in turn (see MenuDemo).
-CAR_COLOURS=[[0.7,0.1,0.12,1],[0.15,0.35,0.7,1],[0.85,0.85,0.88,1],[0.1,0.55,0.3,1],[0.5,0.2,0.6,1],
-             [0.9,0.5,0.1,1],[0.1,0.6,0.6,1],[0.3,0.3,0.32,1]]
 def parked(name,pos,rot,colour):
     return obj(name,pos,rot,comps=[shape("box",[1.9,4.6],colour,2,"car")])
 def stripe(name,pos,size):

@@ -208,7 +208,7 @@ preparation = ui("PreparationScreen", stretch(),
                              align="center", shrinkToFit=True),
                         portrait(0, 366 - 644, 1000, 44, anchor=(0.5, 0.5))),
                      ui("SeasonLevelList", rect(0, 440, 1500, 340, anchor=(0.5, 0), pivot=(0.5, 0)),
-                        c("HorizontalLayoutGroup", spacing="m", justify="center", align="center"),
+                        c("HorizontalLayoutGroup", spacing="s", justify="center", align="center"),
                         c("SeasonLevelList", _itemTemplate="templates/ui/LevelListItem",
                           _itemParent=P + "/SeasonLevelList"),
                         c("ButtonClickSound"),
@@ -240,12 +240,12 @@ preparation = ui("PreparationScreen", stretch(),
 # One level's card in the list, copied for every level of the season.
 star_slots = []
 for i in range(3):
-    star_slots.append(ui(f"Slot{i}", rect(i * 84, 0, 72, 72), icon("star_border", [0.33, 0.45, 0.57, 1])))
+    star_slots.append(ui(f"Slot{i}", rect(i * 55, 0, 48, 48), icon("star_border", [0.33, 0.45, 0.57, 1])))
 for i in range(3):
-    star_slots.append(ui(f"Star{i}", rect(i * 84, 0, 72, 72), icon("star", "accent"), active=None))
+    star_slots.append(ui(f"Star{i}", rect(i * 55, 0, 48, 48), icon("star", "accent"), active=None))
 for o in star_slots[3:]:
     o["components"][1]["enabled"] = False
-level_item = {"object": ui("LevelListItem", c("RectTransform", size=[300, 330]),
+level_item = {"object": ui("LevelListItem", c("RectTransform", size=[186, 320]),
                            image("panelRaised", radius="card", shadowColor="shadow", shadowBlur=16,
                                  shadowOffset=[0, 6]),
                            c("Button", tints=PANEL_TINTS),
@@ -253,13 +253,13 @@ level_item = {"object": ui("LevelListItem", c("RectTransform", size=[300, 330]),
                              _stars=["Stars/Star0", "Stars/Star1", "Stars/Star2"], _timeText="Time",
                              _parText="Par", _selectFrame="SelectFrame"),
                            children=[
-                               label("Name", rect(26, 24, 248, 100), size=34, font="semibold", valign="top",
+                               label("Name", rect(14, 18, 158, 104), size=30, font="semibold", valign="top",
                                      wrap=True, shrinkToFit=True),
-                               ui("Stars", rect(26, 140, 240, 72), children=star_slots),
+                               ui("Stars", rect(14, 134, 158, 48), children=star_slots),
                                # The autopilot's winning time, the time to beat.
-                               label("Par", rect(26, 216, 248, 34), literal="", size=24, color="textMuted"),
-                               ui("TimeIcon", rect(26, 258, 44, 44), icon("timer", "textMuted")),
-                               label("Time", rect(82, 250, 200, 60), literal="--/--", size=34, font="semibold"),
+                               label("Par", rect(14, 196, 158, 32), literal="", size=22, color="textMuted"),
+                               ui("TimeIcon", rect(14, 250, 40, 40), icon("timer", "textMuted")),
+                               label("Time", rect(60, 242, 116, 56), literal="--/--", size=30, font="semibold"),
                                ui("SelectFrame", stretch(),
                                   {"type": "Image", "enabled": False,
                                    "fields": {"color": [0, 0, 0, 0], "outlineColor": "accent", "outlineWidth": 6,

@@ -7,6 +7,7 @@
 #include "core/VariableInstallId.hpp"
 #include "gameplay/LevelObject.hpp"
 #include "gameplay/LevelSoundManager.hpp"
+#include "gameplay/ParkingPlace.hpp"
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
@@ -14,6 +15,7 @@
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/engine/Transform.hpp"
+#include "platform/physics/BoxCollider.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
 #include "platform/vehicle/VehicleCameraRig.hpp"
@@ -104,8 +106,40 @@ void LevelRoot::Start() {
     }
     _spawnedPlayer = Engine::Ref<Engine::VehicleBody>(body);
     CameraController().SetTarget(&player.GetTransform());
+    // The first view shows the whole bus and the whole bay, then closes in on the bus.
+    std::vector<glm::vec3> shown = BayCorners(*_currentLevelObject);
+    for (const Engine::Collider* collider : player.GetComponentsInChildren<Engine::Collider>()) {
+        Engine::ColliderShape shape;
+        if (!collider->IsTrigger() && collider->WorldShape(shape)) {
+            for (int i = 0; i < shape.PointCount; ++i) {
+                glm::vec2 p = shape.Points[static_cast<size_t>(i)];
+                shown.emplace_back(p.x, 0.0f, p.y);
+            }
+        }
+    }
+    CameraController().ShowAtStart(shown);
     _isPlaying = true;
     EventManager::Gameplay::OnLevelStarted();
+}
+
+std::vector<glm::vec3> LevelRoot::BayCorners(const LevelObject& layout) {
+    std::vector<glm::vec3> corners;
+    const ParkingPlace* place = layout.GetParkingPlace();
+    if (!place) {
+        return corners;
+    }
+    std::vector<Engine::Collider*> colliders;
+    place->GetGameObject().GetComponents(colliders);
+    for (const Engine::Collider* collider : colliders) {
+        Engine::ColliderShape shape;
+        if (collider->IsTrigger() && collider->WorldShape(shape)) {
+            for (int i = 0; i < shape.PointCount; ++i) {
+                glm::vec2 p = shape.Points[static_cast<size_t>(i)];
+                corners.emplace_back(p.x, 0.0f, p.y);
+            }
+        }
+    }
+    return corners;
 }
 
 void LevelRoot::Update() {

@@ -3,6 +3,8 @@
 #include "platform/engine/Behaviour.hpp"
 #include "platform/engine/Object.hpp"
 
+#include <glm/vec3.hpp>
+
 #include <vector>
 
 namespace Engine {
@@ -39,6 +41,9 @@ public:
     Engine::VehicleBody* SpawnedPlayer() const { return _spawnedPlayer.Get(); }
     LevelObject* CurrentLevelObject() const { return _currentLevelObject.Get(); }
     bool IsPlaying() const { return _isPlaying; }
+
+    /// The world corners of the layout's bay (its trigger volume), none without a bay.
+    static std::vector<glm::vec3> BayCorners(const LevelObject& layout);
 
     void SetCameraController(Engine::VehicleCameraRig* rig);
     void SetSoundManager(LevelSoundManager* soundManager);

@@ -40,7 +40,7 @@ TEST_F(AchievementRunTest, ALostAndAWonLevelAreCountedKeptForTheNextRunAndShown)
     EXPECT_THAT(Achievements(), HasSubstr(R"({"Id":"bumper-cars","Data":"{\"Stage\":0,\"Data\":\"3\"}"})"));
 
     // The next run starts from what the first one wrote: its collisions are still there.
-    auto won = Run({"--headless", "--level", "s1-03", "--script", Example("park-s1-03.txt")});
+    auto won = Run({"--headless", "--level", "s2-03", "--script", Example("park-s2-03.txt")});
     ASSERT_EQ(won.ExitCode, 0) << won.Err;
     ASSERT_THAT(won.LastLine(), HasSubstr(R"("result":"won")"));
     const std::string stored = Achievements();
@@ -54,8 +54,8 @@ TEST_F(AchievementRunTest, ALostAndAWonLevelAreCountedKeptForTheNextRunAndShown)
     EXPECT_THAT(shown.Out, HasSubstr("\n  bumper-cars: stage 0, progress 12%\n"));
     EXPECT_THAT(shown.Out, HasSubstr("\n  first-fare: stage 3 (done), progress 100%\n"));
     EXPECT_THAT(shown.Out, HasSubstr("\n  eyes-in-the-back: stage 3 (done), progress 100%\n"));
-    // s1-03 holds three stars: one level of three.
-    EXPECT_THAT(shown.Out, HasSubstr("\n  depot-master: stage 0, progress 33%\n"));
+    // s2-03, reverse parking in the depot, holds three stars: one level of the depot's five.
+    EXPECT_THAT(shown.Out, HasSubstr("\n  depot-master: stage 0, progress 20%\n"));
 
     ASSERT_EQ(Run({"save", "reset", "--yes"}).ExitCode, 0);
     EXPECT_EQ(Achievements(), "<none>");

@@ -167,9 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
             false},
         BrokenAsset{
             "LevelWhoseSceneIsNotBuilt",
-            Edit("catalogue/levels/s1-02.json", [](Json& l) { l["fields"]["_sceneName"] = "Level09"; }),
+            Edit("catalogue/levels/s1-02.json", [](Json& l) { l["fields"]["_sceneName"] = "Level99"; }),
             "catalogue/levels/s1-02.json:/fields/_sceneName: expected the name of a scene in "
-            "scenes/build.json (Startup, Menu, Level01, Level02), not 'Level09'",
+            "scenes/build.json (Startup, Menu, Level01, Level02, Level03, Level04, Level05, Level06, "
+            "Level07, Level08, Level09, Level10, Level11, Level12, Level13, Level14), not 'Level99'",
             false},
         BrokenAsset{"TextMissingInAShippedLanguage",
                     Edit("locale/de.json", [](Json& t) { t.erase("ui.play"); }),

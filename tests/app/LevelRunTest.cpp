@@ -45,11 +45,9 @@ TEST_P(ExampleScriptTest, PlaysTheLevelToItsResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleScriptTest,
-                         ::testing::Values(ExampleCase{"s1-01", "0", "park-s1-01.txt", "won", 3},
-                                           ExampleCase{"s1-01", "0", "park-s1-01-touch.txt", "won", 3},
-                                           ExampleCase{"s1-01", "0", "crash-s1-01.txt", "lost", 0},
-                                           ExampleCase{"s1-02", "0", "park-s1-02.txt", "won", 3},
-                                           ExampleCase{"s1-03", "0", "park-s1-03.txt", "won", 3}),
+                         // Every level's park-<id>.txt is played by the autopilot's proof table.
+                         ::testing::Values(ExampleCase{"s1-01", "0", "park-s1-01-touch.txt", "won", 3},
+                                           ExampleCase{"s1-01", "0", "crash-s1-01.txt", "lost", 0}),
                          [](const auto& info) {
                              std::string name = std::string(info.param.Script);
                              std::erase_if(
@@ -66,7 +64,7 @@ TEST_F(LevelRunTest, AWinIsSavedAndASecondRunReadsIt) {
     EXPECT_THAT(
         show.Out,
         HasSubstr(
-            R"("KeyValue":"sts1-01bt","Type":"Services.SerializedValueTypes.SerializedInt","Data":"15")"));
+            R"("KeyValue":"sts1-01bt","Type":"Services.SerializedValueTypes.SerializedInt","Data":"16")"));
 
     auto second = Run({"--headless", "--seconds", "1"});
     EXPECT_THAT(second.Err, HasSubstr("Loaded PP data collection of size: 2"));

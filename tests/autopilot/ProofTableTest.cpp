@@ -80,6 +80,40 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ProofTableTest, ::testing::ValuesIn(ShippedLev
                              return name;
                          });
 
+/// Every shipped level's example script, as `busbay plan` wrote it, wins it with three stars.
+class ExampleScriptProofTest : public AutopilotRun, public ::testing::WithParamInterface<std::string> {};
+
+std::vector<std::string> ShippedLevels() {
+    std::vector<std::string> levels;
+    for (const LevelAndBus& c : ShippedLevelsAndBuses()) {
+        if (c.Bus == 0) {
+            levels.push_back(c.Level);
+        }
+    }
+    return levels;
+}
+
+TEST_P(ExampleScriptProofTest, TheLevelsExampleWinsWithThreeStars) {
+    const std::string& level = GetParam();
+    std::string script = std::string(BUSBAY_SOURCE_ASSETS) + "/../examples/park-" + level + ".txt";
+    ASSERT_TRUE(std::filesystem::exists(script)) << "no example script for " << level
+                                                 << "; write one with `busbay plan --level " << level
+                                                 << " --out " << script << "`";
+    auto run = Run({"--headless", "--level", level, "--script", script});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    auto summary = nlohmann::json::parse(run.LastLine());
+    EXPECT_EQ(summary["level"], level);
+    EXPECT_EQ(summary["result"], "won") << level << ": " << run.LastLine();
+    EXPECT_EQ(summary["stars"], 3) << level << ": " << run.LastLine();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ExampleScriptProofTest, ::testing::ValuesIn(ShippedLevels()),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
 TEST_F(AutopilotRun, ALevelWithTheBayWalledOffIsReportedAsUnwinnable) {
     // A copy of the assets where a wall closes the reverse bay's mouth.
     std::filesystem::path assets = scratch.Path() / "assets";

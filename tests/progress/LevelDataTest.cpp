@@ -151,11 +151,12 @@ TEST_F(LevelDataTest, NextLevelFollowsTheSeasonThatListedIt) {
     EXPECT_EQ(level->GetNextLevel(), nullptr) << "no season has listed it yet";
     auto& season = assets.Get<Data::LevelsSeasonData>("catalogue/seasons/s1");
     const auto& levels = season.Levels();
-    ASSERT_EQ(levels.size(), 3u);
+    ASSERT_EQ(levels.size(), 5u);
     EXPECT_EQ(levels[0], level);
     EXPECT_EQ(level->Season(), &season);
     EXPECT_EQ(level->GetNextLevel(), levels[1]);
-    EXPECT_EQ(levels[2]->GetNextLevel(), nullptr) << "the last level of a season has none";
+    EXPECT_EQ(levels[2]->GetNextLevel(), levels[3]);
+    EXPECT_EQ(levels[4]->GetNextLevel(), nullptr) << "the last level of a season has none";
     EXPECT_TRUE(levels[2]->IsReverseParking());
 }
 

@@ -6,10 +6,13 @@
 #include "platform/engine/Transform.hpp"
 #include "platform/engine/World.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/render/Screen.hpp"
 #include "platform/vehicle/MobileDriveInput.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 #include <nlohmann/json.hpp>
@@ -140,6 +143,17 @@ void ReadTuning(const JsonFields& fields, VehicleCameraRigTuning& tuning) {
         at.ExpectObject();
         at.Read("point", tuning.LookAtPoint.Point);
     }
+    if (fields.Has("start")) {
+        JsonFields at = fields.At("start");
+        at.ExpectObject();
+        auto& t = tuning.Start;
+        at.Read("hold", t.Hold);
+        at.Read("glideTime", t.GlideTime);
+        at.Read("margin", t.Margin);
+        RequireAtLeast(at, "hold", t.Hold, 0.0f);
+        RequireAtLeast(at, "glideTime", t.GlideTime, 0.0f);
+        RequireAtLeast(at, "margin", t.Margin, 0.0f);
+    }
     if (fields.Has("free")) {
         JsonFields at = fields.At("free");
         at.ExpectObject();
@@ -171,8 +185,51 @@ void VehicleCameraRig::SetTarget(Transform* target) {
     _target = target;
     if (target) {
         _focus = target->Position();
+        _viewFocus = _focus;
         _heading = WrapDegrees(HeadingOf(target->Forward(), _heading));
     }
+}
+
+void VehicleCameraRig::ShowAtStart(const std::vector<glm::vec3>& points) {
+    Transform* target = _target.Get();
+    if (!target) {
+        return;
+    }
+    float followHeight = 0.0f;
+    float followDistance = 0.0f;
+    if (_mode == CameraMode::AttachTo) {
+        followHeight = _tuning.AttachTo.Height;
+        followDistance = _tuning.AttachTo.Distance;
+    } else if (_mode == CameraMode::SmoothFollow) {
+        followHeight = _tuning.SmoothFollow.Height;
+        followDistance = _tuning.SmoothFollow.Distance;
+    } else {
+        return;
+    }
+    // The rectangle, in the view's own axes, around the target and the points.
+    glm::vec3 origin = target->Position();
+    glm::vec3 up = HeadingDirection(_heading);
+    glm::vec3 right{up.z, 0.0f, -up.x};
+    glm::vec2 low{0.0f};
+    glm::vec2 high{0.0f};
+    for (const glm::vec3& point : points) {
+        glm::vec3 d = point - origin;
+        glm::vec2 along{glm::dot(d, right), glm::dot(d, up)};
+        low = glm::min(low, along);
+        high = glm::max(high, along);
+    }
+    const float margin = _tuning.Start.Margin;
+    low -= glm::vec2(margin);
+    high += glm::vec2(margin);
+    glm::vec2 middle = (low + high) * 0.5f;
+    float aspect = static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height());
+    float needed = std::max(high.y - low.y, (high.x - low.x) / aspect);
+    float halfAngle = glm::radians(_tuning.FieldOfView) * 0.5f;
+    float own = 2.0f * std::sqrt(followHeight * followHeight + followDistance * followDistance) * std::tan(halfAngle);
+    _openingFocus = origin + right * middle.x + up * middle.y;
+    _openingViewHeight = std::max(needed, own);
+    _openingHold = _tuning.Start.Hold;
+    _opening = 1.0f;
 }
 
 void VehicleCameraRig::SetMode(CameraMode mode) {
@@ -210,6 +267,7 @@ void VehicleCameraRig::OnDisable() {
 
 void VehicleCameraRig::EnterMode(CameraMode mode) {
     _mode = mode;
+    _opening = 0.0f;
     switch (mode) {
     case CameraMode::MouseOrbit: {
         const auto& t = _tuning.MouseOrbit;
@@ -262,7 +320,7 @@ void VehicleCameraRig::Step() {
         _focus = target->Position();
         _heading = WrapDegrees(HeadingOf(target->Forward(), _heading));
         const auto& t = _tuning.AttachTo;
-        Place(BehindAndAbove(_focus, _heading, t.Height, t.Distance));
+        PlaceFollowing(t.Height, t.Distance);
         break;
     }
     case CameraMode::SmoothFollow: {
@@ -279,7 +337,7 @@ void VehicleCameraRig::Step() {
         _heading = std::abs(turn) <= ARRIVED_DEGREES
                        ? WrapDegrees(wanted)
                        : WrapDegrees(_heading + turn * SmoothingShare(dt, t.HeadingSmoothTime));
-        Place(BehindAndAbove(_focus, _heading, t.Height, t.Distance));
+        PlaceFollowing(t.Height, t.Distance);
         break;
     }
     case CameraMode::MouseOrbit: {
@@ -322,13 +380,40 @@ void VehicleCameraRig::Step() {
     }
 }
 
-void VehicleCameraRig::Place(glm::vec3 position) {
+void VehicleCameraRig::PlaceFollowing(float height, float distance) {
+    if (_opening <= 0.0f) {
+        Place(BehindAndAbove(_focus, _heading, height, distance));
+        return;
+    }
+    float dt = Time::DeltaTime();
+    if (_openingHold > 0.0f) {
+        _openingHold -= dt;
+    } else {
+        _opening *= 1.0f - SmoothingShare(dt, _tuning.Start.GlideTime);
+        if (_opening < 1e-3f) {
+            _opening = 0.0f;
+        }
+    }
+    // The mode's own view drawn back along its line of sight until it sees as much as the
+    // opening's share asks, looking at a point on the way from the opening's centre.
+    float halfAngle = glm::radians(_tuning.FieldOfView) * 0.5f;
+    float own = 2.0f * std::sqrt(height * height + distance * distance) * std::tan(halfAngle);
+    float wanted = own + (_openingViewHeight - own) * _opening;
+    float stretch = own > 0.0f ? std::max(wanted / own, 1.0f) : 1.0f;
+    glm::vec3 look = _focus + (_openingFocus - _focus) * _opening;
+    Place(BehindAndAbove(look, _heading, height * stretch, distance * stretch), look);
+}
+
+void VehicleCameraRig::Place(glm::vec3 position) { Place(position, _focus); }
+
+void VehicleCameraRig::Place(glm::vec3 position, glm::vec3 focus) {
+    _viewFocus = focus;
     Transform& self = GetTransform();
     self.SetPosition(position);
-    glm::vec3 look = _focus - position;
+    glm::vec3 look = focus - position;
     // Looking (nearly) straight down, world up says nothing: the heading is the screen's top.
     bool steep = std::abs(look.x) < 1e-3f && std::abs(look.z) < 1e-3f;
-    self.LookAt(_focus, steep ? HeadingDirection(_heading) : WORLD_UP);
+    self.LookAt(focus, steep ? HeadingDirection(_heading) : WORLD_UP);
     float halfAngle = glm::radians(_tuning.FieldOfView) * 0.5f;
     _viewHeight = 2.0f * glm::length(look) * std::tan(halfAngle);
 }

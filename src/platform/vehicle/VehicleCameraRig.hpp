@@ -7,6 +7,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <vector>
+
 namespace Engine {
 
 class Transform;
@@ -78,8 +80,19 @@ struct VehicleCameraRigTuning {
         float ZoomSpeed = 30.0f;
     };
 
+    /// The opening view of a level (see VehicleCameraRig::ShowAtStart).
+    struct Opening {
+        /// Seconds of play the opening view holds before it glides into the mode's own view.
+        float Hold = 1.5f;
+        /// Time for the gap between the opening view and the mode's own to shrink to 1/e.
+        float GlideTime = 0.7f;
+        /// Ground kept free around what it shows, metres, on every side.
+        float Margin = 3.0f;
+    };
+
     Attach AttachTo;
     Follow SmoothFollow;
+    Opening Start;
     Orbit MouseOrbit;
     LookAt LookAtPoint;
     Free FreePan;
@@ -114,7 +127,8 @@ struct VehicleCameraRigTuning {
 /// "follow" {"height", "distance", "positionSmoothTime", "headingSmoothTime"}, "orbit"
 /// {"distance", "minDistance", "maxDistance", "pitch", "minPitch", "maxPitch", "yawSpeed",
 /// "pitchSpeed", "zoomSpeed"}, "lookAt" {"point": [x, y, z]}, "free" {"height", "minHeight",
-/// "maxHeight", "panSpeed", "zoomSpeed"}; see VehicleCameraRigTuning for units and defaults.
+/// "maxHeight", "panSpeed", "zoomSpeed"}, "start" {"hold", "glideTime", "margin"}; see
+/// VehicleCameraRigTuning for units and defaults.
 class VehicleCameraRig final : public Behaviour {
     BUSBAY_COMPONENT(VehicleCameraRig)
 public:
@@ -129,6 +143,15 @@ public:
     void SetTarget(Transform* target);
     Transform* Target() const { return _target.Get(); }
 
+    /// Opens on a view, turned as the following view is, that shows the target and every one of
+    /// `points` (world) on a screen of `Screen`'s shape, with `Start.Margin` to spare, and never
+    /// closer than the mode's own view; it holds for `Start.Hold` seconds of play, then glides
+    /// into the mode's own view. Only the two following modes (AttachTo, SmoothFollow) open so;
+    /// a change of mode ends the opening. Call it after `SetTarget`.
+    void ShowAtStart(const std::vector<glm::vec3>& points);
+    /// Whether the opening view still shows (held or gliding).
+    bool IsOpening() const { return _opening > 0.0f; }
+
     CameraMode CurrentMode() const { return _mode; }
     /// Changes the mode at once and raises `ModeChanged`; the same mode again does nothing.
     /// A value outside the enum throws std::invalid_argument.
@@ -140,7 +163,7 @@ public:
     const VehicleCameraRigTuning& Tuning() const { return _tuning; }
 
     /// The ground point at the centre of the view, world metres.
-    glm::vec3 Focus() const { return _focus; }
+    glm::vec3 Focus() const { return _viewFocus; }
     /// Where the top of the screen points, in degrees about the world's up axis (0 = +z,
     /// 90 = +x), in −180 .. 180.
     float Heading() const { return _heading; }
@@ -157,13 +180,24 @@ private:
     void EnterMode(CameraMode mode);
     /// Puts the transform at `position`, looking at the focus, and works out the view height.
     void Place(glm::vec3 position);
+    void Place(glm::vec3 position, glm::vec3 focus);
+    /// The following modes' placement: behind and above the focus, drawn out towards the
+    /// opening view while it shows.
+    void PlaceFollowing(float height, float distance);
 
     VehicleCameraRigTuning _tuning;
     CameraMode _mode = CameraMode::SmoothFollow;
     Ref<Transform> _target;
 
     glm::vec3 _focus{0.0f};
+    /// The ground point the view looks at: the focus, or on the way from the opening view to it.
+    glm::vec3 _viewFocus{0.0f};
     float _heading = 0.0f;
+    /// The opening view's share of the view, 1 .. 0; its centre and height; seconds it still holds.
+    float _opening = 0.0f;
+    glm::vec3 _openingFocus{0.0f};
+    float _openingViewHeight = 0.0f;
+    float _openingHold = 0.0f;
     float _viewHeight = 0.0f;
     float _orbitYaw = 0.0f;
     float _orbitPitch = 0.0f;

@@ -194,7 +194,7 @@ TEST_F(OverlayTest, TheParkingBarShowsOnlyWhileTheCountdownRunsStrictlyInsideIts
 }
 
 TEST_F(OverlayTest, TheWinScreenDrawsTheStarsKeptAndOffersTheNextLevelOnlyWhenThereIsOne) {
-    EnterLevel("s1-03");
+    EnterLevel("s1-05");
     Variable<Variables::IntVariable>(Variables::VariableInstallId::LevelStarsAmount).SetValue(2);
     Core::EventManager::Gameplay::OnPlayerWon();
     Frame();
@@ -202,7 +202,7 @@ TEST_F(OverlayTest, TheWinScreenDrawsTheStarsKeptAndOffersTheNextLevelOnlyWhenTh
     EXPECT_TRUE(Drawn("WinScreen/Card/Stars/Star1"));
     EXPECT_FALSE(Drawn("WinScreen/Card/Stars/Star2"));
     EXPECT_TRUE(Object("WinScreen/Card/Stars/Star2").ActiveSelf()) << "not drawn, but its object stays";
-    EXPECT_FALSE(Shown("WinScreen/NextLvlBtn")) << "s1-03 is the season's last level";
+    EXPECT_FALSE(Shown("WinScreen/NextLvlBtn")) << "s1-05 is the season's last level";
     EXPECT_TRUE(Shown("WinScreen/RestartBtn"));
 }
 
