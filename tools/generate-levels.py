@@ -124,12 +124,19 @@ def write(path,data):
 # A level's layout: a walled rectangle of asphalt [x0, x1] x [z0, z1], the bus's spawn (x, z, yaw),
 # the bay (x, z, yaw, kind), what stands in the lot, the arrow that points the way and the corner
 # camera. `parent` is the path of the object the layout stands under; `name` its object's name.
+# How far behind its spawn point the longest bus reaches, with a hand's width to spare (metres).
+BUS_REACH_BEHIND=13.5
 def walled_lot(name,level,parent,rect,spawn,bay_at,things=(),arrow_at=None,corner=None,pos=None,demo=False,gate=None):
     P=parent+"/"+name
     x0,x1,z0,z1=rect
-    cx,cz=(x0+x1)/2,(z0+z1)/2; w,d=x1-x0,z1-z0
     bx,bz,byaw,bkind=bay_at
     sx,sz,syaw=spawn
+    # The longest bus (the articulated one: its rear half ends 12.6 m behind the spawn point)
+    # must stand inside the lot at the start: the lot reaches that far behind the spawn point.
+    back_x,back_z=sx-math.sin(math.radians(syaw))*BUS_REACH_BEHIND,sz-math.cos(math.radians(syaw))*BUS_REACH_BEHIND
+    x0,x1=min(x0,math.floor(back_x)),max(x1,math.ceil(back_x))
+    z0,z1=min(z0,math.floor(back_z)),max(z1,math.ceil(back_z))
+    cx,cz=(x0+x1)/2,(z0+z1)/2; w,d=x1-x0,z1-z0
     children=[obj("Ground",[cx,0,cz],comps=[shape("box",[w,d],ASPHALT,0,"ground")]),
               obj("Spawn",[sx,0,sz],[0,syaw,0] if syaw else None),
               bay(P,[bx,0,bz],[0,byaw,0] if byaw else None,demo=demo,kind=bkind)]
@@ -182,7 +189,9 @@ def gate_at(x,z,width,demo=False,yaw=0):
             {"from":"Closing","to":"Closed"},
             {"from":"Closing","to":"Opening","when":"IsOpen","equals":True}]}},
         c("Gate",**gate_fields)],
-        children=[obj("Post",[-width/2+0.1,0,0],comps=[shape("box",[0.5,0.5],WALL,3)]),
+        # The post is as solid as it looks; the arm lifts out of the bus's way.
+        children=[obj("Post",[-width/2+0.1,0,0],comps=[c("BoxCollider",Size=[0.5,0.5])]+([] if demo else [c("CollisionDetector")])
+                      +[shape("box",[0.5,0.5],WALL,3)]),
                   obj("Arm",[0,0.9,0],comps=[shape("box",[width-1,0.25],[0.9,0.15,0.15,1],4,"gateBar")])])
 def gate_posts(name,x,z,opening,span):
     # Two solid wall pieces that leave an opening of `opening` metres centred on x across a way
