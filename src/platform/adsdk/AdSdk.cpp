@@ -300,7 +300,7 @@ void AdSdk::Deliver(const Pending& p) {
             b->Loading = false;
             b->Loaded = true;
             b->FailedAt = -1.0;
-            b->AdIndex = b->FillIndex;
+            b->AdIndex = b->FillIndex - 1;
         }
         OnBannerLoaded.Invoke(p.AdUnit, info);
         OnBannerRevenuePaid.Invoke(p.AdUnit, info);
