@@ -130,7 +130,7 @@ main_menu = ui("MainMenu", stretch(),
                    ui("Tagline", rect(140, 290, 720, 60),
                       text(key="ui.tagline", size=36, color="textMuted", shrinkToFit=True),
                       portrait(-450, -342, 900, 60, anchor=(0.5, 0.5))),
-                   ui("Buttons", rect(140, 410, 590, 360), portrait(-450, -222, 900, 360, anchor=(0.5, 0.5)),
+                   ui("Buttons", rect(140, 410, 590, 440), portrait(-450, -222, 900, 440, anchor=(0.5, 0.5)),
                       children=[
                        ui("PlayBtn", rect(0, 0, 590, 130),
                           image("accent", radius="button", shadowColor="shadow", shadowBlur=22,
@@ -142,6 +142,14 @@ main_menu = ui("MainMenu", stretch(),
                        tile("AchievementsBtn", "star", "ui.achievements", 0, 0),
                        tile("SettingsBtn", "settings", "ui.settings", 202, 308),
                        tile("QuitBtn", "exit_to_app", "ui.quit", 404, 616),
+                       # A small one: the cross-promotion popup (UIManager::ShowAdsPopup).
+                       ui("MoreGamesBtn", rect(0, 380, 280, 60), image("panelRaised", radius="pill"),
+                          c("Button", tints=PANEL_TINTS), c("AdsPopupButton"),
+                          children=[ui("Icon", rect(20, 0, 40, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                       icon("apps", "textMuted")),
+                                    label("Label", rect(70, 0, 190, 60, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                          key="ui.moreGames", size="caption", font="semibold", color="textMuted",
+                                          shrinkToFit=True)]),
                    ]),
                    # Clear of the side (900 wide) down to a 1610-wide screen.
                    ui("Hint", rect(-60, -40, 640, 40, anchor=(1, 1), pivot=(1, 1)),
@@ -740,6 +748,37 @@ house_ads = ui("HouseAds", stretch(),
                    ]),
                ])
 
+# The cross-promotion popup: the app's icon and name, its download button, and a countdown in the
+# corner that becomes the close button.
+AP = "UI/AppAdsPopup/Panel"
+app_ads_popup = ui("AppAdsPopup", stretch(),
+                   c("CanvasGroup", modal=True),
+                   c("AppAdsPopup", _showOnStart=False, _closeBtn=AP + "/CloseBtn", _timeText=AP + "/Time",
+                     _appIcon=AP + "/IconFrame/Icon", _appNameText=AP + "/Name", _downloadBtn=AP + "/DownloadBtn"),
+                   children=[
+                       ui("Scrim", stretch(), image("scrim", raycastTarget=True)),
+                       popup_panel(760, 640, [
+                           ui("Badge", rect(36, 36, 72, 40), image("accent", radius="small", raycastTarget=False),
+                              children=[label("Label", stretch(), literal="Ad", size="caption", font="bold",
+                                              color="onAccent", align="center", shrinkToFit=True)]),
+                           label("Heading", rect(0, 40, 440, 40, anchor=(0.5, 0), pivot=(0.5, 0)),
+                                 key="ui.moreGames", size="caption", font="semibold", color="textMuted",
+                                 align="center", shrinkToFit=True),
+                           ui("IconFrame", rect(0, 104, 240, 240, anchor=(0.5, 0), pivot=(0.5, 0)),
+                              image("panelRaised", radius="card", raycastTarget=False),
+                              children=[ui("Icon", rect(0, 0, 208, 208, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                                           image([1, 1, 1, 1], radius="card", raycastTarget=False))]),
+                           label("Name", rect(0, 366, 680, 70, anchor=(0.5, 0), pivot=(0.5, 0)), literal="",
+                                 size="heading", font="bold", align="center", shrinkToFit=True),
+                           text_btn("DownloadBtn", rect(0, -40, 420, 110, anchor=(0.5, 1), pivot=(0.5, 1)),
+                                    "ui.download", True, firstSelected=True),
+                           label("Time", rect(-32, 32, 88, 88, anchor=(1, 0), pivot=(1, 0)), literal="",
+                                 size="button", font="bold", color="textMuted", align="center"),
+                           round_btn("CloseBtn", rect(-32, 32, 88, 88, anchor=(1, 0), pivot=(1, 0)), "close",
+                                     back=True, navigation=False),
+                       ]),
+                   ])
+
 root = {
     "name": "UI",
     "components": [
@@ -747,11 +786,11 @@ root = {
         c("UIManager", _context="UI"),
         c("UIContext", _loadingScreen=L, _overlay="UI/Overlay",
           _main={"MainMenu": M, "PreparationScreen": P, "AchievementsScreen": A},
-          _popups={"QuitPopup": Q, "SettingsPopup": S}),
+          _popups={"QuitPopup": Q, "SettingsPopup": S, "AppAdsPopup": "UI/AppAdsPopup"}),
         c("BusPreviewPainter"),
     ],
     "children": [main_menu, preparation, achievements_screen, overlay, settings_popup, quit_popup, loading,
-                 internet_popup, achievement_toast, house_ads],
+                 internet_popup, app_ads_popup, achievement_toast, house_ads],
 }
 
 with open(STARTUP) as f:

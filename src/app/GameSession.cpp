@@ -11,6 +11,7 @@
 #include "core/installers/InstallerList.hpp"
 #include "platform/adsdk/AdSdk.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/render/AddressablePictures.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/assets/Localization.hpp"
@@ -185,6 +186,8 @@ struct GameSession::Parts {
     Engine::InputState InputNow;
     /// Before the services: the ad units they make hold on to it until they are gone.
     std::unique_ptr<Engine::AdSdk> Ads;
+    /// Pictures loaded on demand (the app icons of the cross-promotion popup).
+    std::unique_ptr<Engine::AddressablePictures> Pictures;
     Engine::DiContainer Services;
     LevelWatch Watch;
     std::optional<LevelChoice> Choice;
@@ -235,6 +238,9 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
     // The ad SDK of the run, before the services that use it.
     p.Ads = std::make_unique<Engine::AdSdk>(world, Engine::AdSdkBehaviour::Load(p.AssetStore));
     p.Services.BindInstance(*p.Ads);
+    p.Pictures = std::make_unique<Engine::AddressablePictures>(
+        std::vector<std::filesystem::path>{options.Assets, DefaultGeneratedDir()});
+    p.Services.BindInstance(*p.Pictures);
     p.AssetStore.Get<Installers::InstallerList>("installers/Installers").InstallAll(p.AssetStore, p.Services);
     p.Services.Start();
 }
