@@ -104,4 +104,17 @@ TEST_F(AdsRunTest, AnAdThatNeverFillsIsRetriedAndTheGameStillPauses) {
     }
 }
 
+TEST_F(AdsRunTest, TheMoreGamesPopupOpensItsStoreLinkAndClosesOnlyAfterItsCountdown) {
+    auto early = Play("wait-scene 1\n+1 click MainMenu/MoreGamesBtn\n+1 click AppAdsPopup/DownloadBtn\n"
+                      "+0.5 tap Escape\n+0.5 quit\n");
+    ASSERT_EQ(early.ExitCode, 0) << early.Err;
+    EXPECT_THAT(early.Err, HasSubstr("Would open the address 'https://busbay.example/apps/harbour-tug'"));
+    EXPECT_EQ(Summary(early)["popups"], nlohmann::json::parse(R"(["AppAdsPopup"])"));
+
+    auto late = Play("wait-scene 1\n+1 click MainMenu/MoreGamesBtn\n+31 tap Escape\n+0.5 quit\n");
+    ASSERT_EQ(late.ExitCode, 0) << late.Err;
+    EXPECT_EQ(Summary(late)["popups"], nlohmann::json::parse("[]"));
+    EXPECT_THAT(late.Err, Not(HasSubstr("Could not load app icon")));
+}
+
 } // namespace
