@@ -49,7 +49,8 @@ void AdService::Dispose() {
 }
 
 void AdService::OnSdkInitialized(const Engine::SdkConfiguration&) {
-    _banner = std::make_unique<BannerAd>(*_sdk, _adsSettings->Account().BannerAdUnitId, Engine::Color::White());
+    _banner =
+        std::make_unique<BannerAd>(*_sdk, _adsSettings->Account().BannerAdUnitId, Engine::Color::White());
     _interstitial = std::make_unique<InterstitialAd>(*_sdk, _adsSettings->Account().InterstitialAdUnitId);
 }
 

@@ -49,7 +49,8 @@ void AdsSettings::LoadFields(const Engine::JsonFields& fields) {
     }
     account.Require("InterstitialAdUnitId", _account.InterstitialAdUnitId);
     if (!IsAdUnitId(_account.InterstitialAdUnitId)) {
-        account.Fail("InterstitialAdUnitId", "the interstitial ad unit id: 16 lowercase hexadecimal characters");
+        account.Fail("InterstitialAdUnitId",
+                     "the interstitial ad unit id: 16 lowercase hexadecimal characters");
     }
 }
 

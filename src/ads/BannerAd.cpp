@@ -8,13 +8,16 @@ namespace Services {
 BannerAd::BannerAd(Engine::AdSdk& sdk, std::string bannerAdUnitId, Engine::Color color)
     : _sdk(sdk) {
     using Info = const Engine::AdInfo&;
-    _handles[0] = _sdk.OnBannerLoaded.Add([this](const std::string& u, Info i) { OnBannerAdLoadedEvent(u, i); });
+    _handles[0] =
+        _sdk.OnBannerLoaded.Add([this](const std::string& u, Info i) { OnBannerAdLoadedEvent(u, i); });
     _handles[1] = _sdk.OnBannerLoadFailed.Add(
         [this](const std::string& u, const Engine::AdErrorInfo& e) { OnBannerAdLoadFailedEvent(u, e); });
-    _handles[2] = _sdk.OnBannerClicked.Add([this](const std::string& u, Info i) { OnBannerAdClickedEvent(u, i); });
-    _handles[3] =
-        _sdk.OnBannerRevenuePaid.Add([this](const std::string& u, Info i) { OnBannerAdRevenuePaidEvent(u, i); });
-    _handles[4] = _sdk.OnBannerExpanded.Add([this](const std::string& u, Info i) { OnBannerAdExpandedEvent(u, i); });
+    _handles[2] =
+        _sdk.OnBannerClicked.Add([this](const std::string& u, Info i) { OnBannerAdClickedEvent(u, i); });
+    _handles[3] = _sdk.OnBannerRevenuePaid.Add(
+        [this](const std::string& u, Info i) { OnBannerAdRevenuePaidEvent(u, i); });
+    _handles[4] =
+        _sdk.OnBannerExpanded.Add([this](const std::string& u, Info i) { OnBannerAdExpandedEvent(u, i); });
     _handles[5] =
         _sdk.OnBannerCollapsed.Add([this](const std::string& u, Info i) { OnBannerAdCollapsedEvent(u, i); });
     _id = std::move(bannerAdUnitId);

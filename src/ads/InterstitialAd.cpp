@@ -29,16 +29,16 @@ InterstitialAd::InterstitialAd(Engine::AdSdk& sdk, std::string id)
     , _self(std::make_shared<InterstitialAd*>(this)) {
     using Info = const Engine::AdInfo&;
     using Error = const Engine::AdErrorInfo&;
-    _handles[0] =
-        _sdk.OnInterstitialLoaded.Add([this](const std::string& u, Info i) { OnInterstitialLoadedEvent(u, i); });
+    _handles[0] = _sdk.OnInterstitialLoaded.Add(
+        [this](const std::string& u, Info i) { OnInterstitialLoadedEvent(u, i); });
     _handles[1] = _sdk.OnInterstitialLoadFailed.Add(
         [this](const std::string& u, Error e) { OnInterstitialLoadFailedEvent(u, e); });
     _handles[2] = _sdk.OnInterstitialDisplayed.Add(
         [this](const std::string& u, Info i) { OnInterstitialDisplayedEvent(u, i); });
-    _handles[3] =
-        _sdk.OnInterstitialClicked.Add([this](const std::string& u, Info i) { OnInterstitialClickedEvent(u, i); });
-    _handles[4] =
-        _sdk.OnInterstitialHidden.Add([this](const std::string& u, Info i) { OnInterstitialHiddenEvent(u, i); });
+    _handles[3] = _sdk.OnInterstitialClicked.Add(
+        [this](const std::string& u, Info i) { OnInterstitialClickedEvent(u, i); });
+    _handles[4] = _sdk.OnInterstitialHidden.Add(
+        [this](const std::string& u, Info i) { OnInterstitialHiddenEvent(u, i); });
     _handles[5] = _sdk.OnInterstitialDisplayFailed.Add(
         [this](const std::string& u, Error e, Info i) { OnInterstitialAdFailedToDisplayEvent(u, e, i); });
     LoadInterstitial();

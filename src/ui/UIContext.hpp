@@ -24,7 +24,8 @@ namespace UI {
 /// The screens of the persistent interface root, and their bindings: each screen that is set
 /// is bound as its own class (no identifier) when the start-up scene is built, before any
 /// component is injected, in the order loading screen, HUD, main menu, preparation screen,
-/// achievements screen, quit popup, settings popup, cross-promotion popup. A screen left unset is not bound: whoever asks for it gets none.
+/// achievements screen, quit popup, settings popup, cross-promotion popup. A screen left unset is not bound:
+/// whoever asks for it gets none.
 ///
 /// Authored fields (paths of the screens' objects in the scene): "_loadingScreen", "_overlay",
 /// "_main": {"MainMenu", "PreparationScreen", "AchievementsScreen"},

@@ -1,5 +1,5 @@
-#include "ads/AdFixture.hpp"
 #include "ads/AdService.hpp"
+#include "ads/AdFixture.hpp"
 #include "ads/AdsSettings.hpp"
 #include "core/EventManager.hpp"
 #include "core/GameManager.hpp"
@@ -145,9 +145,9 @@ TEST(AdsSettingsTest, AMalformedAccountValueNamesTheSettingButNeverItsValue) {
         const char* Field;
         std::string Value;
     };
-    for (const Case& c : {Case{"SdkKey", std::string(85, 'K')}, Case{"SdkKey", std::string(85, 'K') + "-"},
-                          Case{"BannerAdUnitId", "0123456789ABCDEF"},
-                          Case{"InterstitialAdUnitId", "fedcba987654321"}}) {
+    for (const Case& c :
+         {Case{"SdkKey", std::string(85, 'K')}, Case{"SdkKey", std::string(85, 'K') + "-"},
+          Case{"BannerAdUnitId", "0123456789ABCDEF"}, Case{"InterstitialAdUnitId", "fedcba987654321"}}) {
         nlohmann::json account = AccountJson();
         account[c.Field] = c.Value;
         nlohmann::json json = {{"_account", account}};

@@ -115,7 +115,8 @@ TEST_F(AdUnitsTest, AFailedBannerIsShownAgainOnlyWhileItShouldBeShowing) {
         Step(130);
         // Shown again after the failure: its next load fills.
         EXPECT_EQ(sdk->IsBannerVisible(), c.Shows == 1) << c.Visible;
-        EXPECT_THAT(log.Errors(), ::testing::Contains(HasSubstr("Failed to load banner! [NoFill] Msg:No house ad")));
+        EXPECT_THAT(log.Errors(),
+                    ::testing::Contains(HasSubstr("Failed to load banner! [NoFill] Msg:No house ad")));
         log.Clear();
     }
 }
@@ -125,7 +126,8 @@ TEST_F(AdUnitsTest, ABannerIsCreatedHiddenAndLogsWhereItLoaded) {
     Services::BannerAd banner(*sdk, BANNER, Engine::Color::White());
     Step(2);
     EXPECT_FALSE(sdk->IsBannerVisible());
-    EXPECT_THAT(log.Infos(), ::testing::Contains("Banner loaded at os: (x:596.00, y:990.00, width:728.00, height:90.00)"));
+    EXPECT_THAT(log.Infos(),
+                ::testing::Contains("Banner loaded at os: (x:596.00, y:990.00, width:728.00, height:90.00)"));
     banner.SetVisibility(true);
     EXPECT_TRUE(sdk->IsBannerVisible());
 }

@@ -27,13 +27,19 @@ class AdsRunTest : public ::testing::Test {
 protected:
     Testing::ProgramResult Play(const std::string& script, std::vector<std::string> extra = {}) {
         scratch.Write("script.txt", script);
-        std::vector<std::string> args = {"--assets", BUSBAY_SOURCE_ASSETS, "--headless", "--data-dir",
-                                         (scratch.Path() / "data").string(), "--script",
+        std::vector<std::string> args = {"--assets",
+                                         BUSBAY_SOURCE_ASSETS,
+                                         "--headless",
+                                         "--data-dir",
+                                         (scratch.Path() / "data").string(),
+                                         "--script",
                                          (scratch.Path() / "script.txt").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return Testing::RunBusbay(args, scratch.Path(), Testing::HANG_GUARD_SECONDS);
     }
-    static nlohmann::json Summary(const Testing::ProgramResult& r) { return nlohmann::json::parse(r.LastLine()); }
+    static nlohmann::json Summary(const Testing::ProgramResult& r) {
+        return nlohmann::json::parse(r.LastLine());
+    }
 
     Testing::TempDir scratch;
 };
@@ -43,7 +49,8 @@ TEST_F(AdsRunTest, ALossAfterTheCooldownShowsAnInterstitialThatClosesOverThePaus
     ASSERT_EQ(up.ExitCode, 0) << up.Err;
     nlohmann::json shown = Summary(up);
     EXPECT_EQ(shown["result"], "lost");
-    EXPECT_EQ(shown["ads"], nlohmann::json::parse(R"({"banner":false,"interstitialVisible":true,"shown":1})"));
+    EXPECT_EQ(shown["ads"],
+              nlohmann::json::parse(R"({"banner":false,"interstitialVisible":true,"shown":1})"));
     EXPECT_EQ(shown["paused"], true);
 
     auto closed = Play(CrashScript(45, "+3 ad close\n+3 ad close\n+1 quit\n"), {"--level", "s1-01"});
@@ -51,7 +58,8 @@ TEST_F(AdsRunTest, ALossAfterTheCooldownShowsAnInterstitialThatClosesOverThePaus
     // Too early the first time: the close button comes 5 s after the ad.
     EXPECT_THAT(closed.Err, HasSubstr("ad close: the interstitial's close button shows in"));
     nlohmann::json after = Summary(closed);
-    EXPECT_EQ(after["ads"], nlohmann::json::parse(R"({"banner":false,"interstitialVisible":false,"shown":1})"));
+    EXPECT_EQ(after["ads"],
+              nlohmann::json::parse(R"({"banner":false,"interstitialVisible":false,"shown":1})"));
     EXPECT_EQ(after["paused"], true);
 }
 
@@ -64,7 +72,8 @@ TEST_F(AdsRunTest, ALossSoonAfterStartUpShowsNoAdAndTheBannerIsUpOnlyWhilePlayin
     ASSERT_EQ(lost.ExitCode, 0) << lost.Err;
     nlohmann::json summary = Summary(lost);
     EXPECT_EQ(summary["result"], "lost");
-    EXPECT_EQ(summary["ads"], nlohmann::json::parse(R"({"banner":false,"interstitialVisible":false,"shown":0})"));
+    EXPECT_EQ(summary["ads"],
+              nlohmann::json::parse(R"({"banner":false,"interstitialVisible":false,"shown":0})"));
     EXPECT_EQ(summary["paused"], false);
 }
 
@@ -94,7 +103,8 @@ TEST_F(AdsRunTest, AnAdThatNeverFillsIsRetriedAndTheGameStillPauses) {
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_THAT(r.Err, HasSubstr("Failed to load banner! [NoFill] Msg:"));
     nlohmann::json summary = Summary(r);
-    EXPECT_EQ(summary["ads"], nlohmann::json::parse(R"({"banner":false,"interstitialVisible":false,"shown":0})"));
+    EXPECT_EQ(summary["ads"],
+              nlohmann::json::parse(R"({"banner":false,"interstitialVisible":false,"shown":0})"));
     EXPECT_EQ(summary["paused"], true);
     // The account's values never reach the log.
     nlohmann::json ads =

@@ -247,7 +247,8 @@ TEST_P(ScreensAtWindowSize, TheHudsButtonsKeepClearOfTheAdBanner) {
     for (Engine::GameObject* o : {&banner, &controls}) {
         o->SetActive(true);
     }
-    for (const char* name : {"LeftBtn", "RightBtn", "BrakeBtn", "ThrottleBtn", "CameraSwitchBtn", "PauseBtn"}) {
+    for (const char* name :
+         {"LeftBtn", "RightBtn", "BrakeBtn", "ThrottleBtn", "CameraSwitchBtn", "PauseBtn"}) {
         Engine::GameObject& button = Object(std::string("Overlay/MobileUI/") + name);
         button.SetActive(true);
     }
@@ -259,8 +260,8 @@ TEST_P(ScreensAtWindowSize, TheHudsButtonsKeepClearOfTheAdBanner) {
     std::vector<Box> buttons = Boxes(controls);
     EXPECT_GE(buttons.size(), 6u);
     for (const Box& b : buttons) {
-        EXPECT_FALSE(Overlap(b.Rect, bannerRect))
-            << b.Node->Object->Path() << " " << Describe(b.Rect) << " is under the banner " << Describe(bannerRect);
+        EXPECT_FALSE(Overlap(b.Rect, bannerRect)) << b.Node->Object->Path() << " " << Describe(b.Rect)
+                                                  << " is under the banner " << Describe(bannerRect);
     }
     banner.SetActive(false);
     manager->ShowScreenInstant(*Object("MainMenu").GetComponent<UI::Base::UIScreen>());

@@ -19,7 +19,8 @@ std::string Quote(std::string_view text) {
 }
 
 [[noreturn]] void Refuse(std::string_view item, const std::string& expected) {
-    throw AdSdkUsageError(std::string(AdSdkBehaviour::VARIABLE) + ": " + Quote(item) + ": expected " + expected +
+    throw AdSdkUsageError(std::string(AdSdkBehaviour::VARIABLE) + ": " + Quote(item) + ": expected " +
+                          expected +
                           " (syntax: init=SECONDS;load=SECONDS;retry=SECONDS;close=SECONDS;"
                           "fill=fill|nofill[,...];display=ok|fail)");
 }
@@ -153,8 +154,8 @@ void AdSdkBehaviour::ApplyOverride(std::string_view text, AdSdkBehaviour& behavi
         std::string_view name = Trim(item.substr(0, equals));
         std::string_view value = Trim(item.substr(equals + 1));
         if (name == "init" || name == "load" || name == "retry" || name == "close") {
-            double& out = name == "init"   ? behaviour.InitializationDelay
-                          : name == "load" ? behaviour.LoadDelay
+            double& out = name == "init"    ? behaviour.InitializationDelay
+                          : name == "load"  ? behaviour.LoadDelay
                           : name == "retry" ? behaviour.BannerRetryDelay
                                             : behaviour.CloseDelay;
             if (!ParseSeconds(value, out)) {

@@ -1,8 +1,8 @@
 #include "ads/AdFixture.hpp"
+#include "harness/TempDir.hpp"
 #include "platform/adsdk/AdSdkBehaviour.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/assets/AssetError.hpp"
-#include "harness/TempDir.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "platform/render/AddressablePictures.hpp"
 #include "harness/TempDir.hpp"
 #include "harness/WorldFixture.hpp"
-#include "platform/render/AddressablePictures.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,10 +39,10 @@ TEST_F(AddressablePicturesTest, OnlyAPictureBelowTheFoldersLoadsAndABrokenOneSay
         const char* Reference;
         const char* Reason;
     };
-    for (const Case& c : {Case{"../secret", "not a picture reference"},
-                          Case{"/etc/hostname", "not a picture reference"},
-                          Case{"pictures/none", "no picture 'pictures/none'"},
-                          Case{"pictures/broken", "the picture 'pictures/broken' can't be read"}}) {
+    for (const Case& c :
+         {Case{"../secret", "not a picture reference"}, Case{"/etc/hostname", "not a picture reference"},
+          Case{"pictures/none", "no picture 'pictures/none'"},
+          Case{"pictures/broken", "the picture 'pictures/broken' can't be read"}}) {
         std::optional<std::string> failure = Failure(c.Reference);
         ASSERT_TRUE(failure.has_value()) << c.Reference;
         EXPECT_THAT(*failure, HasSubstr(c.Reason)) << c.Reference;
