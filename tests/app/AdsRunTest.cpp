@@ -53,7 +53,10 @@ TEST_F(AdsRunTest, ALossAfterTheCooldownShowsAnInterstitialThatClosesOverThePaus
               nlohmann::json::parse(R"({"banner":false,"interstitialVisible":true,"shown":1})"));
     EXPECT_EQ(shown["paused"], true);
 
-    auto closed = Play(CrashScript(45, "+3 ad close\n+3 ad close\n+1 quit\n"), {"--level", "s1-01"});
+    // Escape before the close button has come reaches nothing under the ad; once it is there,
+    // Escape closes the ad as the button does.
+    auto closed =
+        Play(CrashScript(45, "+2 tap Escape\n+1 ad close\n+3 tap Escape\n+1 quit\n"), {"--level", "s1-01"});
     ASSERT_EQ(closed.ExitCode, 0) << closed.Err;
     // Too early the first time: the close button comes 5 s after the ad.
     EXPECT_THAT(closed.Err, HasSubstr("ad close: the interstitial's close button shows in"));
@@ -61,6 +64,7 @@ TEST_F(AdsRunTest, ALossAfterTheCooldownShowsAnInterstitialThatClosesOverThePaus
     EXPECT_EQ(after["ads"],
               nlohmann::json::parse(R"({"banner":false,"interstitialVisible":false,"shown":1})"));
     EXPECT_EQ(after["paused"], true);
+    EXPECT_EQ(after["popups"], shown["popups"]);
 }
 
 TEST_F(AdsRunTest, ALossSoonAfterStartUpShowsNoAdAndTheBannerIsUpOnlyWhilePlaying) {

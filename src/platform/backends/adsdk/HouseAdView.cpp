@@ -5,6 +5,7 @@
 #include "platform/assets/LoadContext.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/GameObject.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 
@@ -59,6 +60,13 @@ void HouseAdView::OnDestroy() {
 }
 
 void HouseAdView::Update() {
+    // Escape and the pad's east button close the ad even where the interface gives them another
+    // meaning (in a level they pause, and the HUD turns "back" off); before the close button has
+    // come they do nothing here.
+    if (_sdk && _sdk->CanCloseInterstitial() &&
+        (Input::GetKeyDown(Key::Escape) || Input::GetGamepadButtonDown(GamepadButton::East))) {
+        _sdk->CloseInterstitial();
+    }
     Sync();
 }
 

@@ -12,9 +12,10 @@ class Text;
 /// The house ads of the local ad SDK on screen, drawn with the interface toolkit like the rest
 /// of the window (and laid out, hit-tested and recorded the same way headless): the banner strip
 /// at the bottom centre while the SDK shows one, and the interstitial over everything, a card
-/// on a shade with a countdown until its close button appears. The close button is the
-/// topmost "back" button, so Escape and the pad's east button close the ad; while it counts,
-/// the countdown pill is the back button, so those keys reach nothing under the ad.
+/// on a shade with a countdown until its close button appears. Once it is there, the close
+/// button, Escape and the pad's east button close the ad (also in a level, where those keys
+/// otherwise pause). The close button is the topmost "back" button; while the countdown runs,
+/// the countdown pill is, so those keys reach nothing under the ad.
 ///
 /// Authored fields (paths in the same scene): "_banner", "_bannerTitle", "_bannerLine",
 /// "_interstitial", "_title", "_line", "_closeBtn", "_countdownBtn", "_countdownText",
