@@ -130,7 +130,7 @@ main_menu = ui("MainMenu", stretch(),
                    ui("Tagline", rect(140, 290, 720, 60),
                       text(key="ui.tagline", size=36, color="textMuted", shrinkToFit=True),
                       portrait(-450, -342, 900, 60, anchor=(0.5, 0.5))),
-                   ui("Buttons", rect(140, 410, 590, 360), portrait(-450, -222, 900, 360, anchor=(0.5, 0.5)),
+                   ui("Buttons", rect(140, 410, 590, 440), portrait(-450, -222, 900, 440, anchor=(0.5, 0.5)),
                       children=[
                        ui("PlayBtn", rect(0, 0, 590, 130),
                           image("accent", radius="button", shadowColor="shadow", shadowBlur=22,
@@ -142,6 +142,14 @@ main_menu = ui("MainMenu", stretch(),
                        tile("AchievementsBtn", "star", "ui.achievements", 0, 0),
                        tile("SettingsBtn", "settings", "ui.settings", 202, 308),
                        tile("QuitBtn", "exit_to_app", "ui.quit", 404, 616),
+                       # A small one: the cross-promotion popup (UIManager::ShowAdsPopup).
+                       ui("MoreGamesBtn", rect(0, 380, 280, 60), image("panelRaised", radius="pill"),
+                          c("Button", tints=PANEL_TINTS), c("AdsPopupButton"),
+                          children=[ui("Icon", rect(20, 0, 40, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                       icon("apps", "textMuted")),
+                                    label("Label", rect(70, 0, 190, 60, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                          key="ui.moreGames", size="caption", font="semibold", color="textMuted",
+                                          shrinkToFit=True)]),
                    ]),
                    # Clear of the side (900 wide) down to a 1610-wide screen.
                    ui("Hint", rect(-60, -40, 640, 40, anchor=(1, 1), pivot=(1, 1)),
@@ -483,6 +491,11 @@ def hold_btn(name, place, glyph, radius, glyph_color="text", glyph_size=96):
                            icon(glyph, glyph_color))])
 
 
+# The bottom touch controls stand above the ad banner's strip (90 reference pixels at the bottom
+# centre, 728 wide), which on a narrow canvas reaches under the thumbs' corners.
+HOLD_Y = -(90 + 64)
+
+
 def mobile_ui():
     """The touch controls: steering for the left thumb in the bottom-left corner, the pedals for
     the right one in the bottom-right (shown only in touch mode), and the HUD's camera and pause
@@ -494,11 +507,11 @@ def mobile_ui():
               c("MobileUI", _throttleBtn=MU + "/ThrottleBtn", _brakeBtn=MU + "/BrakeBtn", _leftBtn=MU + "/LeftBtn",
                 _rightBtn=MU + "/RightBtn", _cameraSwitchBtn=MU + "/CameraSwitchBtn", _pauseBtn=MU + "/PauseBtn"),
               children=[
-                  hold_btn("LeftBtn", rect(40, -40, 168, 168, **bottom_left), "chevron_left", "pill"),
-                  hold_btn("RightBtn", rect(236, -40, 168, 168, **bottom_left), "chevron_right", "pill"),
-                  hold_btn("BrakeBtn", rect(-218, -40, 150, 160, **bottom_right), "expand_more", "button",
+                  hold_btn("LeftBtn", rect(40, HOLD_Y, 168, 168, **bottom_left), "chevron_left", "pill"),
+                  hold_btn("RightBtn", rect(236, HOLD_Y, 168, 168, **bottom_left), "chevron_right", "pill"),
+                  hold_btn("BrakeBtn", rect(-218, HOLD_Y, 150, 160, **bottom_right), "expand_more", "button",
                            glyph_size=90),
-                  hold_btn("ThrottleBtn", rect(-40, -40, 150, 200, **bottom_right), "expand_less", "button",
+                  hold_btn("ThrottleBtn", rect(-40, HOLD_Y, 150, 200, **bottom_right), "expand_less", "button",
                            glyph_color="good", glyph_size=90),
                   # Not reached by arrow keys or the pad: those drive the bus, and Escape pauses.
                   round_btn("CameraSwitchBtn", rect(-160, 36, 96, 96, **top_right), "videocam", navigation=False),
@@ -671,6 +684,101 @@ loading = ui("LoadingScreen", stretch(),
                        font="semibold"),
              ])
 
+# The house ads of the local ad SDK, over everything -----------------------------------------------
+# The banner: the SDK's 728 x 90 strip at the bottom centre (the HUD's bottom controls keep clear
+# of it: in landscape they sit beside it, in portrait above it). The interstitial: a card on a
+# shade that takes the pointer, with a countdown pill that becomes the close button.
+H = "UI/HouseAds"
+AD_BADGE = dict(size="caption", font="bold", color="onAccent", align="center", shrinkToFit=True)
+house_ads = ui("HouseAds", stretch(),
+               c("HouseAdView", _banner=H + "/Banner", _bannerTitle=H + "/Banner/Title",
+                 _bannerLine=H + "/Banner/Line", _interstitial=H + "/Interstitial",
+                 _title=H + "/Interstitial/Card/Title", _line=H + "/Interstitial/Card/Line",
+                 _closeBtn=H + "/Interstitial/Card/CloseBtn", _countdownBtn=H + "/Interstitial/Card/CountdownBtn",
+                 _countdownText=H + "/Interstitial/Card/CountdownBtn/Seconds", _adBtn=H + "/Interstitial/Card"),
+               children=[
+                   ui("Banner", rect(0, 0, 728, 90, anchor=(0.5, 1), pivot=(0.5, 1)),
+                      image("panelRaised", radius="small", outlineColor="line", outlineWidth=2, raycastTarget=True),
+                      active=False,
+                      children=[
+                          ui("Badge", rect(16, 0, 56, 32, anchor=(0, 0.5), pivot=(0, 0.5)),
+                             image("accent", radius="small", raycastTarget=False),
+                             children=[label("Label", stretch(), literal="Ad", **AD_BADGE)]),
+                          ui("Icon", rect(88, 0, 56, 56, anchor=(0, 0.5), pivot=(0, 0.5)),
+                             icon("directions_bus", "accent")),
+                          label("Title", rect(160, 8, 552, 38), literal="", size="body", font="bold",
+                                shrinkToFit=True),
+                          label("Line", rect(160, 46, 552, 34), literal="", size="caption", color="textMuted",
+                                shrinkToFit=True),
+                      ]),
+                   ui("Interstitial", stretch(), c("CanvasGroup", modal=True), active=False, children=[
+                       ui("Shade", stretch(), image("scrim", raycastTarget=True)),
+                       ui("Card", rect(0, 0, 1040, 640, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                          image("panel", radius="card", shadowColor="shadow", shadowBlur=30, shadowOffset=[0, 10],
+                                raycastTarget=True),
+                          c("Button", tints=PANEL_TINTS, navigation=False),
+                          portrait(0, 0, 980, 760),
+                          children=[
+                              ui("Badge", rect(40, 40, 72, 40), image("accent", radius="small", raycastTarget=False),
+                                 children=[label("Label", stretch(), literal="Ad", **AD_BADGE)]),
+                              ui("Art", rect(0, 110, 220, 220, anchor=(0.5, 0), pivot=(0.5, 0)),
+                                 image("panelRaised", radius="pill", raycastTarget=False),
+                                 children=[ui("Icon", rect(0, 0, 150, 150, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                                              icon("directions_bus", "accent"))]),
+                              label("Title", rect(0, 356, -80, 90, anchor=(0, 0), anchor_max=(1, 0),
+                                                  pivot=(0.5, 0)),
+                                    literal="", size="heading", font="bold", align="center", shrinkToFit=True),
+                              label("Line", rect(0, 450, -80, 60, anchor=(0, 0), anchor_max=(1, 0),
+                                                 pivot=(0.5, 0)),
+                                    literal="", size="body", color="textMuted", align="center", shrinkToFit=True),
+                              label("Cta", rect(0, -40, 360, 56, anchor=(0.5, 1), pivot=(0.5, 1)),
+                                    key="ui.adPlayNow", size="button", font="bold", color="accent", align="center",
+                                    shrinkToFit=True),
+                              # Escape and the pad's east button meet one of these two, never what lies
+                              # under the ad: the pill while it counts (a click does nothing), then the
+                              # close button.
+                              ui("CountdownBtn", rect(-32, 32, 88, 88, anchor=(1, 0), pivot=(1, 0)),
+                                 image("panelRaised", radius="pill", outlineColor="line", outlineWidth=3),
+                                 c("Button", back=True, navigation=False, interactable=True),
+                                 children=[label("Seconds", stretch(), literal="5", size="button", font="bold",
+                                                 color="textMuted", align="center")]),
+                              round_btn("CloseBtn", rect(-32, 32, 88, 88, anchor=(1, 0), pivot=(1, 0)), "close",
+                                        back=True, navigation=False),
+                          ]),
+                   ]),
+               ])
+
+# The cross-promotion popup: the app's icon and name, its download button, and a countdown in the
+# corner that becomes the close button.
+AP = "UI/AppAdsPopup/Panel"
+app_ads_popup = ui("AppAdsPopup", stretch(),
+                   c("CanvasGroup", modal=True),
+                   c("AppAdsPopup", _showOnStart=False, _closeBtn=AP + "/CloseBtn", _timeText=AP + "/Time",
+                     _appIcon=AP + "/IconFrame/Icon", _appNameText=AP + "/Name", _downloadBtn=AP + "/DownloadBtn"),
+                   children=[
+                       ui("Scrim", stretch(), image("scrim", raycastTarget=True)),
+                       popup_panel(760, 640, [
+                           ui("Badge", rect(36, 36, 72, 40), image("accent", radius="small", raycastTarget=False),
+                              children=[label("Label", stretch(), literal="Ad", size="caption", font="bold",
+                                              color="onAccent", align="center", shrinkToFit=True)]),
+                           label("Heading", rect(0, 40, 440, 40, anchor=(0.5, 0), pivot=(0.5, 0)),
+                                 key="ui.moreGames", size="caption", font="semibold", color="textMuted",
+                                 align="center", shrinkToFit=True),
+                           ui("IconFrame", rect(0, 104, 240, 240, anchor=(0.5, 0), pivot=(0.5, 0)),
+                              image("panelRaised", radius="card", raycastTarget=False),
+                              children=[ui("Icon", rect(0, 0, 208, 208, anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+                                           image([1, 1, 1, 1], radius="card", raycastTarget=False))]),
+                           label("Name", rect(0, 366, 680, 70, anchor=(0.5, 0), pivot=(0.5, 0)), literal="",
+                                 size="heading", font="bold", align="center", shrinkToFit=True),
+                           text_btn("DownloadBtn", rect(0, -40, 420, 110, anchor=(0.5, 1), pivot=(0.5, 1)),
+                                    "ui.download", True, firstSelected=True),
+                           label("Time", rect(-32, 32, 88, 88, anchor=(1, 0), pivot=(1, 0)), literal="",
+                                 size="button", font="bold", color="textMuted", align="center"),
+                           round_btn("CloseBtn", rect(-32, 32, 88, 88, anchor=(1, 0), pivot=(1, 0)), "close",
+                                     back=True, navigation=False),
+                       ]),
+                   ])
+
 root = {
     "name": "UI",
     "components": [
@@ -678,11 +786,11 @@ root = {
         c("UIManager", _context="UI"),
         c("UIContext", _loadingScreen=L, _overlay="UI/Overlay",
           _main={"MainMenu": M, "PreparationScreen": P, "AchievementsScreen": A},
-          _popups={"QuitPopup": Q, "SettingsPopup": S}),
+          _popups={"QuitPopup": Q, "SettingsPopup": S, "AppAdsPopup": "UI/AppAdsPopup"}),
         c("BusPreviewPainter"),
     ],
     "children": [main_menu, preparation, achievements_screen, overlay, settings_popup, quit_popup, loading,
-                 internet_popup, achievement_toast],
+                 internet_popup, app_ads_popup, achievement_toast, house_ads],
 }
 
 with open(STARTUP) as f:

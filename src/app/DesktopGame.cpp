@@ -419,6 +419,7 @@ DesktopGame::DesktopGame(const Options& options, const Engine::InputScript& scri
     }
     Engine::World& world = p.Session->World();
     p.Host = std::make_unique<ScriptHost>(world, p.Session->Input(), p.Session->Prefs());
+    p.Host->SetAds(&p.Session->Ads());
     p.Player = std::make_unique<Engine::ScriptPlayer>(p.Script, *p.Host);
     if (p.Opts.Autopilot) {
         p.Pilot = std::make_unique<Autopilot::Driver>(world, p.Session->Input());

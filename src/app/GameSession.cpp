@@ -9,6 +9,7 @@
 #include "core/IntVariable.hpp"
 #include "core/ServiceInitializer.hpp"
 #include "core/VariableInstallId.hpp"
+#include "platform/adsdk/AdSdk.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/assets/AssetError.hpp"
@@ -26,6 +27,7 @@
 #include "platform/input/InputState.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
+#include "platform/render/AddressablePictures.hpp"
 #include "platform/ui/UiSystem.hpp"
 #include "platform/ui/UiTheme.hpp"
 #include "progress/BusData.hpp"
@@ -124,6 +126,12 @@ bool MakeDataDir(const std::filesystem::path& dir) {
 }
 
 int BeginRun(const Options& options, Engine::InputScript& script) {
+    try {
+        Engine::AdSdkBehaviour::CheckEnvironment();
+    } catch (const Engine::AdSdkUsageError& e) {
+        std::cerr << "busbay: " << e.what() << "\n";
+        return EXIT_BAD_USAGE;
+    }
     if (options.Script) {
         try {
             script = Engine::InputScript::Load(*options.Script);
@@ -180,6 +188,10 @@ struct GameSession::Parts {
     std::unique_ptr<Engine::PhysicsWorld> Physics;
     std::unique_ptr<Engine::UiSystem> Ui;
     Engine::InputState InputNow;
+    /// Before the services: the ad units they make hold on to it until they are gone.
+    std::unique_ptr<Engine::AdSdk> Ads;
+    /// Pictures loaded on demand (the app icons of the cross-promotion popup).
+    std::unique_ptr<Engine::AddressablePictures> Pictures;
     Engine::DiContainer Services;
     LevelWatch Watch;
     std::optional<LevelChoice> Choice;
@@ -227,6 +239,12 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
     world.AddFrameHook(Engine::FramePhase::Input, [&p] { p.InputNow.BeginFrame(); });
     world.AddFrameHook(Engine::FramePhase::AfterUpdate, [&p] { p.Services.Tick(); });
 
+    // The ad SDK of the run, before the services that use it.
+    p.Ads = std::make_unique<Engine::AdSdk>(world, Engine::AdSdkBehaviour::Load(p.AssetStore));
+    p.Services.BindInstance(*p.Ads);
+    p.Pictures = std::make_unique<Engine::AddressablePictures>(
+        std::vector<std::filesystem::path>{options.Assets, DefaultGeneratedDir()});
+    p.Services.BindInstance(*p.Pictures);
     p.AssetStore.Get<Installers::InstallerList>("installers/Installers").InstallAll(p.AssetStore, p.Services);
     p.Services.Start();
 }
@@ -321,6 +339,9 @@ RunSummary GameSession::Summary() const {
     }
     summary.Popups = p.Ui->VisiblePopups();
     summary.Paused = Core::GameManager::IsPaused();
+    summary.AdBanner = p.Ads->IsBannerVisible();
+    summary.AdInterstitialVisible = p.Ads->IsInterstitialVisible();
+    summary.AdsShown = p.Ads->ShownCount();
     Data::LevelData* level = Core::GameManager::SelectedLevel();
     if (level && summary.Scene >= 2) {
         using Variables::VariableInstallId;
@@ -351,6 +372,9 @@ Engine::AssetDatabase& GameSession::Assets() {
 }
 Engine::DiContainer& GameSession::Container() {
     return _parts->Services;
+}
+Engine::AdSdk& GameSession::Ads() {
+    return *_parts->Ads;
 }
 Engine::UiSystem& GameSession::Ui() {
     return *_parts->Ui;

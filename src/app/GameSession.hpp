@@ -13,6 +13,7 @@ class BusData;
 class LevelData;
 } // namespace Data
 namespace Engine {
+class AdSdk;
 class AssetDatabase;
 class DiContainer;
 class IClock;
@@ -88,6 +89,8 @@ public:
     Engine::PreferenceStore& Prefs();
     Engine::AssetDatabase& Assets();
     Engine::DiContainer& Container();
+    /// The run's ad SDK.
+    Engine::AdSdk& Ads();
     /// The interface of the world (canvases, events, drawing), with the theme of
     /// `assets/ui/theme.json` when there is one.
     Engine::UiSystem& Ui();

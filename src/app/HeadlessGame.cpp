@@ -45,6 +45,7 @@ nlohmann::ordered_json RunSummary::ToJson() const {
     j["screen"] = Screen ? nlohmann::ordered_json(*Screen) : nlohmann::ordered_json(nullptr);
     j["popups"] = Popups;
     j["paused"] = Paused;
+    j["ads"] = {{"banner", AdBanner}, {"interstitialVisible", AdInterstitialVisible}, {"shown", AdsShown}};
     if (Level) {
         j["level"] = *Level;
         j["result"] = Result ? nlohmann::ordered_json(*Result) : nlohmann::ordered_json(nullptr);
@@ -126,6 +127,7 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
 
         Engine::World& world = session.World();
         ScriptHost host(world, session.Input(), session.Prefs());
+        host.SetAds(&session.Ads());
         Engine::ScriptPlayer player(script, host);
         std::optional<Autopilot::Driver> driver;
         if (options.Autopilot) {

@@ -23,6 +23,10 @@ struct RunSummary {
     std::vector<std::string> Popups;
     /// The game manager's pause (`IsPaused`).
     bool Paused = false;
+    /// The ads: a banner on screen, an interstitial on screen, interstitials shown in the run.
+    bool AdBanner = false;
+    bool AdInterstitialVisible = false;
+    int AdsShown = 0;
     /// For a level run: the level's id, "won" / "lost" once it ended, the stars left and the
     /// seconds played.
     std::optional<std::string> Level;

@@ -1,4 +1,5 @@
 #include "app/ScriptHost.hpp"
+#include "platform/adsdk/AdSdk.hpp"
 
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/GameObject.hpp"
@@ -13,6 +14,7 @@
 #include "platform/ui/UiSystem.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace App {
 
@@ -55,6 +57,19 @@ void ScriptHost::Quit() {
 
 void ScriptHost::Network(bool reachable) {
     Engine::EngineContext::Current().SetNetworkOverride(reachable);
+}
+
+void ScriptHost::CloseAd() {
+    if (!_ads || !_ads->IsInterstitialVisible()) {
+        Engine::Log::Info("ad close: no interstitial is on screen");
+        return;
+    }
+    if (!_ads->CloseInterstitial()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "ad close: the interstitial's close button shows in %.1f s",
+                      _ads->SecondsUntilClose());
+        Engine::Log::Info(text);
+    }
 }
 
 bool ScriptHost::HasSceneLoaded(int buildIndex) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace Engine {
+class AdSdk;
 class InputState;
 class PreferenceStore;
 class World;
@@ -44,6 +45,11 @@ public:
     void Quit() override;
     /// Overrides the platform's network probe for the rest of the run.
     void Network(bool reachable) override;
+    /// Closes the interstitial on screen as its close button would; with none, or before its
+    /// close button is there, an info line says so and nothing happens.
+    void CloseAd() override;
+    /// The run's ad SDK, for `ad close`; not owned.
+    void SetAds(Engine::AdSdk* ads) { _ads = ads; }
     bool HasSceneLoaded(int buildIndex) const override;
     bool HasLogged(std::string_view text) const override;
 
@@ -63,6 +69,7 @@ private:
     std::vector<std::string> _log;
     std::vector<Finger> _fingers;
     int _logSink;
+    Engine::AdSdk* _ads = nullptr;
 };
 
 } // namespace App

@@ -7,6 +7,7 @@
 #include "ui/menu/AchievementsScreen.hpp"
 #include "ui/menu/MainMenu.hpp"
 #include "ui/menu/PreparationScreen.hpp"
+#include "ui/popups/AppAdsPopup.hpp"
 #include "ui/popups/LoadingScreen.hpp"
 #include "ui/popups/QuitPopup.hpp"
 #include "ui/popups/SettingsPopup.hpp"
@@ -38,6 +39,7 @@ void UIContext::LoadFields(const Engine::JsonFields& fields) {
         popups.ExpectObject();
         popups.Read("QuitPopup", _popups.QuitPopup);
         popups.Read("SettingsPopup", _popups.SettingsPopup);
+        popups.Read("AppAdsPopup", _popups.AppAdsPopup);
     }
 }
 
@@ -52,6 +54,7 @@ void UIContext::InstallBindings(Engine::DiContainer& container) {
     BindIfSet(container, _main.AchievementsScreen);
     BindIfSet(container, _popups.QuitPopup);
     BindIfSet(container, _popups.SettingsPopup);
+    BindIfSet(container, _popups.AppAdsPopup);
 }
 
 REGISTER_COMPONENT(UIContext)

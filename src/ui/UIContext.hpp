@@ -5,6 +5,7 @@
 #include "platform/engine/Object.hpp"
 
 namespace UI::Popups {
+class AppAdsPopup;
 class LoadingScreen;
 class QuitPopup;
 class SettingsPopup;
@@ -23,12 +24,12 @@ namespace UI {
 /// The screens of the persistent interface root, and their bindings: each screen that is set
 /// is bound as its own class (no identifier) when the start-up scene is built, before any
 /// component is injected, in the order loading screen, HUD, main menu, preparation screen,
-/// achievements screen, quit popup, settings popup (the cross-promotion popup joins these when
-/// it exists). A screen left unset is not bound: whoever asks for it gets none.
+/// achievements screen, quit popup, settings popup, cross-promotion popup. A screen left unset is not bound:
+/// whoever asks for it gets none.
 ///
 /// Authored fields (paths of the screens' objects in the scene): "_loadingScreen", "_overlay",
 /// "_main": {"MainMenu", "PreparationScreen", "AchievementsScreen"},
-/// "_popups": {"QuitPopup", "SettingsPopup"}.
+/// "_popups": {"QuitPopup", "SettingsPopup", "AppAdsPopup"}.
 class UIContext final : public Engine::Behaviour, public Engine::IInstaller {
     BUSBAY_COMPONENT(UIContext)
 public:
@@ -42,7 +43,7 @@ public:
     struct PopupsLinks {
         Engine::Ref<UI::Popups::QuitPopup> QuitPopup;
         Engine::Ref<UI::Popups::SettingsPopup> SettingsPopup;
-        // AppAds joins here with the cross-promotion popup.
+        Engine::Ref<UI::Popups::AppAdsPopup> AppAdsPopup;
     };
 
     void LoadFields(const Engine::JsonFields& fields) override;

@@ -7,6 +7,7 @@
 #include "platform/assets/LoadContext.hpp"
 #include "platform/engine/Log.hpp"
 #include "ui/UIContext.hpp"
+#include "ui/popups/AppAdsPopup.hpp"
 #include "ui/popups/LoadingScreen.hpp"
 
 namespace UI {
@@ -158,8 +159,12 @@ Engine::Task<> UIManager::WaitUntilFree(Engine::Ref<UIManager> manager) {
 }
 
 void UIManager::ShowAdsPopup() {
-    // The cross-promotion popup is bound through the context once it exists; until then there
-    // is nothing to show.
+    UIContext* context = _context.Get();
+    Popups::AppAdsPopup* popup = context ? context->Popups().AppAdsPopup.Get() : nullptr;
+    if (!popup || !_activeScreen || popup->IsVisible()) {
+        return;
+    }
+    popup->Show();
 }
 
 void UIManager::ScreenVisibilityChanged(Base::UIScreen& screen, bool visible) {

@@ -40,7 +40,8 @@ public:
     void ShowScreenInstant(Base::UIScreen& screen);
     /// Completes once no switch is under way, testing every 100 ms of real time.
     Engine::Task<> WaitUntilCanBeShown();
-    /// Shows the cross-promotion popup over the active screen; nothing while there is none.
+    /// Shows the cross-promotion popup over the active screen; nothing while there is no active
+    /// screen, no popup, or it is already up.
     void ShowAdsPopup();
 
     /// False while a switch is under way.

@@ -35,8 +35,9 @@ TEST(DesktopTouchTest, WithTouchTheThumbsButtonsShowAndAHeldOneIsRingedInTheAcce
     ASSERT_TRUE(Engine::Sfml::LoadImage(shot, image)) << "no PNG at " << shot;
     ASSERT_EQ(image.Width, 1280);
     // The layout's 1920 x 1080 reference times 2/3: the left button is a circle of 168 reference
-    // pixels 40 from the left and the bottom, the right one 28 further on.
-    constexpr int LEFT_TOP_X = 83, TOP_Y = 583, RIGHT_TOP_X = 214;
+    // pixels 40 from the left and 154 from the bottom (above the ad banner's strip), the right
+    // one 28 further on.
+    constexpr int LEFT_TOP_X = 83, TOP_Y = 507, RIGHT_TOP_X = 214;
     Engine::Pixel ring = image.At(LEFT_TOP_X, TOP_Y);
     EXPECT_LE(Distance(ring, 0xff, 0xc9, 0x33), 12)
         << "the held button's ring, #ffc933; got " << int(ring.r) << "," << int(ring.g) << "," << int(ring.b);

@@ -234,6 +234,40 @@ TEST_P(ScreensAtWindowSize, EveryScreenFitsWithoutOverlap) {
     Steps(1);
 }
 
+// The ad banner's strip at the bottom centre never lies over one of the HUD's buttons, the touch
+// controls included, whatever the window's shape.
+TEST_P(ScreensAtWindowSize, TheHudsButtonsKeepClearOfTheAdBanner) {
+    const WindowCase& c = GetParam();
+    Engine::Screen::SetSize(c.Width, c.Height);
+    UI::UIManager* manager = UI::UIManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    manager->ShowScreenInstant(*Object("Overlay").GetComponent<UI::Base::UIScreen>());
+    Engine::GameObject& banner = Object("HouseAds/Banner");
+    Engine::GameObject& controls = Object("Overlay/MobileUI");
+    for (Engine::GameObject* o : {&banner, &controls}) {
+        o->SetActive(true);
+    }
+    for (const char* name :
+         {"LeftBtn", "RightBtn", "BrakeBtn", "ThrottleBtn", "CameraSwitchBtn", "PauseBtn"}) {
+        Engine::GameObject& button = Object(std::string("Overlay/MobileUI/") + name);
+        button.SetActive(true);
+    }
+    // Laid out as they are now: a frame would let the ad view and the touch controls hide what
+    // the SDK and the input do not show.
+    std::vector<Box> strip = Boxes(banner);
+    ASSERT_FALSE(strip.empty());
+    const DrawRect bannerRect = strip.front().Rect;
+    std::vector<Box> buttons = Boxes(controls);
+    EXPECT_GE(buttons.size(), 6u);
+    for (const Box& b : buttons) {
+        EXPECT_FALSE(Overlap(b.Rect, bannerRect)) << b.Node->Object->Path() << " " << Describe(b.Rect)
+                                                  << " is under the banner " << Describe(bannerRect);
+    }
+    banner.SetActive(false);
+    manager->ShowScreenInstant(*Object("MainMenu").GetComponent<UI::Base::UIScreen>());
+    Steps(1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Windows, ScreensAtWindowSize,
     ::testing::Values(WindowCase{"Hd720", 1280, 720}, WindowCase{"Hd1080", 1920, 1080},

@@ -1,6 +1,7 @@
 #include "app/installers/CoreInstaller.hpp"
 
 #include "achievements/core/AchievementManager.hpp"
+#include "ads/AdService.hpp"
 #include "audio/MusicManager.hpp"
 #include "audio/UserSettingsManager.hpp"
 #include "platform/assets/InstantiateTemplate.hpp"
@@ -26,12 +27,13 @@ void CoreInstaller::InstallBindings(Engine::DiContainer& container) {
     }
     Engine::InstantiateTemplate(container, *servicePrefab);
     // The plain services, created and started by the container in this order: music, user
-    // settings, achievements (the ads come after them). Bound under their classes alone: the
+    // settings, achievements, ads. Bound under their classes alone: the
     // container drives start-up, per-frame and disposal through whichever of those interfaces a
     // class implements, and nothing asks for the interfaces themselves.
     container.BindService<Services::MusicManager>();
     container.BindService<Services::UserSettingsManager>();
     container.BindService<Achievements::Core::AchievementManager>();
+    container.BindService<Services::AdService>();
 }
 
 REGISTER_ASSET(CoreInstaller)

@@ -1,5 +1,6 @@
 #include "app/installers/SettingsInstaller.hpp"
 
+#include "ads/AdsSettings.hpp"
 #include "core/GameSettings.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/di/DiContainer.hpp"
@@ -8,10 +9,12 @@ namespace Installers {
 
 void SettingsInstaller::LoadFields(const Engine::JsonFields& fields) {
     fields.Require("_gameSettings", _gameSettings);
+    fields.Require("_adsSettings", _adsSettings);
 }
 
 void SettingsInstaller::InstallBindings(Engine::DiContainer& container) {
     container.BindInstance(*_gameSettings);
+    container.BindInstance(*_adsSettings);
 }
 
 REGISTER_ASSET(SettingsInstaller)

@@ -4,8 +4,9 @@
 #include "platform/di/IInstaller.hpp"
 
 namespace Settings {
+class AdsSettings;
 class GameSettings;
-}
+} // namespace Settings
 
 namespace Installers {
 
@@ -18,6 +19,7 @@ public:
 
 private:
     Settings::GameSettings* _gameSettings = nullptr;
+    Settings::AdsSettings* _adsSettings = nullptr;
 };
 
 } // namespace Installers

@@ -308,6 +308,17 @@ bool ParseLine(std::string_view raw, int lineNumber, ScriptAction& out) {
         if (extra) {
             Fail(lineNumber, name + " takes one argument");
         }
+    } else if (action == "ad") {
+        if (argument == "close") {
+            out.Kind = ScriptActionKind::AdClose;
+        } else if (argument.empty()) {
+            Fail(lineNumber, name + " needs 'close'");
+        } else {
+            Fail(lineNumber, name + " takes 'close', not " + Quoted(argument));
+        }
+        if (extra) {
+            Fail(lineNumber, name + " takes one argument");
+        }
     } else if (action == "quit") {
         out.Kind = ScriptActionKind::Quit;
         if (!argument.empty()) {

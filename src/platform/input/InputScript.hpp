@@ -39,6 +39,7 @@ enum class ScriptActionKind {
     Quit,        ///< `quit`
     NetworkOn,   ///< `network on`: the internet counts as reachable
     NetworkOff,  ///< `network off`: the internet counts as unreachable
+    AdClose,     ///< `ad close`: the player closes the interstitial on screen
 };
 
 /// One line of a script.

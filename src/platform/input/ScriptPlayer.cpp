@@ -119,6 +119,9 @@ void ScriptPlayer::Perform(const ScriptAction& action) {
     case ScriptActionKind::NetworkOff:
         _host.Network(false);
         break;
+    case ScriptActionKind::AdClose:
+        _host.CloseAd();
+        break;
     case ScriptActionKind::WaitScene:
     case ScriptActionKind::WaitLog:
         // Waits are played by Step, which must see whether they hold.

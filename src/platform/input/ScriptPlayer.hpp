@@ -38,6 +38,8 @@ public:
     virtual void Quit() = 0;
     /// `network on|off`: whether the internet counts as reachable from now on.
     virtual void Network(bool reachable) { (void)reachable; }
+    /// `ad close`: the player closes the interstitial on screen.
+    virtual void CloseAd() {}
     /// The scene with this build index is active and done loading.
     virtual bool HasSceneLoaded(int buildIndex) const = 0;
     /// Some log line written so far contains `text`.

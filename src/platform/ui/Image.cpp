@@ -81,6 +81,12 @@ void Image::SetPicture(std::string picture) {
     _pictureTexture = nullptr;
 }
 
+void Image::SetPictureTexture(const RenderTexture* texture) {
+    _picture = texture ? "(loaded picture)" : "";
+    _pictureLooked = true;
+    _pictureTexture = texture;
+}
+
 void Image::SetOutline(ThemeColor color, float width) {
     _outlineColor = std::move(color);
     _outlineWidth = width;

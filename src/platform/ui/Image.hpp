@@ -12,6 +12,8 @@
 
 namespace Engine {
 
+class RenderTexture;
+
 /// A coloured shape, picture or icon of the interface: a rectangle (corners rounded by
 /// "radius", with an optional outline and soft shadow), a picture (a region of a render texture
 /// asset), or an icon glyph centred in its rectangle. A fill amount below 1 draws part of it,
@@ -45,6 +47,9 @@ public:
     /// The id of the picture shown, or empty for a plain shape.
     const std::string& Picture() const { return _picture; }
     void SetPicture(std::string picture);
+    /// Shows a picture loaded by other means (an addressable picture) instead of an asset's;
+    /// null shows none. Not owned: it must outlive its use here.
+    void SetPictureTexture(const RenderTexture* texture);
 
     /// The icon glyph shown (0 for none).
     char32_t Icon() const { return _icon; }
