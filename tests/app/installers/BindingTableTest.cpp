@@ -1,5 +1,7 @@
 #include "achievements/core/AchievementBase.hpp"
 #include "achievements/core/AchievementManager.hpp"
+#include "ads/AdService.hpp"
+#include "ads/AdsSettings.hpp"
 #include "app/GameSession.hpp"
 #include "app/installers/CollectionInstaller.hpp"
 #include "audio/MusicManager.hpp"
@@ -12,6 +14,7 @@
 #include "core/LinkId.hpp"
 #include "core/VariableInstallId.hpp"
 #include "harness/TempDir.hpp"
+#include "platform/adsdk/AdSdk.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/audio/AudioMixer.hpp"
 #include "platform/di/DiContainer.hpp"
@@ -22,6 +25,7 @@
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/TypeName.hpp"
 #include "platform/engine/World.hpp"
+#include "platform/render/AddressablePictures.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiSystem.hpp"
 #include "progress/BusData.hpp"
@@ -76,12 +80,16 @@ TEST_F(BindingTableTest, TheRunsContainerHoldsEveryBindingOfTheGameInOrder) {
     auto asset = [&assets](const char* id) -> const void* { return &assets.Get(id); };
     auto variable = [&assets]<class T>(const char* id) -> const void* { return &assets.Get<T>(id); };
 
-    // CoreInstaller first makes the services object (not a binding); its services follow.
+    // What the machine lends the game comes first, bound by the session before any installer:
+    // the ad SDK and the pictures loaded by reference. CoreInstaller then makes the services
+    // object (not a binding); its services follow.
     const std::vector<Row> table = {
+        {typeid(Engine::AdSdk), std::nullopt, &session.Ads(), Kind::Instance},
+        {typeid(Engine::AddressablePictures), std::nullopt, nullptr, Kind::Instance},
         {typeid(Services::MusicManager), std::nullopt, nullptr, Kind::Service},
         {typeid(Services::UserSettingsManager), std::nullopt, nullptr, Kind::Service},
         {typeid(Achievements::Core::AchievementManager), std::nullopt, nullptr, Kind::Service},
-        // The ad service joins here.
+        {typeid(Services::AdService), std::nullopt, nullptr, Kind::Service},
         {typeid(std::vector<Data::BusData*>), std::nullopt, &collection.Buses(), Kind::Instance},
         {typeid(std::vector<Data::LevelsSeasonData*>), std::nullopt, &collection.LevelSeasons(),
          Kind::Instance},
@@ -90,7 +98,7 @@ TEST_F(BindingTableTest, TheRunsContainerHoldsEveryBindingOfTheGameInOrder) {
         {typeid(std::string), Core::LinkId::TermsOfUse, nullptr, Kind::Instance},
         {typeid(std::string), Core::LinkId::PrivacyPolicy, nullptr, Kind::Instance},
         {typeid(Settings::GameSettings), std::nullopt, asset("settings/GameSettings"), Kind::Instance},
-        // The ads settings join here.
+        {typeid(Settings::AdsSettings), std::nullopt, asset("settings/ads"), Kind::Instance},
         {typeid(Variables::FloatVariable), VariableInstallId::SoundsVolume,
          variable.operator()<Variables::FloatVariable>("variables/SoundsVolume"), Kind::Instance},
         {typeid(Variables::FloatVariable), VariableInstallId::MusicVolume,
@@ -138,9 +146,11 @@ TEST_F(BindingTableTest, TheServicesObjectStartsBeforeTheServicesWhichStartInThe
     const auto music = at("Music manager initialized");
     const auto settings = at("User settings manager initialized");
     const auto achievements = at("Achievements initialized");
+    const auto ads = at("Ads service initialized");
     EXPECT_LT(saveStore, music);
     EXPECT_LT(music, settings);
     EXPECT_LT(settings, achievements);
+    EXPECT_LT(achievements, ads);
 }
 
 TEST_F(BindingTableTest, EveryLevelIsReachedThroughTheMenuWithEveryInjectionResolved) {
