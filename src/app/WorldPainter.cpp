@@ -422,17 +422,6 @@ void PaintLight(Canvas& canvas, const Engine::Light& light) {
     canvas.Ellipse({p.x, p.z}, {0.2f, 0.0f}, {0.0f, 0.2f}, Mix(c, Color::White(), 0.5f), 12);
 }
 
-template <class F>
-void ForEachActive(const Engine::GameObject& object, F&& visit) {
-    if (!object.ActiveSelf()) {
-        return;
-    }
-    visit(object);
-    for (const auto& child : object.Children()) {
-        ForEachActive(*child, visit);
-    }
-}
-
 } // namespace
 
 Engine::Sfml::ViewPose WorldPainter::PoseOf(const Engine::Camera& camera) {
@@ -492,27 +481,16 @@ void WorldPainter::Paint(Engine::World& world, const Engine::Sfml::ViewPose& pos
 
     _items.clear();
     _lights.clear();
-    auto collect = [this](const Engine::GameObject& object) {
-        for (const auto& component : object.Components()) {
-            if (auto* shape = dynamic_cast<const Engine::ShapeRenderer*>(component.get())) {
-                if (shape->IsActiveAndEnabled()) {
-                    _items.push_back({shape, nullptr, shape->Layer(), shape->Order()});
-                }
-            } else if (auto* painter = dynamic_cast<const Engine::CanvasRenderer*>(component.get())) {
-                if (painter->IsActiveAndEnabled()) {
-                    _items.push_back({nullptr, painter, painter->Layer(), painter->Order()});
-                }
-            } else if (auto* light = dynamic_cast<const Engine::Light*>(component.get())) {
-                if (light->IsActiveAndEnabled()) {
-                    _lights.push_back(light);
-                }
-            }
+    // The world keeps its enabled renderers and lights in hierarchy order.
+    for (Engine::Component* component : world.Enabled(Engine::Renderer::Kind())) {
+        if (auto* shape = Engine::GameObject::As<Engine::ShapeRenderer>(*component)) {
+            _items.push_back({shape, nullptr, shape->Layer(), shape->Order()});
+        } else if (auto* painter = dynamic_cast<const Engine::CanvasRenderer*>(component)) {
+            _items.push_back({nullptr, painter, painter->Layer(), painter->Order()});
         }
-    };
-    for (Engine::Scene* scene : {&world.PersistentScene(), &world.ActiveScene()}) {
-        for (const auto& root : scene->Roots()) {
-            ForEachActive(*root, collect);
-        }
+    }
+    for (Engine::Component* component : world.Enabled(Engine::Light::StaticTypeId())) {
+        _lights.push_back(static_cast<const Engine::Light*>(component));
     }
     std::stable_sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {
         return a.Layer != b.Layer ? a.Layer < b.Layer : a.Order < b.Order;

@@ -39,6 +39,10 @@ public:
     virtual void OnApplicationFocus(bool focused) { (void)focused; }
     virtual void OnApplicationQuit() {}
 
+protected:
+    Behaviour()
+        : Component(true) {}
+
 private:
     friend class World;
 

@@ -181,7 +181,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 position = Position();
     glm::quat rotation = Rotation();
     glm::vec3 scale = LossyScale();
-    World& world = World::Current();
+    World& world = self.GetWorld();
     auto owned = world.Detach(self);
     // Taken off its parent, an object stays in the scene it was in.
     Scene& scene = parent ? *parent->GetGameObject().GetScene() : *self.GetScene();
@@ -229,6 +229,7 @@ void Transform::SetSiblingIndex(int index) {
     auto owned = std::move(list[static_cast<size_t>(current)]);
     list.erase(list.begin() + current);
     list.insert(list.begin() + index, std::move(owned));
+    self.GetWorld().HierarchyChanged();
 }
 
 void Transform::SetAsLastSibling() {
