@@ -42,6 +42,7 @@ void GameObject::SetActive(bool active) {
 Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
     component->_gameObject = this;
     component->_typeId = component->TypeId();
+    ++_componentsVersion;
     Component& ref = *component;
     _components.push_back(std::move(component));
     _world->Refresh(ref);

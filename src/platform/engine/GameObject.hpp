@@ -109,6 +109,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    /// Changes each time a component is added to the object or removed from it, so a cache of
+    /// what the object holds can tell it is out of date.
+    uint32_t ComponentsVersion() const { return _componentsVersion; }
 
     /// The '/'-separated names from the scene root down to this object.
     std::string Path() const;
@@ -147,6 +150,7 @@ private:
     bool _destroyRequested = false;
     /// Set while the object is being built from a description: no lifecycle calls yet.
     bool _constructing = false;
+    uint32_t _componentsVersion = 0;
     World* _world;
     Scene* _scene = nullptr;
     GameObject* _parent = nullptr;

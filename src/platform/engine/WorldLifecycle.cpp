@@ -212,6 +212,7 @@ void World::FlushDestroys() {
                 if (it != list.end()) {
                     freedComponents.push_back(std::move(*it));
                     list.erase(it);
+                    ++c->_gameObject->_componentsVersion;
                 }
             }
         }
