@@ -12,6 +12,14 @@ void Behaviour::SetEnabled(bool enabled) {
     GetGameObject().GetWorld().Refresh(*this);
 }
 
+void Behaviour::Update() {
+    _callsUpdate = false;
+}
+
+void Behaviour::LateUpdate() {
+    _callsLateUpdate = false;
+}
+
 CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) {
     return GetGameObject().GetWorld().StartCoroutine(*this, std::move(routine));
 }

@@ -155,6 +155,8 @@ private:
     void MergeUpdateList();
     void RunUpdates();
     void RunLateUpdates();
+    /// Whether `b` belongs in the update list: enabled, and its type does something each frame.
+    static bool Updates(const Behaviour& b);
     void FlushDestroys();
     /// Drops the destroyed from the start queue and the update lists, and their coroutines.
     void PurgeDestroyed();

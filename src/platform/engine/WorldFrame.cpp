@@ -131,7 +131,7 @@ void World::RunStarts() {
         }
         b->_started = true;
         CallGuarded(*b, "Start", [b] { b->Start(); });
-        if (!b->_destroyed && b->_enableCalled && !b->_inUpdateList) {
+        if (!b->_destroyed && b->_enableCalled && !b->_inUpdateList && Updates(*b)) {
             b->_inUpdateList = true;
             b->_updateSequence = _nextUpdateSequence++;
             _updateAdds.push_back(b);
@@ -140,12 +140,17 @@ void World::RunStarts() {
     _startWork.clear();
 }
 
+bool World::Updates(const Behaviour& b) {
+    return b._enableCalled && (b._callsUpdate || b._callsLateUpdate);
+}
+
 // The update list is in execution order, then in the order the behaviours first joined it (the
-// order their Start ran); a behaviour disabled and enabled again keeps its place.
+// order their Start ran); a behaviour disabled and enabled again keeps its place. A behaviour
+// whose type overrides neither Update nor LateUpdate leaves it after its first frame.
 void World::MergeUpdateList() {
     if (_updateListDirty) {
         std::erase_if(_updateList, [](Behaviour* b) {
-            if (!b->_enableCalled) {
+            if (!Updates(*b)) {
                 b->_inUpdateList = false;
                 return true;
             }
@@ -174,7 +179,7 @@ void World::MergeUpdateList() {
 void World::RunUpdates() {
     for (size_t i = 0; i < _updateList.size(); ++i) {
         Behaviour* b = _updateList[i];
-        if (b->_enableCalled && !b->_destroyed) {
+        if (b->_enableCalled && !b->_destroyed && b->_callsUpdate) {
             CallGuarded(*b, "Update", [b] { b->Update(); });
         }
     }
@@ -183,8 +188,11 @@ void World::RunUpdates() {
 void World::RunLateUpdates() {
     for (size_t i = 0; i < _updateList.size(); ++i) {
         Behaviour* b = _updateList[i];
-        if (b->_enableCalled && !b->_destroyed) {
+        if (b->_enableCalled && !b->_destroyed && b->_callsLateUpdate) {
             CallGuarded(*b, "LateUpdate", [b] { b->LateUpdate(); });
+            if (!b->_callsUpdate && !b->_callsLateUpdate) {
+                _updateListDirty = true;
+            }
         }
     }
 }

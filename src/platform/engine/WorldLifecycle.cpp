@@ -90,7 +90,7 @@ void World::Refresh(Component& c) {
                     b->_startQueued = true;
                     _startQueue.push_back(b);
                 }
-            } else if (!b->_inUpdateList) {
+            } else if (!b->_inUpdateList && Updates(*b)) {
                 b->_inUpdateList = true;
                 _updateAdds.push_back(b);
             }

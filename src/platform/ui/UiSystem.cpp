@@ -323,6 +323,11 @@ void UiSystem::Paint() {
 }
 
 void UiSystem::Render(RenderTexture& target) {
+    if (!_painted) {
+        // Nothing shows it: the layout of the frame's input step stands (whatever reads the
+        // layout later, a script's click, lays it out again first).
+        return;
+    }
     if (_builtFrame != _world.GetTime().FrameCount) {
         BuildDrawList();
     }

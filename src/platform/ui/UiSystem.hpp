@@ -56,7 +56,8 @@ public:
     void Refresh();
     /// Whether anything shows or reads the interface's picture (default true). A run that
     /// shows nothing (the headless game) turns it off: each frame still lays the interface out
-    /// and delivers its events, but builds no draw list (it stays empty) and shapes no text.
+    /// and delivers its events (`ProcessInput`), but the render step neither lays it out again
+    /// nor builds a draw list (it stays empty) nor shapes text.
     void SetPainted(bool painted) { _painted = painted; }
     bool IsPainted() const { return _painted; }
     /// Lays out and builds the draw list, without drawing it.

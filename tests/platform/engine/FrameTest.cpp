@@ -146,6 +146,38 @@ TEST_F(FrameTest, BrokenDataInACoroutineEndsTheFrame) {
     EXPECT_EQ(world.RunningCoroutineCount(), 0u) << "the routine is over";
 }
 
+// Behaviours that override one of the two frame calls; the engine stops calling the other.
+class OnlyUpdate final : public Engine::Behaviour {
+    BUSBAY_COMPONENT(OnlyUpdate)
+public:
+    int Calls = 0;
+
+protected:
+    void Update() override { ++Calls; }
+};
+class OnlyLateUpdate final : public Engine::Behaviour {
+    BUSBAY_COMPONENT(OnlyLateUpdate)
+public:
+    int Calls = 0;
+
+protected:
+    void LateUpdate() override { ++Calls; }
+};
+
+TEST_F(FrameTest, ABehaviourOverridingOneFrameCallKeepsGettingItAcrossDisableAndEnable) {
+    auto& early = Make("Early").AddComponent<OnlyUpdate>();
+    auto& late = Make("Late").AddComponent<OnlyLateUpdate>();
+    Frames(3);
+    late.SetEnabled(false);
+    early.SetEnabled(false);
+    Frames(1);
+    late.SetEnabled(true);
+    early.SetEnabled(true);
+    Frames(3);
+    EXPECT_EQ(early.Calls, 6);
+    EXPECT_EQ(late.Calls, 6);
+}
+
 // What a behaviour sees of "its" world from inside a frame: the current world, its time, and
 // where a destruction it asks for goes.
 class WorldWatcher final : public Engine::Behaviour {
