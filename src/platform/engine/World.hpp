@@ -187,7 +187,10 @@ private:
     void Enlist(Component& component);
     void Unlist(Component& component);
     /// Objects were attached, detached or reordered: every enabled list is sorted again.
-    void HierarchyChanged() { ++_hierarchyVersion; }
+    void HierarchyChanged() {
+        ++_hierarchyVersion;
+        ++_transformEpoch;
+    }
 
     IClock& _clock;
     // Before everything else, so it is the last to go.
@@ -220,6 +223,8 @@ private:
 
     std::vector<EnabledList> _enabled;
     uint64_t _hierarchyVersion = 1;
+    /// Moves on with every change to a transform of this world (Transform's cached poses).
+    uint64_t _transformEpoch = 1;
 
     std::vector<Ref<GameObject>> _destroyObjects;
     std::vector<Ref<Component>> _destroyComponents;
