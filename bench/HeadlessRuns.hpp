@@ -37,7 +37,7 @@ private:
 
 /// Times whole headless runs of `options`, each with a fresh data folder under `scratch`, and
 /// reports game seconds per wall second, the per-frame cost of the physics and of everything
-/// else, and the game seconds of a run.
+/// else (means), the median frame, and the game seconds of a run.
 inline void TimeHeadlessRuns(benchmark::State& state, App::Options options, const Scratch& scratch) {
     App::FrameProfile total;
     int runs = 0;
@@ -52,15 +52,13 @@ inline void TimeHeadlessRuns(benchmark::State& state, App::Options options, cons
             state.SkipWithError("the run failed");
             break;
         }
-        total.Frames += profile.Frames;
-        total.FrameSeconds += profile.FrameSeconds;
-        total.PhysicsSeconds += profile.PhysicsSeconds;
-        total.GameSeconds += profile.GameSeconds;
+        total.Add(profile);
     }
     double frames = total.Frames > 0 ? static_cast<double>(total.Frames) : 1.0;
     state.counters["xRealTime"] = total.FrameSeconds > 0.0 ? total.GameSeconds / total.FrameSeconds : 0.0;
     state.counters["physics_us/frame"] = total.PhysicsSeconds / frames * 1e6;
     state.counters["rest_us/frame"] = (total.FrameSeconds - total.PhysicsSeconds) / frames * 1e6;
+    state.counters["median_us/frame"] = total.MedianFrameSeconds() * 1e6;
     state.counters["game_s"] = runs > 0 ? total.GameSeconds / runs : 0.0;
 }
 

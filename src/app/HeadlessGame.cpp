@@ -15,6 +15,7 @@
 #include "platform/prefs/PreferenceStore.hpp"
 #include "platform/ui/UiSystem.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,47 @@ nlohmann::ordered_json RunSummary::ToJson() const {
     return j;
 }
 
+void FrameProfile::AddFrame(double seconds) {
+    constexpr size_t STEPS = 10000;
+    if (FrameTenthsOfMicroseconds.empty()) {
+        FrameTenthsOfMicroseconds.assign(STEPS, 0);
+    }
+    double tenths = std::max(0.0, seconds * 1e7);
+    size_t step = tenths >= static_cast<double>(STEPS - 1) ? STEPS - 1 : static_cast<size_t>(tenths);
+    ++FrameTenthsOfMicroseconds[step];
+    FrameSeconds += seconds;
+    ++Frames;
+}
+
+void FrameProfile::Add(const FrameProfile& other) {
+    Frames += other.Frames;
+    FrameSeconds += other.FrameSeconds;
+    PhysicsSeconds += other.PhysicsSeconds;
+    GameSeconds += other.GameSeconds;
+    if (FrameTenthsOfMicroseconds.size() < other.FrameTenthsOfMicroseconds.size()) {
+        FrameTenthsOfMicroseconds.resize(other.FrameTenthsOfMicroseconds.size(), 0);
+    }
+    for (size_t i = 0; i < other.FrameTenthsOfMicroseconds.size(); ++i) {
+        FrameTenthsOfMicroseconds[i] += other.FrameTenthsOfMicroseconds[i];
+    }
+}
+
+double FrameProfile::MedianFrameSeconds() const {
+    uint64_t counted = 0;
+    for (uint32_t n : FrameTenthsOfMicroseconds) {
+        counted += n;
+    }
+    uint64_t seen = 0;
+    for (size_t i = 0; i < FrameTenthsOfMicroseconds.size(); ++i) {
+        seen += FrameTenthsOfMicroseconds[i];
+        if (counted > 0 && seen * 2 >= counted) {
+            // The middle of the step.
+            return (static_cast<double>(i) + 0.5) * 1e-7;
+        }
+    }
+    return 0.0;
+}
+
 std::string FrameProfile::Describe() const {
     double frames = Frames > 0 ? static_cast<double>(Frames) : 1.0;
     double perFrame = FrameSeconds / frames * 1e6;
@@ -64,8 +106,10 @@ std::string FrameProfile::Describe() const {
     char line[256];
     std::snprintf(
         line, sizeof line,
-        "profile: %llu frames, %.1f us per frame (physics %.1f us, the rest %.1f us), %.0fx real time",
-        static_cast<unsigned long long>(Frames), perFrame, physics, perFrame - physics, speed);
+        "profile: %llu frames, %.1f us per frame (physics %.1f us, the rest %.1f us), median %.1f us, "
+        "%.0fx real time",
+        static_cast<unsigned long long>(Frames), perFrame, physics, perFrame - physics,
+        MedianFrameSeconds() * 1e6, speed);
     return line;
 }
 
@@ -153,6 +197,8 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
             }
             session.Ui().ProcessInput();
         });
+        // Nothing shows the interface headless: it is laid out and takes its events, unpainted.
+        session.Ui().SetPainted(false);
         session.Start(choice);
 
         double limit = options.Seconds.value_or(
@@ -172,10 +218,8 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
             auto frameStarted = ProfileClock::now();
             world.Step();
             if (profile) {
-                profile->FrameSeconds +=
-                    std::chrono::duration<double>(ProfileClock::now() - frameStarted).count();
+                profile->AddFrame(std::chrono::duration<double>(ProfileClock::now() - frameStarted).count());
                 profile->GameSeconds += FRAME_TIME;
-                ++profile->Frames;
             }
             if (world.IsQuitRequested() || (options.Script && player.Finished()) || player.GaveUp()) {
                 break;

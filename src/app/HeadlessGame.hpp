@@ -49,7 +49,19 @@ struct FrameProfile {
     /// Seconds of game time the frames covered.
     double GameSeconds = 0.0;
 
-    /// One line: frames, µs per frame split into physics and the rest, and × real time.
+    /// How many frames took each tenth of a microsecond (the last step holds every frame of a
+    /// millisecond or more): the median without keeping every frame of a long run.
+    std::vector<uint32_t> FrameTenthsOfMicroseconds;
+
+    /// Counts one frame of `seconds` into the figures above.
+    void AddFrame(double seconds);
+    /// Adds the frames of `other`.
+    void Add(const FrameProfile& other);
+    /// The median frame time in seconds (0 with no frames), to a tenth of a microsecond.
+    double MedianFrameSeconds() const;
+
+    /// One line: frames, µs per frame split into physics and the rest, the median frame, and
+    /// × real time.
     std::string Describe() const;
 };
 

@@ -861,17 +861,6 @@ void PaintSurround(Canvas& canvas, const std::vector<const Engine::ShapeRenderer
     }
 }
 
-template <class F>
-void ForEachActive(const Engine::GameObject& object, F&& visit) {
-    if (!object.ActiveSelf()) {
-        return;
-    }
-    visit(object);
-    for (const auto& child : object.Children()) {
-        ForEachActive(*child, visit);
-    }
-}
-
 } // namespace
 
 Engine::ViewPose WorldPainter::PoseOf(const Engine::Camera& camera) {
@@ -922,32 +911,22 @@ void WorldPainter::Collect(Engine::World& world) {
             break;
         }
     }
-    auto collect = [this](const Engine::GameObject& object) {
-        for (const auto& component : object.Components()) {
-            if (auto* shape = dynamic_cast<const Engine::ShapeRenderer*>(component.get())) {
-                if (shape->IsActiveAndEnabled()) {
-                    _items.push_back({shape, nullptr, shape->Layer(), shape->Order(), static_cast<int>(_items.size()),
-                                      Moves(*shape)});
-                    if (shape->Visual() == ShapeVisual::Ground) {
-                        _grounds.push_back(shape);
-                    }
-                }
-            } else if (auto* painter = dynamic_cast<const Engine::CanvasRenderer*>(component.get())) {
-                if (painter->IsActiveAndEnabled()) {
-                    _items.push_back(
-                        {nullptr, painter, painter->Layer(), painter->Order(), static_cast<int>(_items.size()), true});
-                }
-            } else if (auto* light = dynamic_cast<const Engine::Light*>(component.get())) {
-                if (light->IsActiveAndEnabled()) {
-                    _lights.push_back(light);
-                }
+    // The world keeps its enabled renderers and lights in hierarchy order (the persistent scene's
+    // first), so nothing here walks the hierarchy.
+    for (Engine::Component* component : world.Enabled(Engine::Renderer::Kind())) {
+        if (auto* shape = Engine::GameObject::As<Engine::ShapeRenderer>(*component)) {
+            _items.push_back(
+                {shape, nullptr, shape->Layer(), shape->Order(), static_cast<int>(_items.size()), Moves(*shape)});
+            if (shape->Visual() == ShapeVisual::Ground) {
+                _grounds.push_back(shape);
             }
+        } else if (auto* painter = dynamic_cast<const Engine::CanvasRenderer*>(component)) {
+            _items.push_back(
+                {nullptr, painter, painter->Layer(), painter->Order(), static_cast<int>(_items.size()), true});
         }
-    };
-    for (Engine::Scene* scene : {&world.PersistentScene(), &world.ActiveScene()}) {
-        for (const auto& root : scene->Roots()) {
-            ForEachActive(*root, collect);
-        }
+    }
+    for (Engine::Component* component : world.Enabled(Engine::Light::StaticTypeId())) {
+        _lights.push_back(static_cast<const Engine::Light*>(component));
     }
     // Sorted in place (a stable sort would take memory each frame): hierarchy order breaks ties.
     std::sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {

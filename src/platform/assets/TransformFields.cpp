@@ -13,6 +13,7 @@ void Transform::LoadFields(const JsonFields& fields) {
         SetLocalEulerAngles(euler);
     }
     fields.Read("scale", _localScale);
+    Moved();
 }
 
 } // namespace Engine

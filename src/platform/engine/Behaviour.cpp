@@ -9,19 +9,27 @@ void Behaviour::SetEnabled(bool enabled) {
         return;
     }
     _enabled = enabled;
-    World::Current().Refresh(*this);
+    GetGameObject().GetWorld().Refresh(*this);
+}
+
+void Behaviour::Update() {
+    _callsUpdate = false;
+}
+
+void Behaviour::LateUpdate() {
+    _callsLateUpdate = false;
 }
 
 CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) {
-    return World::Current().StartCoroutine(*this, std::move(routine));
+    return GetGameObject().GetWorld().StartCoroutine(*this, std::move(routine));
 }
 
 void Behaviour::StopCoroutine(CoroutineHandle handle) {
-    World::Current().StopCoroutine(*this, handle);
+    GetGameObject().GetWorld().StopCoroutine(*this, handle);
 }
 
 void Behaviour::StopAllCoroutines() {
-    World::Current().StopAllCoroutines(*this);
+    GetGameObject().GetWorld().StopAllCoroutines(*this);
 }
 
 } // namespace Engine

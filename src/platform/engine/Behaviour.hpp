@@ -28,8 +28,10 @@ public:
 
 protected:
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    /// By default nothing; a type that does not override Update (or LateUpdate) is not called
+    /// for it again after the first time: the defaults note that they ran.
+    virtual void Update();
+    virtual void LateUpdate();
 
 public:
     // Calls the engine makes; public so the physics and the backends can deliver them.
@@ -39,6 +41,10 @@ public:
     virtual void OnApplicationFocus(bool focused) { (void)focused; }
     virtual void OnApplicationQuit() {}
 
+protected:
+    Behaviour()
+        : Component(true) {}
+
 private:
     friend class World;
 
@@ -46,6 +52,9 @@ private:
     bool _started = false;
     bool _startQueued = false;
     bool _inUpdateList = false;
+    /// Whether Update / LateUpdate may do something (until the default has run once).
+    bool _callsUpdate = true;
+    bool _callsLateUpdate = true;
     uint64_t _updateSequence = 0;
 };
 

@@ -21,6 +21,16 @@ struct CollisionContact;
 /// injected); `OnEnable` / `OnDisable` as the component becomes active-and-enabled or stops being
 /// so; `OnDestroy` once when its destruction takes effect (only if it was awoken).
 /// Behaviours add `Start`, `Update`, `LateUpdate` and the contact and focus calls.
+/// A component type's identity: one address per type that names itself with BUSBAY_COMPONENT.
+/// Finding a component of a final type compares these instead of asking the run-time type
+/// information, which is what makes `GetComponent` cheap enough for every frame.
+using ComponentTypeId = const void*;
+
+template <class T>
+struct ComponentTypeKey {
+    static constexpr char Key = 0;
+};
+
 class Component : public Object {
 public:
     ~Component() override;
@@ -32,6 +42,13 @@ public:
 
     /// The registered type name, e.g. "ServiceInitializer".
     virtual const char* TypeName() const = 0;
+    /// The component's own type (the most derived one that names itself).
+    virtual ComponentTypeId TypeId() const = 0;
+    /// The list of the world this component joins while active and enabled (`World::Enabled`),
+    /// or null for none. The same for every instance of a type.
+    virtual ComponentTypeId RegistryKind() const { return nullptr; }
+    /// Whether the component is a Behaviour (known without a cast).
+    bool IsBehaviour() const { return _behaviour; }
     /// Reads the authored fields from the component's JSON object in its scene or template.
     virtual void LoadFields(const JsonFields& fields);
     /// Takes what the component needs from the container; called before `Awake`.
@@ -45,6 +62,9 @@ public:
 
 protected:
     Component() = default;
+    /// For Behaviour's constructor.
+    explicit Component(bool behaviour)
+        : _behaviour(behaviour) {}
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -52,10 +72,14 @@ protected:
     virtual void OnDestroy() {}
 
 private:
+    friend class CoroutineScheduler;
     friend class GameObject;
     friend class World;
 
     GameObject* _gameObject = nullptr;
+    /// `TypeId()`, kept when the component joins its object.
+    ComponentTypeId _typeId = nullptr;
+    bool _behaviour = false;
     bool _awoken = false;
     bool _enableCalled = false;
     bool _destroyRequested = false;
@@ -68,8 +92,15 @@ private:
 #define BUSBAY_COMPONENT(Type)                                                                               \
 public:                                                                                                      \
     static constexpr const char* TYPE_NAME = #Type;                                                          \
+    using ComponentSelf = Type;                                                                              \
+    static ::Engine::ComponentTypeId StaticTypeId() {                                                        \
+        return &::Engine::ComponentTypeKey<Type>::Key;                                                       \
+    }                                                                                                        \
     const char* TypeName() const override {                                                                  \
         return #Type;                                                                                        \
+    }                                                                                                        \
+    ::Engine::ComponentTypeId TypeId() const override {                                                      \
+        return StaticTypeId();                                                                               \
     }                                                                                                        \
                                                                                                              \
 private:

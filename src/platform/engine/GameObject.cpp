@@ -5,11 +5,13 @@
 
 namespace Engine {
 
-GameObject::GameObject(std::string name, Scene* scene)
+GameObject::GameObject(std::string name, World& world, Scene* scene)
     : _name(std::move(name))
+    , _world(&world)
     , _scene(scene) {
     auto transform = std::make_unique<Transform>();
     transform->_gameObject = this;
+    transform->_typeId = transform->TypeId();
     _transform = transform.get();
     _components.push_back(std::move(transform));
 }
@@ -34,14 +36,16 @@ void GameObject::SetActive(bool active) {
         return;
     }
     _activeSelf = active;
-    World::Current().RefreshSubtree(*this);
+    _world->RefreshSubtree(*this);
 }
 
 Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
     component->_gameObject = this;
+    component->_typeId = component->TypeId();
+    ++_componentsVersion;
     Component& ref = *component;
     _components.push_back(std::move(component));
-    World::Current().Refresh(ref);
+    _world->Refresh(ref);
     return ref;
 }
 

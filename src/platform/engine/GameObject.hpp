@@ -11,6 +11,7 @@
 namespace Engine {
 
 class Scene;
+class World;
 
 /// A scene object: a name, a tag, an active flag, a transform, components and children.
 /// Owned by its scene (roots) or its parent; created with `World::CreateGameObject` or by
@@ -36,6 +37,9 @@ public:
     GameObject* Parent() const { return _parent; }
     const std::vector<std::unique_ptr<GameObject>>& Children() const { return _children; }
     Scene* GetScene() const { return _scene; }
+    /// The world the object lives in: its lifecycle calls, coroutines and destruction are that
+    /// world's, whichever world is current.
+    World& GetWorld() const { return *_world; }
     bool IsDestroyRequested() const { return _destroyRequested; }
 
     /// Adds a component. On an active object it is awoken and enabled at once.
@@ -50,11 +54,13 @@ public:
     /// Adds a component made elsewhere (the component registry).
     Component& AttachComponent(std::unique_ptr<Component> component);
 
-    /// The first component of type T on this object, or null.
+    /// The first component of type T on this object, or null. For a final type that names
+    /// itself (BUSBAY_COMPONENT) the type ids are compared; for a base or an interface, the
+    /// run-time type information is asked.
     template <class T>
     T* GetComponent() const {
         for (const auto& c : _components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) {
+            if (T* t = As<T>(*c); t && !c->_destroyed) {
                 return t;
             }
         }
@@ -63,9 +69,20 @@ public:
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : _components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) {
+            if (T* t = As<T>(*c); t && !c->_destroyed) {
                 out.push_back(t);
             }
+        }
+    }
+    /// `component` as a T, or null.
+    template <class T>
+    static T* As(Component& component) {
+        if constexpr (std::is_same_v<T, Component>) {
+            return &component;
+        } else if constexpr (IdentifiedByTypeId<T>()) {
+            return component._typeId == T::StaticTypeId() ? static_cast<T*>(&component) : nullptr;
+        } else {
+            return dynamic_cast<T*>(&component);
         }
     }
     /// The components of a kind on this object and its active descendants, in hierarchy order:
@@ -92,6 +109,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    /// Changes each time a component is added to the object or removed from it, so a cache of
+    /// what the object holds can tell it is out of date.
+    uint32_t ComponentsVersion() const { return _componentsVersion; }
 
     /// The '/'-separated names from the scene root down to this object.
     std::string Path() const;
@@ -101,7 +121,17 @@ private:
     friend class Transform;
     friend class Scene;
 
-    GameObject(std::string name, Scene* scene);
+    /// A final component type that names itself: nothing else can be a T.
+    template <class T>
+    static constexpr bool IdentifiedByTypeId() {
+        if constexpr (requires { typename T::ComponentSelf; }) {
+            return std::is_final_v<T> && std::is_same_v<typename T::ComponentSelf, T>;
+        } else {
+            return false;
+        }
+    }
+
+    GameObject(std::string name, World& world, Scene* scene);
 
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -120,6 +150,8 @@ private:
     bool _destroyRequested = false;
     /// Set while the object is being built from a description: no lifecycle calls yet.
     bool _constructing = false;
+    uint32_t _componentsVersion = 0;
+    World* _world;
     Scene* _scene = nullptr;
     GameObject* _parent = nullptr;
     Transform* _transform = nullptr;

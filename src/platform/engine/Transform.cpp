@@ -54,13 +54,28 @@ glm::vec3 Transform::LocalEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
     _localRotation = EulerToQuat(degrees);
+    Moved();
+}
+
+void Transform::Moved() const {
+    ++GetGameObject()._world->_transformEpoch;
+}
+
+uint64_t Transform::Epoch() const {
+    return GetGameObject()._world->_transformEpoch;
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
+    uint64_t epoch = Epoch();
+    if (_matrixFor == epoch) {
+        return _worldMatrix;
+    }
     glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
                       glm::scale(glm::mat4(1.0f), _localScale);
     const Transform* parent = Parent();
-    return parent ? parent->LocalToWorldMatrix() * local : local;
+    _worldMatrix = parent ? parent->LocalToWorldMatrix() * local : local;
+    _matrixFor = epoch;
+    return _worldMatrix;
 }
 
 glm::mat4 Transform::WorldToLocalMatrix() const {
@@ -75,16 +90,26 @@ glm::vec3 Transform::Position() const {
 void Transform::SetPosition(glm::vec3 position) {
     const Transform* parent = Parent();
     _localPosition = parent ? parent->InverseTransformPoint(position) : position;
+    Moved();
 }
 
 glm::quat Transform::Rotation() const {
     const Transform* parent = Parent();
-    return parent ? glm::normalize(parent->Rotation() * _localRotation) : _localRotation;
+    if (!parent) {
+        return _localRotation;
+    }
+    uint64_t epoch = Epoch();
+    if (_rotationFor != epoch) {
+        _worldRotation = glm::normalize(parent->Rotation() * _localRotation);
+        _rotationFor = epoch;
+    }
+    return _worldRotation;
 }
 
 void Transform::SetRotation(glm::quat rotation) {
     const Transform* parent = Parent();
     _localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+    Moved();
 }
 
 glm::vec3 Transform::EulerAngles() const {
@@ -147,6 +172,7 @@ void Transform::Rotate(glm::vec3 eulerDegrees, Space relativeTo) {
     glm::quat delta = EulerToQuat(eulerDegrees);
     if (relativeTo == Space::Self) {
         _localRotation = glm::normalize(_localRotation * delta);
+        Moved();
     } else {
         SetRotation(delta * Rotation());
     }
@@ -170,7 +196,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 position = Position();
     glm::quat rotation = Rotation();
     glm::vec3 scale = LossyScale();
-    World& world = World::Current();
+    World& world = self.GetWorld();
     auto owned = world.Detach(self);
     // Taken off its parent, an object stays in the scene it was in.
     Scene& scene = parent ? *parent->GetGameObject().GetScene() : *self.GetScene();
@@ -180,6 +206,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(rotation);
         glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
         _localScale = scale / parentScale;
+        Moved();
     }
     world.RefreshSubtree(self);
 }
@@ -218,6 +245,7 @@ void Transform::SetSiblingIndex(int index) {
     auto owned = std::move(list[static_cast<size_t>(current)]);
     list.erase(list.begin() + current);
     list.insert(list.begin() + index, std::move(owned));
+    self.GetWorld().HierarchyChanged();
 }
 
 void Transform::SetAsLastSibling() {

@@ -19,11 +19,20 @@ public:
     void LoadFields(const JsonFields& fields) override;
 
     glm::vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(glm::vec3 position) { _localPosition = position; }
+    void SetLocalPosition(glm::vec3 position) {
+        _localPosition = position;
+        Moved();
+    }
     glm::quat LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(glm::quat rotation) { _localRotation = glm::normalize(rotation); }
+    void SetLocalRotation(glm::quat rotation) {
+        _localRotation = glm::normalize(rotation);
+        Moved();
+    }
     glm::vec3 LocalScale() const { return _localScale; }
-    void SetLocalScale(glm::vec3 scale) { _localScale = scale; }
+    void SetLocalScale(glm::vec3 scale) {
+        _localScale = scale;
+        Moved();
+    }
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(glm::vec3 degrees);
 
@@ -71,9 +80,19 @@ public:
     Transform* Find(std::string_view path) const;
 
 private:
+    /// A transform of this world changed (or the hierarchy did): every world pose kept by the
+    /// world's transforms is out of date. The world matrix and rotation are kept between such
+    /// changes, so reading a deep object's pose again does not walk its parents again.
+    void Moved() const;
+    uint64_t Epoch() const;
+
     glm::vec3 _localPosition{0.0f};
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
+    mutable glm::mat4 _worldMatrix{1.0f};
+    mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable uint64_t _matrixFor = 0;
+    mutable uint64_t _rotationFor = 0;
 };
 
 /// Quaternion from Euler angles in degrees (z, then x, then y).

@@ -17,6 +17,7 @@
 namespace Engine {
 
 class Behaviour;
+class CoroutineScheduler;
 class SceneManager;
 class TaskScheduler;
 
@@ -37,6 +38,16 @@ enum class FramePhase {
 /// One frame (`Step`): input; fixed steps; Start of newly enabled behaviours; Update (by
 /// execution order), then AfterUpdate hooks; coroutines; task continuations; LateUpdate, then
 /// AfterLateUpdate hooks; render; destruction requested during the frame; a requested scene load.
+/// The world stepped is current during its frame, and the one current before is again after.
+///
+/// What a frame visits is kept in lists, never found by walking the hierarchy: the behaviours
+/// that update (they join when first enabled after their Start, leave when disabled or
+/// destroyed), and the enabled components of the kinds that ask for it (`RegistryKind`: the
+/// canvases, the renderers), which the interface and the painter read in hierarchy order.
+///
+/// The world's work lives in four files: the frame (WorldFrame.cpp), the lifecycle calls and
+/// destruction (WorldLifecycle.cpp), the hierarchy and the enabled lists (WorldHierarchy.cpp),
+/// and the coroutines (CoroutineScheduler).
 class World {
 public:
     /// A world with a context of its own, current while the world lives.
@@ -83,6 +94,14 @@ public:
     /// Called for every component of a constructed object before its Awake (the DI container).
     void SetInjector(std::function<void(Component&)> injector) { _injector = std::move(injector); }
 
+    // Enabled components -------------------------------------------------------------------
+    /// The active and enabled components whose `RegistryKind()` is `kind`, in hierarchy order:
+    /// the persistent scene's first, then the active scene's; in each, an object's own
+    /// components (in the order they were added) before its children's, depth first. Kept up to
+    /// date as components are enabled, disabled and destroyed and as objects move; sorted again
+    /// only after such a change. The list is valid until the next such change.
+    const std::vector<Component*>& Enabled(ComponentTypeId kind);
+
     // Frame hooks -----------------------------------------------------------------------------
     int AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(int handle);
@@ -120,12 +139,6 @@ private:
     friend class Transform;
     friend class SceneManager;
 
-    struct RoutineEntry {
-        Coroutine::Handle Root;
-        Behaviour* Owner;
-        uint64_t Id;
-        bool Stopped;
-    };
     struct Hook {
         int Handle;
         FramePhase Phase;
@@ -134,17 +147,19 @@ private:
     };
 
     void Begin();
+    /// Makes `world` current and gives back the world current before.
+    static World* SwapCurrent(World* world);
     void AdvanceTime();
     void RunHooks(FramePhase phase);
     void RunStarts();
     void MergeUpdateList();
     void RunUpdates();
     void RunLateUpdates();
-    void RunCoroutines();
-    bool RoutineReady(const Coroutine::promise_type& p) const;
-    void ResumeRoutine(RoutineEntry& entry);
-    void ReapRoutines();
+    /// Whether `b` belongs in the update list: enabled, and its type does something each frame.
+    static bool Updates(const Behaviour& b);
     void FlushDestroys();
+    /// Drops the destroyed from the start queue and the update lists, and their coroutines.
+    void PurgeDestroyed();
 
     // Lifecycle bookkeeping.
     void Refresh(Component& component);
@@ -153,11 +168,29 @@ private:
     void Inject(GameObject& object, const std::function<void(Component&)>& injector);
     void DestroyNow(GameObject& object);
     void DestroyNow(Component& component);
+    /// The component stops being active and enabled: it leaves its lists, then OnDisable.
+    void Disable(Component& component);
     void DisableSubtree(GameObject& object);
     void DestroyCallsSubtree(GameObject& object);
     std::unique_ptr<GameObject> Detach(GameObject& object);
     void Attach(std::unique_ptr<GameObject> object, Scene& scene, GameObject* parent, int index = -1);
     void UnloadScene(Scene& scene);
+
+    // Enabled lists (WorldHierarchy.cpp).
+    struct EnabledList {
+        ComponentTypeId Kind = nullptr;
+        std::vector<Component*> Items;
+        /// The hierarchy version the order was made for; 0 when it must be made again.
+        uint64_t SortedFor = 0;
+    };
+    EnabledList& ListOf(ComponentTypeId kind);
+    void Enlist(Component& component);
+    void Unlist(Component& component);
+    /// Objects were attached, detached or reordered: every enabled list is sorted again.
+    void HierarchyChanged() {
+        ++_hierarchyVersion;
+        ++_transformEpoch;
+    }
 
     IClock& _clock;
     // Before everything else, so it is the last to go.
@@ -186,10 +219,12 @@ private:
     bool _updateListDirty = false;
     uint64_t _nextUpdateSequence = 1;
 
-    std::vector<RoutineEntry> _routines;
-    std::vector<RoutineEntry> _routineAdds;
-    uint64_t _nextRoutineId = 1;
-    bool _runningRoutines = false;
+    std::unique_ptr<CoroutineScheduler> _coroutines;
+
+    std::vector<EnabledList> _enabled;
+    uint64_t _hierarchyVersion = 1;
+    /// Moves on with every change to a transform of this world (Transform's cached poses).
+    uint64_t _transformEpoch = 1;
 
     std::vector<Ref<GameObject>> _destroyObjects;
     std::vector<Ref<Component>> _destroyComponents;
@@ -202,7 +237,7 @@ private:
     bool _hooksRemoved = false;
 };
 
-/// Destroys at the end of the frame, in the current world.
+/// Destroys at the end of the frame, in the object's own world.
 void Destroy(GameObject& object);
 void Destroy(Component& component);
 void DontDestroyOnLoad(GameObject& object);

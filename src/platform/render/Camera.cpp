@@ -126,12 +126,22 @@ void Camera::OnDisable() {
 }
 
 RenderTexture& Camera::RenderImage(RenderTexture& worldImage, RenderTexture& screenImage) {
-    _components.clear();
-    GetGameObject().GetComponents(_components);
+    GameObject& object = GetGameObject();
+    if (_hooksFor != object.ComponentsVersion()) {
+        _hooks.clear();
+        _components.clear();
+        object.GetComponents(_components);
+        for (Component* component : _components) {
+            if (auto* hook = dynamic_cast<IRenderImageListener*>(component)) {
+                _hooks.emplace_back(component, hook);
+            }
+        }
+        _hooksFor = object.ComponentsVersion();
+    }
     _listeners.clear();
-    for (Component* component : _components) {
-        if (IRenderImageListener* listener = ChangingListener(*component)) {
-            _listeners.emplace_back(component, listener);
+    for (auto [component, hook] : _hooks) {
+        if (component->IsActiveAndEnabled() && hook->ChangesImage()) {
+            _listeners.emplace_back(component, hook);
         }
     }
     const auto& listeners = _listeners;

@@ -83,6 +83,9 @@ private:
     RenderContext* _context = nullptr;
     /// Reused by every RenderImage, so a frame allocates nothing here.
     std::vector<Component*> _components;
+    /// The object's after-render hooks, found again only when its components change.
+    std::vector<std::pair<Component*, IRenderImageListener*>> _hooks;
+    uint32_t _hooksFor = UINT32_MAX;
     std::vector<std::pair<Component*, IRenderImageListener*>> _listeners;
 };
 

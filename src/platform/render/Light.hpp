@@ -15,6 +15,8 @@ class Light final : public Behaviour {
     BUSBAY_COMPONENT(Light)
 public:
     void LoadFields(const JsonFields& fields) override;
+    /// Enabled lights are listed by their world (`World::Enabled`), for whoever draws the world.
+    ComponentTypeId RegistryKind() const override { return StaticTypeId(); }
 
     Color GetColor() const { return _color; }
     void SetColor(Color color) { _color = color; }

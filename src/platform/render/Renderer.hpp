@@ -19,6 +19,11 @@ public:
 
     void LoadFields(const JsonFields& fields) override;
 
+    /// Enabled renderers of every kind are listed by their world (`World::Enabled(Renderer::
+    /// Kind())`), in hierarchy order, for whoever draws the world.
+    static ComponentTypeId Kind() { return &ComponentTypeKey<Renderer>::Key; }
+    ComponentTypeId RegistryKind() const override { return Kind(); }
+
     /// This renderer's own material; changes show from the next drawn frame.
     Material& GetMaterial() { return _material; }
     const Material& GetMaterial() const { return _material; }

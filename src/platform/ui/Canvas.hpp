@@ -36,6 +36,9 @@ public:
     /// out narrower or shorter than the minimum size.
     float ScaleFor(glm::vec2 screen) const;
 
+    /// Enabled canvases are listed by their world (`World::Enabled`) for the interface.
+    ComponentTypeId RegistryKind() const override { return StaticTypeId(); }
+
 private:
     glm::vec2 _reference{1920.0f, 1080.0f};
     float _match = 0.5f;

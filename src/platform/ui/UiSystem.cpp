@@ -30,18 +30,14 @@ std::vector<std::pair<const World*, UiSystem*>>& Systems() {
     return systems;
 }
 
-/// Canvases below `object` (not inside another canvas), in hierarchy order.
-void CollectCanvases(GameObject& object, std::vector<Canvas*>& out) {
-    if (!object.ActiveSelf()) {
-        return;
+/// Whether `canvas` lies inside another enabled canvas (whose walk lays it out).
+bool InsideAnotherCanvas(const Canvas& canvas) {
+    for (const GameObject* o = canvas.GetGameObject().Parent(); o; o = o->Parent()) {
+        if (const Canvas* outer = o->GetComponent<Canvas>(); outer && outer->Enabled()) {
+            return true;
+        }
     }
-    if (auto* canvas = object.GetComponent<Canvas>(); canvas && canvas->Enabled()) {
-        out.push_back(canvas);
-        return;
-    }
-    for (const auto& child : object.Children()) {
-        CollectCanvases(*child, out);
-    }
+    return false;
 }
 
 /// Whether `path` names `object`: its parts appear in this order along the object's path, the
@@ -149,12 +145,12 @@ void UiSystem::Refresh() {
     _walkModal = nullptr;
     _screen = {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
     _aspect = _screen.x / _screen.y;
-    for (Scene* scene : {&_world.PersistentScene(), &_world.ActiveScene()}) {
-        for (const auto& root : scene->Roots()) {
-            CollectCanvases(*root, _canvases);
-        }
-        if (&_world.PersistentScene() == &_world.ActiveScene()) {
-            break;
+    // The world lists the enabled canvases in hierarchy order (the persistent scene's first);
+    // those inside another are laid out by its walk.
+    for (Component* component : _world.Enabled(Canvas::StaticTypeId())) {
+        auto* canvas = static_cast<Canvas*>(component);
+        if (!InsideAnotherCanvas(*canvas)) {
+            _canvases.push_back(canvas);
         }
     }
     // Ascending sort order, scene order among equals (insertion sort: stable, no allocation).
@@ -263,7 +259,9 @@ void UiSystem::Walk(GameObject& object, const DrawRect& parent, float scale, flo
 
 const DrawList& UiSystem::BuildDrawList() {
     Refresh();
-    Paint();
+    if (_painted) {
+        Paint();
+    }
     _builtFrame = _world.GetTime().FrameCount;
     return _list;
 }
@@ -325,6 +323,11 @@ void UiSystem::Paint() {
 }
 
 void UiSystem::Render(RenderTexture& target) {
+    if (!_painted) {
+        // Nothing shows it: the layout of the frame's input step stands (whatever reads the
+        // layout later, a script's click, lays it out again first).
+        return;
+    }
     if (_builtFrame != _world.GetTime().FrameCount) {
         BuildDrawList();
     }

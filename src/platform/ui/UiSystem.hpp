@@ -54,6 +54,12 @@ public:
     void ProcessInput();
     /// Brings the layout up to date (the nodes, their rectangles).
     void Refresh();
+    /// Whether anything shows or reads the interface's picture (default true). A run that
+    /// shows nothing (the headless game) turns it off: each frame still lays the interface out
+    /// and delivers its events (`ProcessInput`), but the render step neither lays it out again
+    /// nor builds a draw list (it stays empty) nor shapes text.
+    void SetPainted(bool painted) { _painted = painted; }
+    bool IsPainted() const { return _painted; }
     /// Lays out and builds the draw list, without drawing it.
     const DrawList& BuildDrawList();
     /// Builds the draw list (unless it was built this frame already) and draws it over `target`.
@@ -94,6 +100,7 @@ private:
     std::vector<Canvas*> _canvases;
     DrawList _list;
     bool _coversScreen = false;
+    bool _painted = true;
     /// The frame whose draw list `_list` is; a program that looked at the list earlier in the
     /// frame (to tell whether anything changed) is not made to build it twice.
     uint64_t _builtFrame = UINT64_MAX;

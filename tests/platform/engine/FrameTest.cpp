@@ -3,6 +3,7 @@
 #include "platform/engine/Log.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/Task.hpp"
+#include "platform/engine/Time.hpp"
 #include "platform/engine/World.hpp"
 
 #include "platform/engine/EngineFixture.hpp"
@@ -143,6 +144,86 @@ TEST_F(FrameTest, BrokenDataInACoroutineEndsTheFrame) {
     EXPECT_THROW(Frames(), Engine::AssetError);
     EXPECT_TRUE(capture.Errors().empty());
     EXPECT_EQ(world.RunningCoroutineCount(), 0u) << "the routine is over";
+}
+
+// Behaviours that override one of the two frame calls; the engine stops calling the other.
+class OnlyUpdate final : public Engine::Behaviour {
+    BUSBAY_COMPONENT(OnlyUpdate)
+public:
+    int Calls = 0;
+
+protected:
+    void Update() override { ++Calls; }
+};
+class OnlyLateUpdate final : public Engine::Behaviour {
+    BUSBAY_COMPONENT(OnlyLateUpdate)
+public:
+    int Calls = 0;
+
+protected:
+    void LateUpdate() override { ++Calls; }
+};
+
+TEST_F(FrameTest, ABehaviourOverridingOneFrameCallKeepsGettingItAcrossDisableAndEnable) {
+    auto& early = Make("Early").AddComponent<OnlyUpdate>();
+    auto& late = Make("Late").AddComponent<OnlyLateUpdate>();
+    Frames(3);
+    late.SetEnabled(false);
+    early.SetEnabled(false);
+    Frames(1);
+    late.SetEnabled(true);
+    early.SetEnabled(true);
+    Frames(3);
+    EXPECT_EQ(early.Calls, 6);
+    EXPECT_EQ(late.Calls, 6);
+}
+
+// What a behaviour sees of "its" world from inside a frame: the current world, its time, and
+// where a destruction it asks for goes.
+class WorldWatcher final : public Engine::Behaviour {
+    BUSBAY_COMPONENT(WorldWatcher)
+public:
+    std::vector<const Engine::World*> Seen;
+    std::vector<uint64_t> Frames;
+    Engine::GameObject* Doomed = nullptr;
+
+protected:
+    void Update() override {
+        Seen.push_back(&Engine::World::Current());
+        Frames.push_back(Engine::Time::FrameCount());
+        if (Doomed) {
+            Engine::Destroy(*std::exchange(Doomed, nullptr));
+        }
+    }
+};
+
+TEST_F(FrameTest, TwoWorldsSteppedInTurnEachSeeOnlyThemselves) {
+    // `world` was made first; `newer` is current from its making on.
+    Engine::VirtualClock newerClock;
+    Engine::World newer(newerClock);
+    auto& older = Make("Older").AddComponent<WorldWatcher>();
+    auto& olderVictim = Make("OlderVictim");
+    // Made while `newer` is current: it goes into `newer`'s scene.
+    auto& mine = newer.CreateGameObject("Newer").AddComponent<WorldWatcher>();
+    older.Doomed = &olderVictim;
+    ASSERT_EQ(&Engine::World::Current(), &newer);
+
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(FRAME);
+        world.Step();
+        EXPECT_EQ(&Engine::World::Current(), &newer) << "the world current before is current again";
+        newerClock.Advance(FRAME);
+        newer.Step();
+        newerClock.Advance(FRAME);
+        newer.Step();
+    }
+    EXPECT_THAT(older.Seen, ::testing::Each(&world));
+    EXPECT_THAT(mine.Seen, ::testing::Each(&newer));
+    EXPECT_THAT(older.Frames, ElementsAre(1, 2, 3)) << "the older world's time, not the newer's";
+    EXPECT_THAT(mine.Frames, ElementsAre(1, 2, 3, 4, 5, 6));
+    EXPECT_TRUE(world.ActiveScene().Find("Older"));
+    EXPECT_FALSE(world.ActiveScene().Find("OlderVictim")) << "destroyed in the world that asked";
+    EXPECT_TRUE(newer.ActiveScene().Find("Newer"));
 }
 
 } // namespace

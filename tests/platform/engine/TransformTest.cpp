@@ -2,9 +2,12 @@
 
 #include "platform/engine/EngineFixture.hpp"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace EngineTest {
 namespace {
@@ -135,6 +138,60 @@ TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalValues) {
     t.SetParent(parent, false);
     ExpectVecNear(t.LocalPosition(), local, "local kept");
     ExpectVecNear(t.Position(), parent->TransformPoint(local), "world moved with the parent");
+}
+
+// A grandchild's world pose, read once and kept, must follow every kind of change above it.
+TEST_F(TransformTest, AKeptWorldPoseFollowsEveryChangeAboveIt) {
+    auto& grandchild = Make("Grandchild", &child->GetGameObject()).GetTransform();
+    grandchild.SetLocalPosition({0.0f, 0.0f, 1.0f});
+    auto& other = Make("Other").GetTransform();
+    other.SetLocalPosition({-3.0f, 2.0f, 0.0f});
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"SetLocalPosition",
+         [&] {
+             parent->SetLocalPosition({1.0f, 2.0f, 3.0f});
+         }},
+        {"SetPosition",
+         [&] {
+             child->SetPosition({4.0f, 0.0f, 4.0f});
+         }},
+        {"SetLocalRotation",
+         [&] {
+             parent->SetLocalRotation(Engine::EulerToQuat({0.0f, 30.0f, 0.0f}));
+         }},
+        {"SetLocalEulerAngles",
+         [&] {
+             child->SetLocalEulerAngles({10.0f, 0.0f, 0.0f});
+         }},
+        {"SetRotation",
+         [&] {
+             parent->SetRotation(Engine::EulerToQuat({0.0f, 0.0f, 45.0f}));
+         }},
+        {"Rotate",
+         [&] {
+             child->Rotate({0.0f, 15.0f, 0.0f});
+         }},
+        {"LookAt",
+         [&] {
+             parent->LookAt({0.0f, 0.0f, 100.0f});
+         }},
+        {"SetLocalScale", [&] { parent->SetLocalScale(glm::vec3(0.5f)); }},
+        {"SetParent", [&] { child->SetParent(&other, false); }},
+    };
+    for (const auto& [name, change] : changes) {
+        (void)grandchild.Position();
+        (void)grandchild.Rotation();
+        change();
+        // What a fresh walk up the parents gives.
+        glm::mat4 expected(1.0f);
+        for (const Engine::Transform* t = &grandchild; t; t = t->Parent()) {
+            expected = glm::translate(glm::mat4(1.0f), t->LocalPosition()) *
+                       glm::mat4_cast(t->LocalRotation()) * glm::scale(glm::mat4(1.0f), t->LocalScale()) *
+                       expected;
+        }
+        ExpectVecNear(grandchild.Position(), glm::vec3(expected[3]), name);
+        ExpectVecNear(grandchild.Forward(), glm::normalize(glm::vec3(expected[2])), name);
+    }
 }
 
 TEST_F(TransformTest, SetParentUnderOwnDescendantIsRefused) {
