@@ -1,6 +1,6 @@
 #include "platform/engine/CoroutineScheduler.hpp"
 
-#include "platform/assets/AssetError.hpp"
+#include "platform/engine/AssetError.hpp"
 #include "platform/engine/Behaviour.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"

@@ -1,6 +1,6 @@
 // The world's frame: time, the hooks, Start, Update and LateUpdate in execution order.
 
-#include "platform/assets/AssetError.hpp"
+#include "platform/engine/AssetError.hpp"
 #include "platform/engine/Behaviour.hpp"
 #include "platform/engine/CoroutineScheduler.hpp"
 #include "platform/engine/Log.hpp"
