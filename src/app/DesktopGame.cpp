@@ -3,6 +3,7 @@
 #include "app/GameSession.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/ScriptHost.hpp"
+#include "app/StillWorld.hpp"
 #include "app/StopSignals.hpp"
 #include "app/WorldPainter.hpp"
 #include "autopilot/Driver.hpp"
@@ -154,10 +155,11 @@ std::string DesktopProfile::Describe() const {
         "profile: %llu frames drawn, %llu unchanged ones skipped, %llu drawn over the last picture of the "
         "world; frame time median %.2f ms, p99 %.2f ms; update+draw CPU median "
         "%.3f ms, mean %.3f ms per frame; all threads %.2f ms CPU per frame, %.2f ms per frame drawn; peak "
-        "memory %.1f MB%s",
+        "memory %.1f MB; the still world drawn %llu times%s",
         static_cast<unsigned long long>(Frames), static_cast<unsigned long long>(SkippedFrames),
         static_cast<unsigned long long>(InterfaceOnlyFrames), FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs,
         UpdateDrawMeanMs, ProcessCpuPerFrameMs, ProcessCpuPerDrawnFrameMs, PeakMemoryMb,
+        static_cast<unsigned long long>(StillWorldBuilds),
         PacedFrames ? "; vertical sync not in effect, frames limited to the refresh rate" : "");
     return line;
 }
@@ -193,15 +195,19 @@ struct DesktopGame::Parts {
     EditorPreviewScope Preview;
     Engine::Sfml::GamepadReader Gamepad;
     WorldPainter Painter;
+    /// The main view's world: all of it, or without the still world's layer only what moves.
     Engine::DrawList Canvas;
+    StillWorld Still;
+    /// A second view's world, all of it.
+    Engine::DrawList TargetCanvas;
     // What the last frame made, to tell whether the next one would look any different.
     Engine::DrawList LastCanvas;
+    Engine::DrawList LastStill;
+    Engine::Sfml::ViewPose LastShownPose;
     Engine::DrawList LastInterface;
     glm::ivec2 LastScreen{0, 0};
     int LastEffects = -1;
     bool CanvasPainted = false;
-    /// The frame whose main view `Canvas` holds (a second view draws the same canvas).
-    uint64_t MainCanvasFrame = UINT64_MAX;
     /// The second views (cameras with a target texture) the last whole frame drew.
     std::vector<Engine::Camera*> TargetCameras;
     std::vector<Engine::Camera*> LastTargetCameras;
@@ -227,26 +233,34 @@ struct DesktopGame::Parts {
     uint64_t InterfaceOnlyAtStart = Engine::RenderPipeline::FramesInterfaceOnly();
     size_t FramesAtFirstShown = 0;
 
+    /// Paints the main view's world for a picture of `size`: with the still world's layer, its
+    /// still part for the layer and what moves into `Canvas`; else all of it into `Canvas`.
+    void PaintWorld(const Engine::Camera& camera, glm::ivec2 size) {
+        Pose = WorldPainter::PoseOf(camera);
+        PictureSize = size;
+        if (Opts.CacheStillWorld) {
+            Still.Paint(Painter, Session->World(), Pose, PictureSize);
+            Painter.PaintMoving(Session->World(), Pose, PictureSize, Canvas);
+        } else {
+            Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+        }
+    }
+
     void DrawWorld(Engine::Camera& camera, Engine::RenderTexture& image) {
-        uint64_t frame = Session->World().GetTime().FrameCount;
         if (&camera != Engine::Camera::Main()) {
-            // A second view (the HUD's top view): the world as painted for the main view this
-            // frame, only seen from elsewhere; painted on its own when there was no main view.
+            // A second view (the HUD's top view): the whole world as seen from there, small.
             Engine::Sfml::ViewPose pose = WorldPainter::PoseOf(camera);
-            if (MainCanvasFrame != frame) {
-                Painter.Paint(Session->World(), pose, {image.Width(), image.Height()}, Canvas);
-                MainCanvasFrame = frame;
-            }
-            Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, pose);
+            Painter.Paint(Session->World(), pose, {image.Width(), image.Height()}, TargetCanvas);
+            Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), TargetCanvas, pose);
             return;
         }
         if (!CanvasPainted) {
-            Pose = WorldPainter::PoseOf(camera);
-            PictureSize = {image.Width(), image.Height()};
-            Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+            PaintWorld(camera, {image.Width(), image.Height()});
         }
         CanvasPainted = false;
-        MainCanvasFrame = frame;
+        if (Opts.CacheStillWorld) {
+            Still.Draw(*Device.Device, image.DeviceImage(), Pose);
+        }
         Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, Pose);
     }
 
@@ -279,15 +293,22 @@ struct DesktopGame::Parts {
         Engine::Camera* camera = Engine::Camera::Main();
         if (!Session->Ui().CoversScreen()) {
             if (camera) {
-                Pose = WorldPainter::PoseOf(*camera);
-                PictureSize = screen;
-                Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+                PaintWorld(*camera, screen);
                 CanvasPainted = true;
             } else {
                 Canvas.Clear();
             }
-            if (!Canvas.SameAs(LastCanvas)) {
+            static const Engine::DrawList NOTHING;
+            const Engine::DrawList& still = Opts.CacheStillWorld && camera ? Still.Painted() : NOTHING;
+            if (!Canvas.SameAs(LastCanvas) || !still.SameAs(LastStill)) {
                 LastCanvas.CopyFrom(Canvas);
+                LastStill.CopyFrom(still);
+                world = true;
+            }
+            // The view moved or turned over the same world.
+            if (camera && (Pose.Focus != LastShownPose.Focus || Pose.Heading != LastShownPose.Heading ||
+                           Pose.ViewHeight != LastShownPose.ViewHeight)) {
+                LastShownPose = Pose;
                 world = true;
             }
             int effects = camera ? camera->ImageEffectCount() : -1;
@@ -515,6 +536,7 @@ DesktopProfile DesktopGame::Profile() const {
         }
     }
     profile.PacedFrames = p.Window.IsPacingFrames();
+    profile.StillWorldBuilds = p.Still.Builds();
     profile.SkippedFrames = Engine::RenderPipeline::FramesSkipped() - p.SkippedAtStart;
     profile.InterfaceOnlyFrames = Engine::RenderPipeline::FramesInterfaceOnly() - p.InterfaceOnlyAtStart;
     rusage usage{};

@@ -51,6 +51,8 @@ struct DesktopProfile {
     uint64_t InterfaceOnlyFrames = 0;
     /// Vertical sync was not in effect and the window limited its frames itself.
     bool PacedFrames = false;
+    /// Times the kept layer of the still world was drawn.
+    uint64_t StillWorldBuilds = 0;
 
     /// One line for stderr.
     std::string Describe() const;

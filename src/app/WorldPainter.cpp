@@ -8,6 +8,7 @@
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/engine/World.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/CanvasRenderer.hpp"
 #include "platform/render/Light.hpp"
@@ -433,6 +434,29 @@ void ForEachActive(const Engine::GameObject& object, F&& visit) {
     }
 }
 
+/// Grass under everything, reaching past the corners of the view however it is turned.
+void PaintGrass(Canvas& canvas, const Engine::Sfml::ViewPose& pose, glm::ivec2 pictureSize) {
+    float aspect =
+        pictureSize.y > 0 ? static_cast<float>(pictureSize.x) / static_cast<float>(pictureSize.y) : 1.0f;
+    float reach = pose.ViewHeight * std::max(aspect, 1.0f) + 10.0f;
+    glm::vec2 c = pose.Focus;
+    canvas.Quad(c + glm::vec2(-reach, -reach), c + glm::vec2(reach, -reach), c + glm::vec2(reach, reach),
+                c + glm::vec2(-reach, reach), GRASS);
+    // Tufts on a fixed world grid, so the grass moves with the ground.
+    float step = 6.0f;
+    for (float z = std::floor((c.y - reach) / step) * step; z < c.y + reach; z += step) {
+        for (float x = std::floor((c.x - reach) / step) * step; x < c.x + reach; x += step) {
+            // Unsigned arithmetic: the hash wraps instead of overflowing.
+            unsigned hash = static_cast<unsigned>(static_cast<int>(x)) * 92837111u ^
+                            static_cast<unsigned>(static_cast<int>(z)) * 689287499u;
+            if (hash % 4u == 0u) {
+                canvas.Ellipse({x + static_cast<float>(hash % 5u), z + static_cast<float>((hash >> 4) % 5u)},
+                               {1.4f, 0.0f}, {0.0f, 0.9f}, GRASS_DARK, 10);
+            }
+        }
+    }
+}
+
 } // namespace
 
 Engine::Sfml::ViewPose WorldPainter::PoseOf(const Engine::Camera& camera) {
@@ -466,41 +490,52 @@ Engine::Sfml::ViewPose WorldPainter::PoseOf(const Engine::Camera& camera) {
     return pose;
 }
 
-void WorldPainter::Paint(Engine::World& world, const Engine::Sfml::ViewPose& pose, glm::ivec2 pictureSize,
-                         Canvas& canvas) {
-    canvas.Clear();
-    // Grass under everything, reaching past the corners of the view however it is turned.
-    float aspect =
-        pictureSize.y > 0 ? static_cast<float>(pictureSize.x) / static_cast<float>(pictureSize.y) : 1.0f;
-    float reach = pose.ViewHeight * std::max(aspect, 1.0f) + 10.0f;
-    glm::vec2 c = pose.Focus;
-    canvas.Quad(c + glm::vec2(-reach, -reach), c + glm::vec2(reach, -reach), c + glm::vec2(reach, reach),
-                c + glm::vec2(-reach, reach), GRASS);
-    // Tufts on a fixed world grid, so the grass moves with the ground.
-    float step = 6.0f;
-    for (float z = std::floor((c.y - reach) / step) * step; z < c.y + reach; z += step) {
-        for (float x = std::floor((c.x - reach) / step) * step; x < c.x + reach; x += step) {
-            // Unsigned arithmetic: the hash wraps instead of overflowing.
-            unsigned hash = static_cast<unsigned>(static_cast<int>(x)) * 92837111u ^
-                            static_cast<unsigned>(static_cast<int>(z)) * 689287499u;
-            if (hash % 4u == 0u) {
-                canvas.Ellipse({x + static_cast<float>(hash % 5u), z + static_cast<float>((hash >> 4) % 5u)},
-                               {1.4f, 0.0f}, {0.0f, 0.9f}, GRASS_DARK, 10);
-            }
+bool WorldPainter::IsStill(const Engine::ShapeRenderer& renderer) {
+    ShapeVisual visual = renderer.Visual();
+    if (visual == ShapeVisual::Bus || visual == ShapeVisual::GateBar || visual == ShapeVisual::Guide) {
+        return false;
+    }
+    for (const Engine::Transform* t = &renderer.GetTransform(); t; t = t->Parent()) {
+        const Engine::GameObject& object = t->GetGameObject();
+        if (object.GetComponent<Engine::Rigidbody>() || object.GetComponent<Engine::Animator>()) {
+            return false;
         }
     }
+    return true;
+}
 
+void WorldPainter::Paint(Engine::World& world, const Engine::Sfml::ViewPose& pose, glm::ivec2 pictureSize,
+                         Canvas& canvas) {
+    PaintPart(world, pose, pictureSize, canvas, Part::Everything);
+}
+
+void WorldPainter::PaintStill(Engine::World& world, const Engine::Sfml::ViewPose& pose,
+                              glm::ivec2 pictureSize, Canvas& canvas) {
+    PaintPart(world, pose, pictureSize, canvas, Part::Still);
+}
+
+void WorldPainter::PaintMoving(Engine::World& world, const Engine::Sfml::ViewPose& pose,
+                               glm::ivec2 pictureSize, Canvas& canvas) {
+    PaintPart(world, pose, pictureSize, canvas, Part::Moving);
+}
+
+void WorldPainter::PaintPart(Engine::World& world, const Engine::Sfml::ViewPose& pose, glm::ivec2 pictureSize,
+                             Canvas& canvas, Part part) {
+    canvas.Clear();
+    if (part != Part::Moving) {
+        PaintGrass(canvas, pose, pictureSize);
+    }
     _items.clear();
     _lights.clear();
     auto collect = [this](const Engine::GameObject& object) {
         for (const auto& component : object.Components()) {
             if (auto* shape = dynamic_cast<const Engine::ShapeRenderer*>(component.get())) {
                 if (shape->IsActiveAndEnabled()) {
-                    _items.push_back({shape, nullptr, shape->Layer(), shape->Order()});
+                    _items.push_back({shape, nullptr, shape->Layer(), shape->Order(), IsStill(*shape)});
                 }
             } else if (auto* painter = dynamic_cast<const Engine::CanvasRenderer*>(component.get())) {
                 if (painter->IsActiveAndEnabled()) {
-                    _items.push_back({nullptr, painter, painter->Layer(), painter->Order()});
+                    _items.push_back({nullptr, painter, painter->Layer(), painter->Order(), false});
                 }
             } else if (auto* light = dynamic_cast<const Engine::Light*>(component.get())) {
                 if (light->IsActiveAndEnabled()) {
@@ -512,6 +547,13 @@ void WorldPainter::Paint(Engine::World& world, const Engine::Sfml::ViewPose& pos
     for (Engine::Scene* scene : {&world.PersistentScene(), &world.ActiveScene()}) {
         for (const auto& root : scene->Roots()) {
             ForEachActive(*root, collect);
+        }
+    }
+    if (part != Part::Everything) {
+        bool still = part == Part::Still;
+        std::erase_if(_items, [still](const Item& item) { return item.Still != still; });
+        if (still) {
+            _lights.clear();
         }
     }
     std::stable_sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {

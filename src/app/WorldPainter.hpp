@@ -45,14 +45,31 @@ public:
     /// as seen through `pose` in a picture of `pictureSize` pixels (for the background's reach).
     void Paint(Engine::World& world, const Engine::Sfml::ViewPose& pose, glm::ivec2 pictureSize,
                Engine::DrawList& canvas);
+    /// The part of `Paint` that stands still: the grass, the ground, markings, walls, parked cars
+    /// and their shadows; what a picture of it kept between frames can stand for. Clears `canvas`.
+    void PaintStill(Engine::World& world, const Engine::Sfml::ViewPose& pose, glm::ivec2 pictureSize,
+                    Engine::DrawList& canvas);
+    /// The rest of `Paint`, to draw over the still part: whatever has a rigid body or an animator
+    /// (on its object or above it), the bus, gate booms, the guide, canvas renderers and lights.
+    /// Clears `canvas`.
+    void PaintMoving(Engine::World& world, const Engine::Sfml::ViewPose& pose, glm::ivec2 pictureSize,
+                     Engine::DrawList& canvas);
+
+    /// Whether `Paint` draws this renderer with the still part of the world.
+    static bool IsStill(const Engine::ShapeRenderer& renderer);
 
 private:
+    enum class Part { Everything, Still, Moving };
+    void PaintPart(Engine::World& world, const Engine::Sfml::ViewPose& pose, glm::ivec2 pictureSize,
+                   Engine::DrawList& canvas, Part part);
+
     /// A shape renderer or a canvas renderer (the other is null).
     struct Item {
         const Engine::ShapeRenderer* Renderer;
         const Engine::CanvasRenderer* Painter;
         int Layer;
         int Order;
+        bool Still;
     };
 
     std::vector<Item> _items;

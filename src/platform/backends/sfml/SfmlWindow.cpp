@@ -310,7 +310,16 @@ void Window::Present(SfmlRenderDevice& device, DeviceImageId image) {
         sf::Vector2u pictureSize = picture->getSize();
         sprite.setScale(static_cast<float>(size.x) / static_cast<float>(pictureSize.x),
                         static_cast<float>(size.y) / static_cast<float>(pictureSize.y));
+        // Pixel for pixel, filtering would only average each texel with itself: the nearest
+        // texel gives the same picture for far less work in a software renderer.
+        bool oneToOne = pictureSize == size;
+        if (oneToOne) {
+            picture->setSmooth(false);
+        }
         w.Native.draw(sprite, sf::RenderStates(sf::BlendNone));
+        if (oneToOne) {
+            picture->setSmooth(true);
+        }
         device.DrawInterfaceOver(image, w.Native);
         w.Native.setView(
             sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
