@@ -33,6 +33,8 @@
 #include "platform/render/Screen.hpp"
 #include "platform/ui/UiSystem.hpp"
 #include "platform/vehicle/VehicleCameraRig.hpp"
+#include "ui/UIManager.hpp"
+#include "ui/menu/MainMenu.hpp"
 
 #include <algorithm>
 #include <array>
@@ -50,6 +52,19 @@ namespace App {
 namespace {
 
 constexpr double FIXED_FRAME_TIME = 1.0 / 60.0;
+
+/// When the program started, near enough: before main, once the libraries are loaded.
+const std::chrono::steady_clock::time_point PROGRAM_START = std::chrono::steady_clock::now();
+
+double SecondsSinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - PROGRAM_START).count();
+}
+
+template <class T>
+T* FindInWorld(Engine::World& world) {
+    T* found = Engine::FindObjectOfType<T>(world.PersistentScene());
+    return found ? found : Engine::FindObjectOfType<T>(world.ActiveScene());
+}
 constexpr std::array<const char*, Engine::CAMERA_MODE_COUNT> MODE_NAMES{"attached", "smooth follow", "orbit",
                                                                         "look-at", "free"};
 
@@ -149,17 +164,26 @@ struct EditorPreviewScope {
 } // namespace
 
 std::string DesktopProfile::Describe() const {
-    char line[512];
+    char start[96] = "";
+    if (FirstShownSeconds >= 0.0) {
+        int n = std::snprintf(start, sizeof start, "; first frame shown %.2f s after the start",
+                              FirstShownSeconds);
+        if (MenuReadySeconds >= 0.0 && n > 0) {
+            std::snprintf(start + n, sizeof start - static_cast<size_t>(n), ", the menu ready at %.2f s",
+                          MenuReadySeconds);
+        }
+    }
+    char line[640];
     std::snprintf(
         line, sizeof line,
         "profile: %llu frames drawn, %llu unchanged ones skipped, %llu drawn over the last picture of the "
         "world; frame time median %.2f ms, p99 %.2f ms; update+draw CPU median "
         "%.3f ms, mean %.3f ms per frame; all threads %.2f ms CPU per frame, %.2f ms per frame drawn; peak "
-        "memory %.1f MB; the still world drawn %llu times%s",
+        "memory %.1f MB; the still world drawn %llu times%s%s",
         static_cast<unsigned long long>(Frames), static_cast<unsigned long long>(SkippedFrames),
         static_cast<unsigned long long>(InterfaceOnlyFrames), FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs,
         UpdateDrawMeanMs, ProcessCpuPerFrameMs, ProcessCpuPerDrawnFrameMs, PeakMemoryMb,
-        static_cast<unsigned long long>(StillWorldBuilds),
+        static_cast<unsigned long long>(StillWorldBuilds), start,
         PacedFrames ? "; vertical sync not in effect, frames limited to the refresh rate" : "");
     return line;
 }
@@ -232,6 +256,19 @@ struct DesktopGame::Parts {
     uint64_t SkippedAtStart = Engine::RenderPipeline::FramesSkipped();
     uint64_t InterfaceOnlyAtStart = Engine::RenderPipeline::FramesInterfaceOnly();
     size_t FramesAtFirstShown = 0;
+    double FirstShownSeconds = -1.0;
+    double MenuReadySeconds = -1.0;
+
+    /// The main menu is up, shown whole, and no screen is changing: the player can choose.
+    bool MenuReady() {
+        Engine::World& world = Session->World();
+        if (world.Scenes().ActiveBuildIndex() != 1) {
+            return false;
+        }
+        auto* manager = FindInWorld<UI::UIManager>(world);
+        auto* menu = FindInWorld<UI::Menu::MainMenu>(world);
+        return manager && menu && manager->CanBeShown() && menu->IsVisible();
+    }
 
     /// Paints the main view's world for a picture of `size`: with the still world's layer, its
     /// still part for the layer and what moves into `Canvas`; else all of it into `Canvas`.
@@ -347,6 +384,10 @@ struct DesktopGame::Parts {
         if (FramesShown++ == 0) {
             ProcessCpuAtFirstShown = ProcessCpuSeconds();
             FramesAtFirstShown = FrameSeconds.size();
+            FirstShownSeconds = SecondsSinceStart();
+        }
+        if (MenuReadySeconds < 0.0 && MenuReady()) {
+            MenuReadySeconds = SecondsSinceStart();
         }
     }
 
@@ -537,6 +578,8 @@ DesktopProfile DesktopGame::Profile() const {
     }
     profile.PacedFrames = p.Window.IsPacingFrames();
     profile.StillWorldBuilds = p.Still.Builds();
+    profile.FirstShownSeconds = p.FirstShownSeconds;
+    profile.MenuReadySeconds = p.MenuReadySeconds;
     profile.SkippedFrames = Engine::RenderPipeline::FramesSkipped() - p.SkippedAtStart;
     profile.InterfaceOnlyFrames = Engine::RenderPipeline::FramesInterfaceOnly() - p.InterfaceOnlyAtStart;
     rusage usage{};

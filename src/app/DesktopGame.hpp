@@ -53,6 +53,11 @@ struct DesktopProfile {
     bool PacedFrames = false;
     /// Times the kept layer of the still world was drawn.
     uint64_t StillWorldBuilds = 0;
+    /// Seconds from the program's start to the first frame shown, and to the first frame shown
+    /// with the main menu up and ready for the player (shown whole, no screen changing); negative
+    /// when that never happened.
+    double FirstShownSeconds = -1.0;
+    double MenuReadySeconds = -1.0;
 
     /// One line for stderr.
     std::string Describe() const;
