@@ -145,8 +145,25 @@ struct Window::Impl {
     }
 };
 
+namespace {
+
+/// Before any SFML window exists: the first one makes the run's GL context, and the software
+/// renderer reads its thread count then, once.
+const WindowSettings& ChooseDrawingThreads(const WindowSettings& settings) {
+    if (settings.Fullscreen) {
+        sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+        SfmlRenderDevice::ChooseDrawingThreads(static_cast<int>(desktop.width),
+                                               static_cast<int>(desktop.height));
+    } else {
+        SfmlRenderDevice::ChooseDrawingThreads(settings.Width, settings.Height);
+    }
+    return settings;
+}
+
+} // namespace
+
 Window::Window(const WindowSettings& settings)
-    : _impl(std::make_unique<Impl>()) {
+    : _impl((ChooseDrawingThreads(settings), std::make_unique<Impl>())) {
     _impl->Settings = settings;
     _impl->Open(settings.Fullscreen);
     _impl->Text = std::make_unique<Overlay>();
