@@ -176,6 +176,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     auto* fixedFrames =
         cli.add_flag("--fixed-frames", options.FixedFrames,
                      "Step the window's game on a virtual clock of 1/60 s frames, as fast as they are drawn");
+    auto* stillLayer = cli.add_flag("--still-layer", options.CacheStillWorld,
+                                    "Draw what stands still in the world once into a kept layer, laid under "
+                                    "each frame (pays on a GPU, not in a software renderer)");
     cli.add_option("--data-dir", dataDir, "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
     auto* scriptOption = cli.add_option(
         "--script", script,
@@ -285,7 +288,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         }
     }
     if (options.Run == Options::Command::Play && options.Headless) {
-        for (const auto* windowOnly : {fullscreen, windowedFlag, sizeOption, screenshotOption, fixedFrames}) {
+        for (const auto* windowOnly :
+             {fullscreen, windowedFlag, sizeOption, screenshotOption, fixedFrames, stillLayer}) {
             if (windowOnly->count() > 0) {
                 return Refuse(windowOnly->get_name() + " is for the window; leave out --headless");
             }

@@ -3,6 +3,7 @@
 #include "app/GameSession.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/ScriptHost.hpp"
+#include "app/StillWorld.hpp"
 #include "app/StopSignals.hpp"
 #include "autopilot/Driver.hpp"
 #include "gameplay/presentation/WorldPainter.hpp"
@@ -33,6 +34,8 @@
 #include "platform/render/Screen.hpp"
 #include "platform/ui/UiSystem.hpp"
 #include "platform/vehicle/VehicleCameraRig.hpp"
+#include "ui/UIManager.hpp"
+#include "ui/menu/MainMenu.hpp"
 
 #include <algorithm>
 #include <array>
@@ -50,6 +53,19 @@ namespace App {
 namespace {
 
 constexpr double FIXED_FRAME_TIME = 1.0 / 60.0;
+
+/// When the program started, near enough: before main, once the libraries are loaded.
+const std::chrono::steady_clock::time_point PROGRAM_START = std::chrono::steady_clock::now();
+
+double SecondsSinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - PROGRAM_START).count();
+}
+
+template <class T>
+T* FindInWorld(Engine::World& world) {
+    T* found = Engine::FindObjectOfType<T>(world.PersistentScene());
+    return found ? found : Engine::FindObjectOfType<T>(world.ActiveScene());
+}
 constexpr std::array<const char*, Engine::CAMERA_MODE_COUNT> MODE_NAMES{"attached", "smooth follow", "orbit",
                                                                         "look-at", "free"};
 
@@ -149,16 +165,26 @@ struct EditorPreviewScope {
 } // namespace
 
 std::string DesktopProfile::Describe() const {
-    char line[512];
+    char start[96] = "";
+    if (FirstShownSeconds >= 0.0) {
+        int n = std::snprintf(start, sizeof start, "; first frame shown %.2f s after the start",
+                              FirstShownSeconds);
+        if (MenuReadySeconds >= 0.0 && n > 0) {
+            std::snprintf(start + n, sizeof start - static_cast<size_t>(n), ", the menu ready at %.2f s",
+                          MenuReadySeconds);
+        }
+    }
+    char line[640];
     std::snprintf(
         line, sizeof line,
         "profile: %llu frames drawn, %llu unchanged ones skipped, %llu drawn over the last picture of the "
         "world; frame time median %.2f ms, p99 %.2f ms; update+draw CPU median "
         "%.3f ms, mean %.3f ms per frame; all threads %.2f ms CPU per frame, %.2f ms per frame drawn; peak "
-        "memory %.1f MB%s",
+        "memory %.1f MB; the still world drawn %llu times%s%s",
         static_cast<unsigned long long>(Frames), static_cast<unsigned long long>(SkippedFrames),
         static_cast<unsigned long long>(InterfaceOnlyFrames), FrameMedianMs, FrameP99Ms, UpdateDrawMedianMs,
         UpdateDrawMeanMs, ProcessCpuPerFrameMs, ProcessCpuPerDrawnFrameMs, PeakMemoryMb,
+        static_cast<unsigned long long>(StillWorldBuilds), start,
         PacedFrames ? "; vertical sync not in effect, frames limited to the refresh rate" : "");
     return line;
 }
@@ -194,15 +220,21 @@ struct DesktopGame::Parts {
     EditorPreviewScope Preview;
     Engine::Sfml::GamepadReader Gamepad;
     Gameplay::WorldPainter Painter;
+    /// The frame whose main view `Canvas` was last painted for.
+    uint64_t MainCanvasFrame = UINT64_MAX;
+    /// The main view's world: all of it, or without the still world's layer only what moves.
     Engine::DrawList Canvas;
+    StillWorld Still;
+    /// A second view's world, all of it.
+    Engine::DrawList TargetCanvas;
     // What the last frame made, to tell whether the next one would look any different.
     Engine::DrawList LastCanvas;
+    Engine::DrawList LastStill;
+    Engine::ViewPose LastShownPose;
     Engine::DrawList LastInterface;
     glm::ivec2 LastScreen{0, 0};
     int LastEffects = -1;
     bool CanvasPainted = false;
-    /// The frame whose main view `Canvas` holds (a second view draws the same canvas).
-    uint64_t MainCanvasFrame = UINT64_MAX;
     /// The second views (cameras with a target texture) the last whole frame drew.
     std::vector<Engine::Camera*> TargetCameras;
     std::vector<Engine::Camera*> LastTargetCameras;
@@ -227,27 +259,55 @@ struct DesktopGame::Parts {
     uint64_t SkippedAtStart = Engine::RenderPipeline::FramesSkipped();
     uint64_t InterfaceOnlyAtStart = Engine::RenderPipeline::FramesInterfaceOnly();
     size_t FramesAtFirstShown = 0;
+    double FirstShownSeconds = -1.0;
+    double MenuReadySeconds = -1.0;
+
+    /// The main menu is up, shown whole, and no screen is changing: the player can choose.
+    bool MenuReady() {
+        Engine::World& world = Session->World();
+        if (world.Scenes().ActiveBuildIndex() != 1) {
+            return false;
+        }
+        auto* manager = FindInWorld<UI::UIManager>(world);
+        auto* menu = FindInWorld<UI::Menu::MainMenu>(world);
+        return manager && menu && manager->CanBeShown() && menu->IsVisible();
+    }
+
+    /// Paints the main view's world for a picture of `size`: with the still world's layer, its
+    /// still part for the layer and what moves into `Canvas`; else all of it into `Canvas`.
+    void PaintWorld(const Engine::Camera& camera, glm::ivec2 size) {
+        Pose = Gameplay::WorldPainter::PoseOf(camera);
+        PictureSize = size;
+        if (Opts.CacheStillWorld) {
+            Still.Paint(Painter, Session->World(), Pose, PictureSize);
+            Painter.PaintMoving(Session->World(), Pose, PictureSize, Canvas);
+        } else {
+            Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+        }
+        MainCanvasFrame = Session->World().GetTime().FrameCount;
+    }
 
     void DrawWorld(Engine::Camera& camera, Engine::RenderTexture& image) {
-        uint64_t frame = Session->World().GetTime().FrameCount;
         if (&camera != Engine::Camera::Main()) {
-            // A second view (the HUD's top view): the world as painted for the main view this
-            // frame, only seen from elsewhere; painted on its own when there was no main view.
+            // A second view (the HUD's top view): the world as painted whole for the main view
+            // this frame, only seen from elsewhere; painted whole on its own when the main view's
+            // canvas holds only what moves (the still world's layer) or there was no main view.
             Engine::ViewPose pose = Gameplay::WorldPainter::PoseOf(camera);
-            if (MainCanvasFrame != frame) {
-                Painter.Paint(Session->World(), pose, {image.Width(), image.Height()}, Canvas);
-                MainCanvasFrame = frame;
+            const Engine::DrawList* whole = &Canvas;
+            if (Opts.CacheStillWorld || MainCanvasFrame != Session->World().GetTime().FrameCount) {
+                Painter.Paint(Session->World(), pose, {image.Width(), image.Height()}, TargetCanvas);
+                whole = &TargetCanvas;
             }
-            Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, pose);
+            Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), *whole, pose);
             return;
         }
         if (!CanvasPainted) {
-            Pose = Gameplay::WorldPainter::PoseOf(camera);
-            PictureSize = {image.Width(), image.Height()};
-            Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+            PaintWorld(camera, {image.Width(), image.Height()});
         }
         CanvasPainted = false;
-        MainCanvasFrame = frame;
+        if (Opts.CacheStillWorld) {
+            Still.Draw(*Device.Device, image.DeviceImage(), Pose);
+        }
         Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, Pose);
     }
 
@@ -280,15 +340,22 @@ struct DesktopGame::Parts {
         Engine::Camera* camera = Engine::Camera::Main();
         if (!Session->Ui().CoversScreen()) {
             if (camera) {
-                Pose = Gameplay::WorldPainter::PoseOf(*camera);
-                PictureSize = screen;
-                Painter.Paint(Session->World(), Pose, PictureSize, Canvas);
+                PaintWorld(*camera, screen);
                 CanvasPainted = true;
             } else {
                 Canvas.Clear();
             }
-            if (!Canvas.SameAs(LastCanvas)) {
+            static const Engine::DrawList NOTHING;
+            const Engine::DrawList& still = Opts.CacheStillWorld && camera ? Still.Painted() : NOTHING;
+            if (!Canvas.SameAs(LastCanvas) || !still.SameAs(LastStill)) {
                 LastCanvas.CopyFrom(Canvas);
+                LastStill.CopyFrom(still);
+                world = true;
+            }
+            // The view moved or turned over the same world.
+            if (camera && (Pose.Focus != LastShownPose.Focus || Pose.Heading != LastShownPose.Heading ||
+                           Pose.ViewHeight != LastShownPose.ViewHeight)) {
+                LastShownPose = Pose;
                 world = true;
             }
             int effects = camera ? camera->ImageEffectCount() : -1;
@@ -327,6 +394,10 @@ struct DesktopGame::Parts {
         if (FramesShown++ == 0) {
             ProcessCpuAtFirstShown = ProcessCpuSeconds();
             FramesAtFirstShown = FrameSeconds.size();
+            FirstShownSeconds = SecondsSinceStart();
+        }
+        if (MenuReadySeconds < 0.0 && MenuReady()) {
+            MenuReadySeconds = SecondsSinceStart();
         }
     }
 
@@ -517,6 +588,9 @@ DesktopProfile DesktopGame::Profile() const {
         }
     }
     profile.PacedFrames = p.Window.IsPacingFrames();
+    profile.StillWorldBuilds = p.Still.Builds();
+    profile.FirstShownSeconds = p.FirstShownSeconds;
+    profile.MenuReadySeconds = p.MenuReadySeconds;
     profile.SkippedFrames = Engine::RenderPipeline::FramesSkipped() - p.SkippedAtStart;
     profile.InterfaceOnlyFrames = Engine::RenderPipeline::FramesInterfaceOnly() - p.InterfaceOnlyAtStart;
     rusage usage{};

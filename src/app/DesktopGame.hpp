@@ -51,6 +51,13 @@ struct DesktopProfile {
     uint64_t InterfaceOnlyFrames = 0;
     /// Vertical sync was not in effect and the window limited its frames itself.
     bool PacedFrames = false;
+    /// Times the kept layer of the still world was drawn.
+    uint64_t StillWorldBuilds = 0;
+    /// Seconds from the program's start to the first frame shown, and to the first frame shown
+    /// with the main menu up and ready for the player (shown whole, no screen changing); negative
+    /// when that never happened.
+    double FirstShownSeconds = -1.0;
+    double MenuReadySeconds = -1.0;
 
     /// One line for stderr.
     std::string Describe() const;

@@ -49,6 +49,9 @@ struct Options {
     /// Step the game on a virtual clock of 1/60 s a frame, as fast as frames can be drawn, so a
     /// windowed run plays exactly like a headless one (tests, recorded demos).
     bool FixedFrames = false;
+    /// The window draws the still part of the world once into a kept layer and lays it under
+    /// each frame (off: every frame draws all of it, which a software renderer does faster).
+    bool CacheStillWorld = false;
 
     /// The longest run --seconds accepts, the same bound as a script's delays and waits.
     static constexpr double MAX_SECONDS = Engine::InputScript::MAX_SECONDS;

@@ -26,6 +26,67 @@ const std::vector<sf::Vertex>& ToSfml(const std::vector<DrawVertex>& corners) {
     return buffer;
 }
 
+/// Twice the signed area of the triangle (a, b, c).
+float Cross(sf::Vector2f a, sf::Vector2f b, sf::Vector2f c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+bool InTriangle(sf::Vector2f p, const sf::Vertex* t) {
+    float d1 = Cross(t[0].position, t[1].position, p);
+    float d2 = Cross(t[1].position, t[2].position, p);
+    float d3 = Cross(t[2].position, t[0].position, p);
+    return (d1 >= 0.0f && d2 >= 0.0f && d3 >= 0.0f) || (d1 <= 0.0f && d2 <= 0.0f && d3 <= 0.0f);
+}
+
+/// 6 when the list begins with two opaque triangles of one colour that together cover the whole
+/// of what `view` shows (a background), else 0.
+std::size_t CoveringQuad(const std::vector<sf::Vertex>& picture, const sf::View& view) {
+    constexpr std::size_t QUAD = 6;
+    if (picture.size() < QUAD) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < QUAD; ++i) {
+        if (picture[i].color != picture[0].color) {
+            return 0;
+        }
+    }
+    if (picture[0].color.a != 255) {
+        return 0;
+    }
+    // The view's corners, in the picture plane, a little beyond them so edges are covered too.
+    const sf::Transform& toPlane = view.getInverseTransform();
+    for (float x : {-1.01f, 1.01f}) {
+        for (float y : {-1.01f, 1.01f}) {
+            sf::Vector2f corner = toPlane.transformPoint(x, y);
+            if (!InTriangle(corner, picture.data()) && !InTriangle(corner, picture.data() + 3)) {
+                return 0;
+            }
+        }
+    }
+    return QUAD;
+}
+
+bool Opaque(const sf::Vertex* triangle) {
+    return triangle[0].color.a == 255 && triangle[1].color.a == 255 && triangle[2].color.a == 255;
+}
+
+/// Draws the triangles from `first` on in their order, each run of opaque ones with blending off:
+/// the same pixels as blending them (an opaque colour replaces what is under it, alpha too), for
+/// less work in a software renderer, which can also drop what an opaque run hides.
+void DrawInRuns(sf::RenderTexture& target, const std::vector<sf::Vertex>& picture, std::size_t first) {
+    std::size_t end = picture.size() - picture.size() % 3;
+    while (first < end) {
+        bool opaque = Opaque(&picture[first]);
+        std::size_t last = first + 3;
+        while (last < end && Opaque(&picture[last]) == opaque) {
+            last += 3;
+        }
+        target.draw(picture.data() + first, last - first, sf::Triangles,
+                    sf::RenderStates(opaque ? sf::BlendNone : sf::BlendAlpha));
+        first = last;
+    }
+}
+
 } // namespace
 
 sf::View MakeView(const ViewPose& pose, glm::ivec2 size) {
@@ -38,22 +99,30 @@ sf::View MakeView(const ViewPose& pose, glm::ivec2 size) {
     return view;
 }
 
-void DrawCanvas(SfmlRenderDevice& device, DeviceImageId image, const DrawList& canvas, const ViewPose& pose) {
-    sf::RenderTexture* target = device.DrawTarget(image);
-    if (!target) {
-        return;
-    }
-    sf::Vector2u size = target->getSize();
-    target->setView(MakeView(pose, {static_cast<int>(size.x), static_cast<int>(size.y)}));
+void DrawCanvas(sf::RenderTexture& target, const DrawList& canvas, const ViewPose& pose) {
+    sf::Vector2u size = target.getSize();
+    sf::View view = MakeView(pose, {static_cast<int>(size.x), static_cast<int>(size.y)});
+    target.setView(view);
     if (!canvas.Vertices().empty()) {
         const auto& picture = ToSfml(canvas.Vertices());
-        target->draw(picture.data(), picture.size(), sf::Triangles, sf::RenderStates(sf::BlendAlpha));
+        std::size_t first = CoveringQuad(picture, view);
+        if (first > 0) {
+            // The same pixels as blending the opaque quad over all of them, for the cost of a clear.
+            target.clear(picture.front().color);
+        }
+        DrawInRuns(target, picture, first);
     }
     if (!canvas.LightVertices().empty()) {
         const auto& light = ToSfml(canvas.LightVertices());
-        target->draw(light.data(), light.size(), sf::Triangles, sf::RenderStates(sf::BlendAdd));
+        target.draw(light.data(), light.size(), sf::Triangles, sf::RenderStates(sf::BlendAdd));
     }
-    target->display();
+    target.display();
+}
+
+void DrawCanvas(SfmlRenderDevice& device, DeviceImageId image, const DrawList& canvas, const ViewPose& pose) {
+    if (sf::RenderTexture* target = device.DrawTarget(image)) {
+        DrawCanvas(*target, canvas, pose);
+    }
 }
 
 } // namespace Engine::Sfml

@@ -7,12 +7,16 @@
 #include <glm/vec2.hpp>
 
 namespace sf {
+class RenderTexture;
 class View;
-}
+} // namespace sf
 
 namespace Engine::Sfml {
 
 /// The SFML view that shows `pose` in a picture of `size` pixels, in the picture plane (x, −z).
 sf::View MakeView(const ViewPose& pose, glm::ivec2 size);
+
+/// `DrawCanvas` onto an SFML render texture of the backend's own.
+void DrawCanvas(sf::RenderTexture& target, const DrawList& canvas, const ViewPose& pose);
 
 } // namespace Engine::Sfml

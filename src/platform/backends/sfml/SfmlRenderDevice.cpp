@@ -15,12 +15,16 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <utility>
 
 namespace Engine::Sfml {
@@ -139,10 +143,9 @@ struct SfmlRenderDevice::Impl {
 bool SfmlRenderDevice::IsDisplayAvailable(std::string* reason) {
     // Asked before the first GL context exists, so the driver sees it when it starts: Mesa's
     // software renderer starts a drawing thread per core, and for pictures this size their
-    // hand-offs cost more than they save (measured: 25.5 ms of CPU per frame with 15 threads,
-    // 19.6 ms with 4, frame times unchanged). Only that driver reads it; a setting of the
-    // player's own wins.
-    setenv("LP_NUM_THREADS", "4", 0);
+    // hand-offs cost more than they save. The window chooses again for its own size before it
+    // opens.
+    ChooseDrawingThreads(1280, 720);
     auto fail = [reason](std::string why) {
         if (reason) {
             *reason = std::move(why);
@@ -182,6 +185,24 @@ bool SfmlRenderDevice::IsDisplayAvailable(std::string* reason) {
     }
     // Xlib stays loaded too: SFML links it anyway, and unloading it could drop handlers it set.
     return true;
+}
+
+int SfmlRenderDevice::DrawingThreadsFor(int width, int height, unsigned cores) {
+    constexpr double PIXELS_PER_THREAD = 600000.0;
+    constexpr unsigned MOST = 6;
+    double pixels = static_cast<double>(std::max(width, 1)) * static_cast<double>(std::max(height, 1));
+    unsigned wanted = static_cast<unsigned>(std::ceil(pixels / PIXELS_PER_THREAD));
+    return static_cast<int>(std::clamp(wanted, 1u, std::max(1u, std::min(cores, MOST))));
+}
+
+void SfmlRenderDevice::ChooseDrawingThreads(int width, int height) {
+    // Only that driver reads it; a setting of the player's own wins.
+    static const bool playersOwn = std::getenv("LP_NUM_THREADS") != nullptr;
+    if (playersOwn) {
+        return;
+    }
+    int threads = DrawingThreadsFor(width, height, std::thread::hardware_concurrency());
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
 }
 
 SfmlRenderDevice::SfmlRenderDevice() {

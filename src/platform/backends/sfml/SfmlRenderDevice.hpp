@@ -33,6 +33,15 @@ public:
     /// works stays open for the run, so the X server never resets under SFML between uses.
     static bool IsDisplayAvailable(std::string* reason = nullptr);
 
+    /// The drawing threads Mesa's software renderer is asked for, for a window of `width` ×
+    /// `height` pixels on a machine of `cores` cores: one per 600,000 pixels (rounded up), at
+    /// least 1, at most the cores and at most 6. Each thread costs a hand-off per frame; a
+    /// small window is drawn in time by fewer of them, for less CPU in all.
+    static int DrawingThreadsFor(int width, int height, unsigned cores);
+    /// Asks the software renderer for `DrawingThreadsFor` this window and this machine, unless the
+    /// player set LP_NUM_THREADS. Only the first GL context of the run reads it: call it before.
+    static void ChooseDrawingThreads(int width, int height);
+
     SfmlRenderDevice();
     ~SfmlRenderDevice() override;
     SfmlRenderDevice(const SfmlRenderDevice&) = delete;

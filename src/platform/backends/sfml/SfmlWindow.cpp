@@ -145,8 +145,25 @@ struct Window::Impl {
     }
 };
 
+namespace {
+
+/// Before any SFML window exists: the first one makes the run's GL context, and the software
+/// renderer reads its thread count then, once.
+const WindowSettings& ChooseDrawingThreads(const WindowSettings& settings) {
+    if (settings.Fullscreen) {
+        sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+        SfmlRenderDevice::ChooseDrawingThreads(static_cast<int>(desktop.width),
+                                               static_cast<int>(desktop.height));
+    } else {
+        SfmlRenderDevice::ChooseDrawingThreads(settings.Width, settings.Height);
+    }
+    return settings;
+}
+
+} // namespace
+
 Window::Window(const WindowSettings& settings)
-    : _impl(std::make_unique<Impl>()) {
+    : _impl((ChooseDrawingThreads(settings), std::make_unique<Impl>())) {
     _impl->Settings = settings;
     _impl->Open(settings.Fullscreen);
     _impl->Text = std::make_unique<Overlay>();
@@ -310,7 +327,16 @@ void Window::Present(SfmlRenderDevice& device, DeviceImageId image) {
         sf::Vector2u pictureSize = picture->getSize();
         sprite.setScale(static_cast<float>(size.x) / static_cast<float>(pictureSize.x),
                         static_cast<float>(size.y) / static_cast<float>(pictureSize.y));
+        // Pixel for pixel, filtering would only average each texel with itself: the nearest
+        // texel gives the same picture for far less work in a software renderer.
+        bool oneToOne = pictureSize == size;
+        if (oneToOne) {
+            picture->setSmooth(false);
+        }
         w.Native.draw(sprite, sf::RenderStates(sf::BlendNone));
+        if (oneToOne) {
+            picture->setSmooth(true);
+        }
         device.DrawInterfaceOver(image, w.Native);
         w.Native.setView(
             sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));

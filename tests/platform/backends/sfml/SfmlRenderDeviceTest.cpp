@@ -23,6 +23,23 @@ namespace {
 
 using Engine::Graphics;
 using Engine::Pixel;
+
+struct ThreadsCase {
+    int Width;
+    int Height;
+    unsigned Cores;
+    int Threads;
+};
+
+// No display needed: the choice is made before any.
+TEST(SfmlDrawingThreadsTest, OneThreadPerSixHundredThousandPixelsWithinTheCores) {
+    for (const ThreadsCase& c :
+         {ThreadsCase{540, 540, 16, 1}, ThreadsCase{1280, 720, 16, 2}, ThreadsCase{1920, 1080, 16, 4},
+          ThreadsCase{1920, 1080, 2, 2}, ThreadsCase{3840, 2160, 16, 6}, ThreadsCase{1280, 720, 0, 1}}) {
+        EXPECT_EQ(Engine::Sfml::SfmlRenderDevice::DrawingThreadsFor(c.Width, c.Height, c.Cores), c.Threads)
+            << c.Width << "x" << c.Height << " on " << c.Cores << " cores";
+    }
+}
 using Engine::PixelBuffer;
 using Engine::RenderTexture;
 using Engine::Sfml::SfmlRenderDevice;
