@@ -280,6 +280,7 @@ struct DesktopGame::Parts {
         PictureSize = size;
         if (Opts.CacheStillWorld) {
             Still.Paint(Painter, Session->World(), Pose, PictureSize);
+            Canvas.Clear();
             Painter.PaintMoving(Session->World(), Pose, PictureSize, Canvas);
         } else {
             Painter.Paint(Session->World(), Pose, PictureSize, Canvas);

@@ -28,6 +28,7 @@ void StillWorld::Paint(Gameplay::WorldPainter& painter, Engine::World& world, co
                        glm::ivec2 pictureSize) {
     if (pictureSize.x < 1 || pictureSize.y < 1 || !(pose.ViewHeight > 0.0f) ||
         !std::isfinite(pose.ViewHeight)) {
+        _painted.Clear();
         painter.PaintStill(world, pose, pictureSize, _painted);
         _hasArea = false;
         return;
@@ -60,6 +61,7 @@ void StillWorld::Paint(Gameplay::WorldPainter& painter, Engine::World& world, co
         _areaSize = {side, side};
         _hasArea = true;
     }
+    _painted.Clear();
     painter.PaintStill(world, _area, _areaSize, _painted);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/engine/World.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/CanvasRenderer.hpp"
 #include "platform/render/Light.hpp"
@@ -246,9 +247,19 @@ const Engine::VehicleBody* DrivenBy(const Engine::ShapeRenderer& r) {
     return nullptr;
 }
 
-/// What changes from frame to frame: anything on a vehicle, booms, guidance.
+/// What changes from frame to frame: anything on a vehicle, booms, guidance, and whatever hangs
+/// on a body that physics moves or on an animator.
 bool Moves(const Engine::ShapeRenderer& r) {
-    return r.Visual() == ShapeVisual::GateBar || r.Visual() == ShapeVisual::Guide || DrivenBy(r) != nullptr;
+    if (r.Visual() == ShapeVisual::GateBar || r.Visual() == ShapeVisual::Guide || DrivenBy(r) != nullptr) {
+        return true;
+    }
+    for (const Engine::GameObject* o = &r.GetGameObject(); o; o = o->Parent()) {
+        const auto* body = o->GetComponent<Engine::Rigidbody>();
+        if ((body && body->Type() != Engine::BodyType::Static) || o->GetComponent<Engine::Animator>()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 struct Scratch {
