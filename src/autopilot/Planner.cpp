@@ -397,7 +397,8 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
         if (approach) {
             int steps = static_cast<int>(std::round(approach->Length / PATH_STEP));
             for (int k = 1; k <= steps; ++k) {
-                Pose at = k == steps ? target : Advance(approach->From, 0.0, approach->Direction * PATH_STEP * k);
+                Pose at =
+                    k == steps ? target : Advance(approach->From, 0.0, approach->Direction * PATH_STEP * k);
                 scratch.push_back({at, approach->Direction, 0.0});
             }
         }
