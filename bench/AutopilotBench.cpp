@@ -19,7 +19,8 @@ namespace {
 /// The shipped levels and buses the autopilot is proven on.
 const std::pair<const char*, int> CASES[] = {{"s1-01", 0}, {"s1-01", 1}, {"s1-01", 2},
                                              {"s1-02", 0}, {"s1-02", 1}, {"s1-02", 2},
-                                             {"s1-03", 0}, {"s1-03", 1}, {"s1-03", 2}};
+                                             {"s1-03", 0}, {"s1-03", 1}, {"s1-03", 2},
+                                             {"s1-05", 0}, {"s1-05", 1}, {"s1-05", 2}};
 
 using Bench::Scratch;
 
@@ -84,7 +85,7 @@ void PlanShippedLevel(benchmark::State& state) {
     state.counters["cusps"] = plan.Cusps;
     state.counters["metres"] = plan.Length;
 }
-BENCHMARK(PlanShippedLevel)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanShippedLevel)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
 // The per-frame controller: one tracker step with the bus somewhere along the plan of the
 // second level (a long turn between parked cars).

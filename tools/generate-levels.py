@@ -275,14 +275,16 @@ def s_layout(parent,level,dress,pos=None):
     return walled_lot("SBend",level,"Level",[-17,17,-4,top],(9,8,0),(-6,bay_z,0,kind),things,arrow_at=(6,30,8),pos=pos)
 def tight_reverse_layout(parent,level,dress,gate=False):
     # A row of bays across the west side of an aisle; the bus comes up the aisle, passes the bay
-    # and backs into it, its nose to the aisle. An alarm car stands beside the bay.
+    # and backs into it, its nose to the aisle. An alarm car stands beside the bay. The bay is
+    # tight, but its neighbours stand a little back from its lines (5.4 m between them): an 18 m
+    # bus backing in straight has room to correct a degree or two on its way in.
     if dress=="depot":
-        things=[parked_bus("BusSouth",-12,36.525,90), parked_bus("BusNorthFar",-12,47.3,90),
+        things=[parked_bus("BusSouth",-12,36.0,90), parked_bus("BusNorthFar",-12,47.3,90),
                 pillar("Pillar1",-1.4,32.9),pillar("Pillar2",-1.4,47.1)]
     else:
-        things=[parked_car("CarNorthFar",-18,43.15,90,SILVER), parked_car("CarSouth",-6,36.85,90,BLUE),
+        things=[parked_car("CarNorthFar",-18,43.15,90,SILVER), parked_car("CarSouth",-6,36.35,90,BLUE),
                 parked_car("CarSouthFar",-18,36.85,270,GREEN)]
-    things.append(parked_car("AlarmCar",-6,43.15,270,RED,alarm=True))
+    things.append(parked_car("AlarmCar",-6,43.65,270,RED,alarm=True))
     x0,x1=-23,20
     if gate:
         # The aisle is closed by a wall with a gate in it.

@@ -42,6 +42,10 @@ constexpr double GOAL_ANGLE_MARGIN = 0.35;
 constexpr double REAR_TOLERANCE_SHARE = 0.6;
 /// Bins of the hinge angle over its range, for an articulated bus's states.
 constexpr int HINGE_BINS = 7;
+/// Expansions the search goes on for after its first way into the bay, looking for a cheaper one,
+/// before it takes the cheapest found: on a tight lot the lower bound of the way left is far
+/// below the way that fits, and proving a way the cheapest could take the whole budget.
+constexpr int FINISH_PATIENCE = 20000;
 
 struct Node {
     Pose At;
@@ -275,6 +279,31 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
         return plan;
     }
     const Pose target = *free;
+    // A bay between close neighbours is only entered straight: the last bus length of the way
+    // runs along the bay's axis. The finishing curve may therefore also end at a pose one bus
+    // length straight out of the bay (forward or backward, where that straight is free) and go
+    // on straight in; the curve then does its turning out in the open.
+    struct Approach {
+        Pose From;
+        int Direction = 1;
+        double Length = 0.0;
+    };
+    std::vector<Approach> approaches;
+    {
+        const auto& trailer = bus.Trailer;
+        double tail =
+            trailer ? trailer->HingeBehind + trailer->AxleBehind - trailer->Outline.Rear : -bus.Outline.Rear;
+        double reach = bus.FrontPoint + tail;
+        for (int direction : {1, -1}) {
+            bool straightIsFree = true;
+            for (double s = 0.0; s <= reach && straightIsFree; s += PATH_STEP) {
+                straightIsFree = !clear.Hits(Advance(target, 0.0, -direction * s), 0.0);
+            }
+            if (straightIsFree) {
+                approaches.push_back({Advance(target, 0.0, -direction * reach), direction, reach});
+            }
+        }
+    }
 
     Grid grid;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -345,6 +374,7 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
     };
     std::vector<Finish> finishes;
     double cheapestFinish = std::numeric_limits<double>::infinity();
+    int firstFinishAt = 0;
 
     auto curveCost = [&](const Node& from, const std::vector<CurveSample>& samples) {
         double cost = 0.0;
@@ -361,9 +391,17 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
     };
     // A finishing curve is free when every sample of it is, the hinge followed along it; an
     // articulated bus must also end with its rear section lined up with the bay.
-    auto curveIsFree = [&](const Node& from, const CurvePath& curve) {
+    auto curveIsFree = [&](const Node& from, const CurvePath& curve, const Approach* approach) {
         scratch.clear();
         SampleCurvePath(from.At, curve, radius, PATH_STEP, scratch);
+        if (approach) {
+            int steps = static_cast<int>(std::round(approach->Length / PATH_STEP));
+            for (int k = 1; k <= steps; ++k) {
+                Pose at =
+                    k == steps ? target : Advance(approach->From, 0.0, approach->Direction * PATH_STEP * k);
+                scratch.push_back({at, approach->Direction, 0.0});
+            }
+        }
         double hinge = from.Hinge;
         for (const CurveSample& s : scratch) {
             hinge = clear.Advance(hinge, s.Curvature, s.Direction * PATH_STEP);
@@ -388,10 +426,17 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
         if (key(node.At, node.Hinge, nodeKey) && node.G > best[nodeKey] + 1e-3) {
             continue;
         }
-        if (++plan.Expansions > request.MaxExpansions) {
-            plan.Result = Plan::Outcome::OutOfBudget;
-            plan.Expansions = request.MaxExpansions;
-            return plan;
+        if (++plan.Expansions > request.MaxExpansions ||
+            (!finishes.empty() && plan.Expansions > firstFinishAt + FINISH_PATIENCE)) {
+            if (finishes.empty()) {
+                plan.Result = Plan::Outcome::OutOfBudget;
+                plan.Expansions = request.MaxExpansions;
+                return plan;
+            }
+            // A way in was found but the search has not proven it the cheapest: it is good enough.
+            finish = finishes.back().From;
+            finishing = finishes.back().Samples;
+            break;
         }
         if (index > 0 && request.Goal.IsMet(node.At, bus.FrontPoint, GOAL_MARGIN, GOAL_ANGLE_MARGIN) &&
             (!clear.HasTrailer() || request.Goal.RearIsLinedUp(node.At, node.Hinge))) {
@@ -401,14 +446,25 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
         double distance = std::hypot(node.At.X - target.X, node.At.Y - target.Y);
         if (distance < ANALYTIC_RANGE &&
             (distance < ANALYTIC_ALWAYS || plan.Expansions % ANALYTIC_EVERY == 1)) {
-            auto curve = ShortestCurvePath(node.At, target, radius);
-            if (curve && node.G + curve->Length() < cheapestFinish && curveIsFree(node, *curve)) {
-                double total = node.G + curveCost(node, scratch);
-                if (total < cheapestFinish) {
-                    cheapestFinish = total;
-                    finishes.push_back({index, scratch});
-                    open.push({total, -static_cast<int>(finishes.size())});
+            auto tryFinish = [&](const Pose& to, const Approach* approach) {
+                auto curve = ShortestCurvePath(node.At, to, radius);
+                double straight = approach ? approach->Length : 0.0;
+                if (curve && node.G + curve->Length() + straight < cheapestFinish &&
+                    curveIsFree(node, *curve, approach)) {
+                    double total = node.G + curveCost(node, scratch);
+                    if (total < cheapestFinish) {
+                        cheapestFinish = total;
+                        if (finishes.empty()) {
+                            firstFinishAt = plan.Expansions;
+                        }
+                        finishes.push_back({index, scratch});
+                        open.push({total, -static_cast<int>(finishes.size())});
+                    }
                 }
+            };
+            tryFinish(target, nullptr);
+            for (const Approach& approach : approaches) {
+                tryFinish(approach.From, &approach);
             }
         }
         for (int direction : {1, -1}) {

@@ -248,5 +248,38 @@ TEST(TrailerModelTest, TheArticulatedBusIsPlannedIntoTheBayWithItsRearLinedUp) {
     }
 }
 
+// A tight bay backed into between two parked cars, its neighbours 5.4 m apart: the 18 m bus
+// must come in straight over its whole length. The search's lower bound of the way left is far
+// below that way, so the way is found long before it is proven the cheapest.
+TEST(TrailerModelTest, TheArticulatedBusBacksStraightIntoATightBayBetweenParkedCars) {
+    PlanRequest request;
+    request.Start = {9.0, 4.4, PI / 2};
+    request.Goal.ZoneX = -3.15;
+    request.Goal.ZoneY = 40.0;
+    request.Goal.HalfWidth = 0.6;
+    request.Goal.HalfDepth = 0.85;
+    request.Goal.Tolerance = std::acos(0.99);
+    request.Bus = ArticulatedBus();
+    std::vector<Obstacle> obstacles = Walls(-23.0, -7.0, 20.0, 64.0);
+    for (double y : {36.35, 43.65}) {
+        obstacles.push_back(Obstacle::Box(-6.0, y, 0.0, 1.9, 4.6));
+    }
+    CollisionMap map(obstacles);
+    Plan plan = PlanParking(request, map);
+    ASSERT_TRUE(plan.Found()) << OutcomeText(plan.Result);
+    const TrailerShape& rear = *request.Bus.Trailer;
+    Footprint outline = request.Bus.Outline.Grown(request.Margin);
+    Footprint rearOutline = rear.Outline.Grown(request.Margin);
+    for (const PathPoint& p : plan.Points) {
+        ASSERT_FALSE(map.Hits(outline, p.At)) << "front at " << p.At.X << ", " << p.At.Y;
+        ASSERT_FALSE(map.Hits(rearOutline, rear.RearAxle(p.At, p.Hinge)))
+            << "rear at " << p.At.X << ", " << p.At.Y << ", hinge " << p.Hinge;
+    }
+    const PathPoint& end = plan.Points.back();
+    EXPECT_EQ(end.Direction, -1);
+    EXPECT_TRUE(request.Goal.IsMet(end.At, request.Bus.FrontPoint));
+    EXPECT_TRUE(request.Goal.RearIsLinedUp(end.At, end.Hinge));
+}
+
 } // namespace
 } // namespace Autopilot
