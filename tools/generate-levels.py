@@ -171,12 +171,9 @@ def car_row(prefix,x_from,x_to,z,step=2.6,yaw=0,skip=()):
             out.append(parked_car(f"{prefix}{i}",round(x,2),z,(yaw+180*(i%2))%360,CAR_COLOURS[(i*3+len(prefix))%len(CAR_COLOURS)]))
         i+=1; x+=step
     return out
-def gate_at(x,z,width,demo=False,yaw=0):
-    # A barrier across the way at (x, z): its arm lifts while the bus is in its volume.
-    gate_fields={} if not demo else {"_playerTag":DEMO_TAG}
-    return obj("Gate",[x,0,z],[0,yaw,0] if yaw else None,comps=[
-        c("BoxCollider",IsTrigger=True,Size=[width-0.5,6]),
-        {"type":"Animator","fields":{"defaultState":"Closed","states":[
+def gate_animator():
+    # A gate's boom: closed until the bus is in its volume, then lifting, open, and closing again.
+    return {"type":"Animator","fields":{"defaultState":"Closed","states":[
             {"name":"Closed","length":1,"loop":True,"progress":[0,0]},
             {"name":"Opening","length":1.2,"progress":[0,1]},
             {"name":"Open","length":1,"loop":True,"progress":[1,1]},
@@ -187,7 +184,13 @@ def gate_at(x,z,width,demo=False,yaw=0):
             {"from":"Opening","to":"Closing","when":"IsOpen","equals":False},
             {"from":"Open","to":"Closing","when":"IsOpen","equals":False},
             {"from":"Closing","to":"Closed"},
-            {"from":"Closing","to":"Opening","when":"IsOpen","equals":True}]}},
+            {"from":"Closing","to":"Opening","when":"IsOpen","equals":True}]}}
+def gate_at(x,z,width,demo=False,yaw=0):
+    # A barrier across the way at (x, z): its arm lifts while the bus is in its volume.
+    gate_fields={} if not demo else {"_playerTag":DEMO_TAG}
+    return obj("Gate",[x,0,z],[0,yaw,0] if yaw else None,comps=[
+        c("BoxCollider",IsTrigger=True,Size=[width-0.5,6]),
+        gate_animator(),
         c("Gate",**gate_fields)],
         # The post is as solid as it looks; the arm lifts out of the bus's way.
         children=[obj("Post",[-width/2+0.1,0,0],comps=[c("BoxCollider",Size=[0.5,0.5])]+([] if demo else [c("CollisionDetector")])
@@ -233,18 +236,7 @@ def reverse_layout(parent,pos=None,demo=False):
     gate_fields={} if not demo else {"_playerTag":DEMO_TAG}
     gate=obj("Gate",[0,0,46],comps=[
         c("BoxCollider",IsTrigger=True,Size=[11.5,6]),
-        {"type":"Animator","fields":{"defaultState":"Closed","states":[
-            {"name":"Closed","length":1,"loop":True,"progress":[0,0]},
-            {"name":"Opening","length":1.2,"progress":[0,1]},
-            {"name":"Open","length":1,"loop":True,"progress":[1,1]},
-            {"name":"Closing","length":1.2,"progress":[1,0]}],
-          "transitions":[
-            {"from":"Closed","to":"Opening","when":"IsOpen","equals":True},
-            {"from":"Opening","to":"Open"},
-            {"from":"Opening","to":"Closing","when":"IsOpen","equals":False},
-            {"from":"Open","to":"Closing","when":"IsOpen","equals":False},
-            {"from":"Closing","to":"Closed"},
-            {"from":"Closing","to":"Opening","when":"IsOpen","equals":True}]}},
+        gate_animator(),
         c("Gate",**gate_fields)],
         # The post stands on the left wall (so what it looks like is what the bus hits); the boom
         # hinges on it and lifts out of the bus's way.
