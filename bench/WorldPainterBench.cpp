@@ -3,6 +3,7 @@
 #include "AllocationCounter.hpp"
 #include "gameplay/WorldLook.hpp"
 #include "gameplay/presentation/WorldPainter.hpp"
+#include "harness/ShapesOnly.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
 #include "platform/assets/ObjectTemplate.hpp"
 #include "platform/engine/Clock.hpp"
@@ -20,24 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-/// The scene object with its shape renderers only (all the picture reads of a level).
-json ShapesOnly(const json& object) {
-    json out = {{"name", object.value("name", "Object")}};
-    if (object.contains("transform")) {
-        out["transform"] = object["transform"];
-    }
-    out["components"] = json::array();
-    for (const auto& component : object.value("components", json::array())) {
-        if (component.value("type", "") == "ShapeRenderer") {
-            out["components"].push_back(component);
-        }
-    }
-    out["children"] = json::array();
-    for (const auto& child : object.value("children", json::array())) {
-        out["children"].push_back(ShapesOnly(child));
-    }
-    return out;
-}
+using Testing::ShapesOnly;
 
 /// The first level scene's lots, with a WorldLook of `look` on a root of their own.
 void BuildLevel(Engine::World& world, const char* look) {

@@ -2,6 +2,7 @@
 // every look, drawn from its own scene data and compared with its colliders.
 #include "gameplay/presentation/WorldPainter.hpp"
 
+#include "harness/ShapesOnly.hpp"
 #include "harness/WorldFixture.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
 #include "platform/assets/ObjectTemplate.hpp"
@@ -76,25 +77,7 @@ struct Standing {
     int Owner = -1;
 };
 
-/// The scene object with its shape renderers only (the picture needs nothing else), placed
-/// where its data says.
-json ShapesOnly(const json& object) {
-    json out = {{"name", object.value("name", "Object")}};
-    if (object.contains("transform")) {
-        out["transform"] = object["transform"];
-    }
-    out["components"] = json::array();
-    for (const auto& component : object.value("components", json::array())) {
-        if (component.value("type", "") == "ShapeRenderer") {
-            out["components"].push_back(component);
-        }
-    }
-    out["children"] = json::array();
-    for (const auto& child : object.value("children", json::array())) {
-        out["children"].push_back(ShapesOnly(child));
-    }
-    return out;
-}
+using Testing::ShapesOnly;
 
 class DrawnOutlineTest : public Testing::WorldFixture, public ::testing::WithParamInterface<std::string> {
 protected:
