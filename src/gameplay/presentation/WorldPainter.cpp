@@ -237,25 +237,16 @@ bool CastsShadow(const Engine::ShapeRenderer& r) {
            (r.Kind() == ShapeKind::Box || r.Kind() == ShapeKind::Circle || r.Kind() == ShapeKind::Polygon);
 }
 
-/// The VehicleBody driving the renderer's object, on it or an object above it; null for none.
-const Engine::VehicleBody* DrivenBy(const Engine::ShapeRenderer& r) {
-    for (const Engine::GameObject* o = &r.GetGameObject(); o; o = o->Parent()) {
-        if (const auto* body = o->GetComponent<Engine::VehicleBody>()) {
-            return body;
-        }
-    }
-    return nullptr;
-}
-
 /// What changes from frame to frame: anything on a vehicle, booms, guidance, and whatever hangs
 /// on a body that physics moves or on an animator.
 bool Moves(const Engine::ShapeRenderer& r) {
-    if (r.Visual() == ShapeVisual::GateBar || r.Visual() == ShapeVisual::Guide || DrivenBy(r) != nullptr) {
+    if (r.Visual() == ShapeVisual::GateBar || r.Visual() == ShapeVisual::Guide) {
         return true;
     }
     for (const Engine::GameObject* o = &r.GetGameObject(); o; o = o->Parent()) {
         const auto* body = o->GetComponent<Engine::Rigidbody>();
-        if ((body && body->Type() != Engine::BodyType::Static) || o->GetComponent<Engine::Animator>()) {
+        if ((body && body->Type() != Engine::BodyType::Static) || o->GetComponent<Engine::VehicleBody>() ||
+            o->GetComponent<Engine::Animator>()) {
             return true;
         }
     }
