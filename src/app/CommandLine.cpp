@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #ifndef BUSBAY_SOURCE_ASSETS
 #define BUSBAY_SOURCE_ASSETS "assets"
@@ -22,8 +23,8 @@
 namespace App {
 namespace {
 
-constexpr const char* ASSETS_HELP =
-    "The assets folder (default: ../share/busbay beside an installed program, else found next to the program)";
+constexpr const char* ASSETS_HELP = "The assets folder (default: ../share/busbay beside an installed "
+                                    "program, else found next to the program)";
 
 /// Stops on a bad command-line value: the message on stderr, exit code 2.
 ParseResult Refuse(const std::string& message) {
@@ -150,257 +151,385 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-ParseResult ParseCommandLine(int argc, char** argv) {
-    CLI::App cli{"Busbay: park the bus in the marked bay before the countdown runs out.", "busbay"};
-    Options options;
-    bool version = false;
-    std::string dataDir;
-    std::string script;
-    std::string secondsText;
-    std::string assets;
+namespace {
 
+/// The command line as CLI11 reads it: the flags and subcommands, and the words they take before
+/// they are checked. Not copied (the options point into it).
+struct CommandLine {
+    CLI::App Cli{"Busbay: park the bus in the marked bay before the countdown runs out.", "busbay"};
+    Options Chosen;
+
+    // The words of the run's flags, as given.
+    bool Version = false;
+    bool Windowed = false;
+    std::string DataDir;
+    std::string Script;
+    std::string Seconds;
+    std::string Assets;
+    std::string Size;
+    std::string Screenshot;
+    std::string Level;
+    std::string Bus;
+
+    // The run's flags whose presence counts.
+    CLI::Option* Fullscreen = nullptr;
+    CLI::Option* WindowedFlag = nullptr;
+    CLI::Option* SizeOption = nullptr;
+    CLI::Option* ScreenshotOption = nullptr;
+    CLI::Option* FixedFrames = nullptr;
+    CLI::Option* StillLayer = nullptr;
+    CLI::Option* ScriptOption = nullptr;
+    CLI::Option* SecondsOption = nullptr;
+    CLI::Option* LevelOption = nullptr;
+    CLI::Option* BusOption = nullptr;
+    CLI::Option* AutopilotFlag = nullptr;
+
+    // `save show|path|reset`.
+    CLI::App* Save = nullptr;
+    CLI::App* Show = nullptr;
+    CLI::App* Path = nullptr;
+    CLI::App* Reset = nullptr;
+
+    // `plan --level ID [--bus N] --out FILE`.
+    CLI::App* Plan = nullptr;
+    std::string PlanLevel;
+    std::string PlanBus;
+    std::string PlanOut;
+
+    CommandLine() = default;
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    /// The subcommands that take --data-dir and --assets of their own.
+    std::vector<CLI::App*> SubcommandsWithFolders() const { return {Show, Path, Reset, Plan}; }
+};
+
+/// A refusal's message, empty when the step found nothing wrong.
+using Problem = std::string;
+
+void DeclareRunFlags(CommandLine& line) {
+    CLI::App& cli = line.Cli;
+    Options& options = line.Chosen;
     cli.add_flag("--headless", options.Headless, "Run the game with no window, on a virtual clock");
-    auto* fullscreen = cli.add_flag("--fullscreen", options.Fullscreen,
-                                    "Start in borderless fullscreen (F11 or Alt+Enter switches)");
-    bool windowed = false;
-    auto* windowedFlag = cli.add_flag("--windowed", windowed, "Start in a window (the default)");
-    fullscreen->excludes(windowedFlag);
-    std::string size;
-    auto* sizeOption = cli.add_option("--size", size,
-                                      "The window's size in pixels, WIDTHxHEIGHT, each side " +
-                                          std::to_string(Options::MIN_WINDOW_SIDE) + " to " +
-                                          std::to_string(Options::MAX_WINDOW_SIDE) + " (default 1280x720)");
-    std::string screenshot;
-    auto* screenshotOption =
-        cli.add_option("--screenshot", screenshot, "Write the run's last frame to FILE as PNG when it ends");
-    auto* fixedFrames =
+    line.Fullscreen = cli.add_flag("--fullscreen", options.Fullscreen,
+                                   "Start in borderless fullscreen (F11 or Alt+Enter switches)");
+    line.WindowedFlag = cli.add_flag("--windowed", line.Windowed, "Start in a window (the default)");
+    line.Fullscreen->excludes(line.WindowedFlag);
+    line.SizeOption = cli.add_option("--size", line.Size,
+                                     "The window's size in pixels, WIDTHxHEIGHT, each side " +
+                                         std::to_string(Options::MIN_WINDOW_SIDE) + " to " +
+                                         std::to_string(Options::MAX_WINDOW_SIDE) + " (default 1280x720)");
+    line.ScreenshotOption = cli.add_option("--screenshot", line.Screenshot,
+                                           "Write the run's last frame to FILE as PNG when it ends");
+    line.FixedFrames =
         cli.add_flag("--fixed-frames", options.FixedFrames,
                      "Step the window's game on a virtual clock of 1/60 s frames, as fast as they are drawn");
-    auto* stillLayer = cli.add_flag("--still-layer", options.CacheStillWorld,
-                                    "Draw what stands still in the world once into a kept layer, laid under "
-                                    "each frame (pays on a GPU, not in a software renderer)");
-    cli.add_option("--data-dir", dataDir, "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
-    auto* scriptOption = cli.add_option(
-        "--script", script,
+    line.StillLayer = cli.add_flag("--still-layer", options.CacheStillWorld,
+                                   "Draw what stands still in the world once into a kept layer, laid under "
+                                   "each frame (pays on a GPU, not in a software renderer)");
+    cli.add_option("--data-dir", line.DataDir,
+                   "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
+    line.ScriptOption = cli.add_option(
+        "--script", line.Script,
         "Input script driving the run; a wait that has not happened after 600 s (or its --for S) "
         "gives up and the run ends with exit code 3");
-    auto* secondsOption = cli.add_option("--seconds", secondsText,
-                                         "End the run after S seconds of game time, 0 to " +
-                                             Engine::NumberText(Options::MAX_SECONDS))
-                              ->type_name("S");
-    cli.add_option("--assets", assets, ASSETS_HELP);
-    std::string level;
-    auto* levelOption = cli.add_option(
-        "--level", level, "Go into the level with this id (e.g. s1-01) through the menu, as Play would");
-    std::string busText;
-    auto* busOption = cli.add_option("--bus", busText,
-                                     "The bus for the level: a bus number, 0 for the first of the catalogue")
-                          ->type_name("N");
+    line.SecondsOption = cli.add_option("--seconds", line.Seconds,
+                                        "End the run after S seconds of game time, 0 to " +
+                                            Engine::NumberText(Options::MAX_SECONDS))
+                             ->type_name("S");
+    cli.add_option("--assets", line.Assets, ASSETS_HELP);
+    line.LevelOption = cli.add_option(
+        "--level", line.Level, "Go into the level with this id (e.g. s1-01) through the menu, as Play would");
+    line.BusOption = cli.add_option("--bus", line.Bus,
+                                    "The bus for the level: a bus number, 0 for the first of the catalogue")
+                         ->type_name("N");
     cli.add_flag("--touch", options.Touch,
                  "Show the on-screen touch driving controls in levels from the start; the mouse acts as one "
                  "finger");
     cli.add_flag("--profile", options.Profile, "At the end of the run, print where the frames' time went");
-    auto* autopilot = cli.add_flag("--autopilot", options.Autopilot,
-                                   "Let the autopilot drive the --level into its bay (headless: until the "
-                                   "level ends)");
-    cli.add_flag("--version", version, "Print the version and exit");
+    line.AutopilotFlag = cli.add_flag("--autopilot", options.Autopilot,
+                                      "Let the autopilot drive the --level into its bay (headless: until the "
+                                      "level ends)");
+    cli.add_flag("--version", line.Version, "Print the version and exit");
+}
 
-    // Left-over words are reported below, quoted as every bad value is (the subcommands inherit
-    // this).
-    cli.allow_extras();
-    auto* save = cli.add_subcommand("save", "Look at or reset the player's saved progress");
-    save->require_subcommand(1);
-    auto* show =
-        save->add_subcommand("show", "Print the save document (decrypted) and the achievements document");
-    auto* path = save->add_subcommand("path", "Print where the player's data lives");
-    auto* reset = save->add_subcommand("reset", "Delete the player's progress (volumes stay)");
-    reset->add_flag("--yes", options.Yes, "Confirm the reset");
-    for (auto* sub : {show, path, reset}) {
-        sub->add_option("--data-dir", dataDir,
+void DeclareSave(CommandLine& line) {
+    line.Save = line.Cli.add_subcommand("save", "Look at or reset the player's saved progress");
+    line.Save->require_subcommand(1);
+    line.Show = line.Save->add_subcommand(
+        "show", "Print the save document (decrypted) and the achievements document");
+    line.Path = line.Save->add_subcommand("path", "Print where the player's data lives");
+    line.Reset = line.Save->add_subcommand("reset", "Delete the player's progress (volumes stay)");
+    line.Reset->add_flag("--yes", line.Chosen.Yes, "Confirm the reset");
+    for (auto* sub : {line.Show, line.Path, line.Reset}) {
+        sub->add_option("--data-dir", line.DataDir,
                         "Where the player's data lives (default: $XDG_DATA_HOME/busbay)");
-        sub->add_option("--assets", assets, ASSETS_HELP);
+        sub->add_option("--assets", line.Assets, ASSETS_HELP);
     }
-    auto* plan = cli.add_subcommand(
-        "plan", "Let the autopilot win a level and write the input script that replays the win");
-    std::string planLevel;
-    std::string planBus;
-    std::string planOut;
-    plan->add_option("--level", planLevel, "The level's id (e.g. s1-03)")->required();
-    plan->add_option("--bus", planBus, "A bus number, 0 for the first of the catalogue")->type_name("N");
-    plan->add_option("--out", planOut, "The script file to write")->required();
-    plan->add_option("--assets", assets, ASSETS_HELP);
-    cli.footer("Exit codes: 0 done; 1 broken data (an asset, the data folder, a record that could not be "
-               "saved); 2 bad usage (a flag, a value, a script line); 3 a script that gave up waiting.");
+}
 
+void DeclarePlan(CommandLine& line) {
+    line.Plan = line.Cli.add_subcommand(
+        "plan", "Let the autopilot win a level and write the input script that replays the win");
+    line.Plan->add_option("--level", line.PlanLevel, "The level's id (e.g. s1-03)")->required();
+    line.Plan->add_option("--bus", line.PlanBus, "A bus number, 0 for the first of the catalogue")
+        ->type_name("N");
+    line.Plan->add_option("--out", line.PlanOut, "The script file to write")->required();
+    line.Plan->add_option("--assets", line.Assets, ASSETS_HELP);
+}
+
+/// Every subcommand, in the order `--help` lists them. A new subcommand is declared here and
+/// chosen in ChooseCommand.
+void DeclareSubcommands(CommandLine& line) {
+    // Left-over words are reported after the parse, quoted as every bad value is (the
+    // subcommands inherit this).
+    line.Cli.allow_extras();
+    DeclareSave(line);
+    DeclarePlan(line);
+    line.Cli.footer(
+        "Exit codes: 0 done; 1 broken data (an asset, the data folder, a record that could not be "
+        "saved); 2 bad usage (a flag, a value, a script line); 3 a script that gave up waiting.");
+}
+
+/// `save` with a word that is none of its subcommands, or with none at all; the flags (and the
+/// values of those that take one) are not that word.
+ParseResult RefuseSaveWithoutSubcommand(const CommandLine& line) {
+    const std::vector<std::string> words = line.Save->remaining();
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--data-dir" || words[i] == "--assets") {
+            ++i;
+        } else if (!words[i].starts_with("-")) {
+            return Refuse(Engine::QuoteInput(words[i]) + " is not a save subcommand (show, path or reset)");
+        }
+    }
+    return Refuse("save needs a subcommand: show, path or reset");
+}
+
+/// Reads the words into the flags. Stops the program (help printed, or a refusal) or lets it go
+/// on (nullopt).
+std::optional<ParseResult> ReadWords(CommandLine& line, int argc, char** argv) {
     try {
-        cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        std::cout << cli.help();
-        return {std::nullopt, 0};
+        line.Cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << line.Cli.help();
+        return ParseResult{std::nullopt, 0};
     } catch (const CLI::ParseError& e) {
-        if (save->parsed() && !show->parsed() && !path->parsed() && !reset->parsed()) {
-            // `save` with a word that is none of its subcommands, or with none at all; the flags
-            // (and the values of those that take one) are not that word.
-            const std::vector<std::string> words = save->remaining();
-            for (size_t i = 0; i < words.size(); ++i) {
-                if (words[i] == "--data-dir" || words[i] == "--assets") {
-                    ++i;
-                } else if (!words[i].starts_with("-")) {
-                    return Refuse(Engine::QuoteInput(words[i]) +
-                                  " is not a save subcommand (show, path or reset)");
-                }
-            }
-            return Refuse("save needs a subcommand: show, path or reset");
+        if (line.Save->parsed() && !line.Show->parsed() && !line.Path->parsed() && !line.Reset->parsed()) {
+            return RefuseSaveWithoutSubcommand(line);
         }
         // CLI11's messages may repeat what was typed: escaped and cut like any quoted input.
         std::cerr << "busbay: " << Engine::EscapeInput(e.what(), 2 * Engine::MAX_QUOTED_CHARS) << "\n"
                   << "Run 'busbay --help' for the flags.\n";
-        return {std::nullopt, EXIT_BAD_USAGE};
+        return ParseResult{std::nullopt, EXIT_BAD_USAGE};
     }
-    if (const auto extras = cli.remaining(true); !extras.empty()) {
+    if (const auto extras = line.Cli.remaining(true); !extras.empty()) {
         return Refuse("unknown flag or value " + Engine::QuoteInput(extras.front()) +
                       "; run 'busbay --help' for the flags");
     }
-    if (version) {
-        std::cout << "busbay " << Engine::Application::Version() << "\n";
-        return {std::nullopt, 0};
+    return std::nullopt;
+}
+
+Problem TakePlan(CommandLine& line) {
+    Options& options = line.Chosen;
+    options.Run = Options::Command::Plan;
+    options.Headless = true;
+    options.Autopilot = true;
+    if (line.PlanLevel.empty()) {
+        return "plan --level needs a level id, not an empty value";
     }
-    if (show->parsed()) {
-        options.Run = Options::Command::SaveShow;
-    } else if (path->parsed()) {
-        options.Run = Options::Command::SavePath;
-    } else if (reset->parsed()) {
-        options.Run = Options::Command::SaveReset;
-    } else if (plan->parsed()) {
-        options.Run = Options::Command::Plan;
-        options.Headless = true;
-        options.Autopilot = true;
-        if (planLevel.empty()) {
-            return Refuse("plan --level needs a level id, not an empty value");
-        }
-        if (planOut.empty()) {
-            return Refuse("plan --out needs a file, not an empty value");
-        }
-        options.Level = planLevel;
-        options.PlanOut = planOut;
-        if (!planBus.empty()) {
-            busText = planBus;
-        }
+    if (line.PlanOut.empty()) {
+        return "plan --out needs a file, not an empty value";
     }
+    options.Level = line.PlanLevel;
+    options.PlanOut = line.PlanOut;
+    if (!line.PlanBus.empty()) {
+        line.Bus = line.PlanBus;
+    }
+    return "";
+}
+
+/// Which command runs: a game (the default) or one of the subcommands.
+Problem ChooseCommand(CommandLine& line) {
+    if (line.Show->parsed()) {
+        line.Chosen.Run = Options::Command::SaveShow;
+    } else if (line.Path->parsed()) {
+        line.Chosen.Run = Options::Command::SavePath;
+    } else if (line.Reset->parsed()) {
+        line.Chosen.Run = Options::Command::SaveReset;
+    } else if (line.Plan->parsed()) {
+        return TakePlan(line);
+    }
+    return "";
+}
+
+/// The window's flags: refused in a headless game, the size and the screenshot checked.
+Problem TakeWindow(CommandLine& line) {
+    Options& options = line.Chosen;
     if (options.Run == Options::Command::Play && options.Headless) {
-        for (const auto* windowOnly :
-             {fullscreen, windowedFlag, sizeOption, screenshotOption, fixedFrames, stillLayer}) {
+        for (const auto* windowOnly : {line.Fullscreen, line.WindowedFlag, line.SizeOption,
+                                       line.ScreenshotOption, line.FixedFrames, line.StillLayer}) {
             if (windowOnly->count() > 0) {
-                return Refuse(windowOnly->get_name() + " is for the window; leave out --headless");
+                return windowOnly->get_name() + " is for the window; leave out --headless";
             }
         }
     }
-    if (sizeOption->count() > 0 && !ParseWindowSize(size, options.WindowWidth, options.WindowHeight)) {
-        return Refuse("--size needs WIDTHxHEIGHT in pixels, each from " +
-                      std::to_string(Options::MIN_WINDOW_SIDE) + " to " +
-                      std::to_string(Options::MAX_WINDOW_SIDE) + " (e.g. 1280x720), not " +
-                      Engine::QuoteInput(size));
+    if (line.SizeOption->count() > 0 &&
+        !ParseWindowSize(line.Size, options.WindowWidth, options.WindowHeight)) {
+        return "--size needs WIDTHxHEIGHT in pixels, each from " + std::to_string(Options::MIN_WINDOW_SIDE) +
+               " to " + std::to_string(Options::MAX_WINDOW_SIDE) + " (e.g. 1280x720), not " +
+               Engine::QuoteInput(line.Size);
     }
-    if (sizeOption->count() > 0 &&
+    if (line.SizeOption->count() > 0 &&
         (options.WindowWidth < Options::MIN_WINDOW_SIDE || options.WindowHeight < Options::MIN_WINDOW_SIDE)) {
         std::string smallest = std::to_string(Options::MIN_WINDOW_SIDE);
-        return Refuse("--size " + Engine::QuoteInput(size) + " is smaller than the smallest window, " +
-                      smallest + "x" + smallest + " (each side at least " + smallest + " pixels)");
+        return "--size " + Engine::QuoteInput(line.Size) + " is smaller than the smallest window, " +
+               smallest + "x" + smallest + " (each side at least " + smallest + " pixels)";
     }
-    if (screenshotOption->count() > 0) {
-        if (screenshot.empty()) {
-            return Refuse("--screenshot needs a file, not an empty value");
+    if (line.ScreenshotOption->count() > 0) {
+        if (line.Screenshot.empty()) {
+            return "--screenshot needs a file, not an empty value";
         }
-        options.Screenshot = screenshot;
+        options.Screenshot = line.Screenshot;
     }
-    // --data-dir and --assets may stand before or after `save`'s own word (and `plan`'s).
-    const auto given = [&](const char* flag) {
-        size_t count = cli.count(flag);
-        for (const auto* sub : {show, path, reset, plan}) {
-            if (const CLI::Option* option = sub->get_option_no_throw(flag)) {
-                count += option->count();
-            }
+    return "";
+}
+
+/// Whether `flag` was given, before or after a subcommand's own word (--data-dir and --assets
+/// may stand on either side of `save`'s word and `plan`'s).
+bool Given(const CommandLine& line, const char* flag) {
+    size_t count = line.Cli.count(flag);
+    for (const CLI::App* sub : line.SubcommandsWithFolders()) {
+        if (const CLI::Option* option = sub->get_option_no_throw(flag)) {
+            count += option->count();
         }
-        return count > 0;
-    };
-    if (given("--data-dir")) {
+    }
+    return count > 0;
+}
+
+/// The data folder, and a given assets folder checked (the default one is found at the end).
+Problem TakeFolders(CommandLine& line) {
+    Options& options = line.Chosen;
+    if (Given(line, "--data-dir")) {
         // A data folder that does not exist yet is made on the first run. The save commands
         // judge the folder they are given themselves.
-        std::string problem = dataDir.empty() || options.Run == Options::Command::Play
-                                  ? FolderProblem("--data-dir", dataDir, true)
-                                  : "";
+        Problem problem = line.DataDir.empty() || options.Run == Options::Command::Play
+                              ? FolderProblem("--data-dir", line.DataDir, true)
+                              : "";
         if (!problem.empty()) {
-            return Refuse(problem);
+            return problem;
         }
-        options.DataDir = dataDir;
+        options.DataDir = line.DataDir;
     } else {
         options.DataDir = DefaultDataDir();
     }
-    if (given("--assets")) {
-        if (std::string problem = FolderProblem("--assets", assets, false); !problem.empty()) {
-            return Refuse(problem);
-        }
+    if (Given(line, "--assets")) {
+        return FolderProblem("--assets", line.Assets, false);
     }
-    if (scriptOption->count() > 0) {
-        std::error_code ec;
-        if (script.empty()) {
-            return Refuse("--script needs a file, not an empty value");
-        }
-        if (!std::filesystem::exists(script, ec)) {
-            return Refuse("--script: there is no file " + Engine::QuoteInput(script));
-        }
-        if (std::filesystem::is_directory(script, ec)) {
-            return Refuse("--script: " + Engine::QuoteInput(script) + " is a folder, not a file");
-        }
-        options.Script = script;
+    return "";
+}
+
+Problem TakeScript(CommandLine& line) {
+    if (line.ScriptOption->count() == 0) {
+        return "";
     }
-    if (secondsOption->count() > 0) {
-        const std::optional<double> seconds = WholeNumber<double>(secondsText);
-        if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0 || *seconds > Options::MAX_SECONDS) {
-            return Refuse("--seconds needs a number of seconds from 0 to " +
-                          Engine::NumberText(Options::MAX_SECONDS) + ", not " +
-                          Engine::QuoteInput(secondsText));
-        }
-        options.Seconds = *seconds;
+    const std::string& script = line.Script;
+    std::error_code ec;
+    if (script.empty()) {
+        return "--script needs a file, not an empty value";
     }
-    if (busOption->count() > 0 || !planBus.empty()) {
-        const std::optional<int> bus = WholeNumber<int>(busText);
+    if (!std::filesystem::exists(script, ec)) {
+        return "--script: there is no file " + Engine::QuoteInput(script);
+    }
+    if (std::filesystem::is_directory(script, ec)) {
+        return "--script: " + Engine::QuoteInput(script) + " is a folder, not a file";
+    }
+    line.Chosen.Script = script;
+    return "";
+}
+
+Problem TakeSeconds(CommandLine& line) {
+    if (line.SecondsOption->count() == 0) {
+        return "";
+    }
+    const std::optional<double> seconds = WholeNumber<double>(line.Seconds);
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0 || *seconds > Options::MAX_SECONDS) {
+        return "--seconds needs a number of seconds from 0 to " + Engine::NumberText(Options::MAX_SECONDS) +
+               ", not " + Engine::QuoteInput(line.Seconds);
+    }
+    line.Chosen.Seconds = *seconds;
+    return "";
+}
+
+/// The level to go into, its bus, and who drives it.
+Problem TakeLevel(CommandLine& line) {
+    Options& options = line.Chosen;
+    if (line.BusOption->count() > 0 || !line.PlanBus.empty()) {
+        const std::optional<int> bus = WholeNumber<int>(line.Bus);
         if (!bus) {
-            return Refuse("--bus needs a bus number (0 for the first bus), not " +
-                          Engine::QuoteInput(busText));
+            return "--bus needs a bus number (0 for the first bus), not " + Engine::QuoteInput(line.Bus);
         }
         // Whether the catalogue has that bus is known once it is read.
         options.Bus = *bus;
     }
-    if (levelOption->count() > 0 && level.empty()) {
-        return Refuse("--level needs a level id, not an empty value");
+    if (line.LevelOption->count() > 0 && line.Level.empty()) {
+        return "--level needs a level id, not an empty value";
     }
-    if (!level.empty()) {
-        options.Level = level;
-    } else if (busOption->count() > 0) {
-        return Refuse("--bus chooses the bus for --level; give --level too");
+    if (!line.Level.empty()) {
+        options.Level = line.Level;
+    } else if (line.BusOption->count() > 0) {
+        return "--bus chooses the bus for --level; give --level too";
     }
-    if (autopilot->count() > 0 && !options.Level) {
-        return Refuse("--autopilot drives a level; give --level too");
+    if (line.AutopilotFlag->count() > 0 && !options.Level) {
+        return "--autopilot drives a level; give --level too";
     }
-    if (autopilot->count() > 0 && scriptOption->count() > 0) {
-        return Refuse("--autopilot and --script both drive the bus; give one of them");
+    if (line.AutopilotFlag->count() > 0 && line.ScriptOption->count() > 0) {
+        return "--autopilot and --script both drive the bus; give one of them";
     }
-    const char* argv0 = argc > 0 ? argv[0] : nullptr;
-    options.Assets = assets.empty() ? DefaultAssetsDir(argv0) : std::filesystem::path(assets);
-    if (options.Assets.empty()) {
-        const std::filesystem::path exe = ProgramFile(argv0);
-        const std::filesystem::path installed = InstalledAssetsDir(exe);
-        std::error_code ec;
-        std::cerr << "busbay: can't find the game's assets: " << installed.string()
-                  << (std::filesystem::exists(installed, ec) ? " has no scenes/build.json"
-                                                             : " is not there")
-                  << " (an installed program keeps them there, beside its folder " << exe.parent_path().string()
-                  << "); reinstall the game, or give --assets DIR\n";
+    return "";
+}
+
+/// The assets folder when none was given: an installed copy's, or the sources'. A copy whose
+/// folder is missing says where it looked (broken data, exit code 1).
+bool FindAssets(Options& options, const std::string& given, const char* argv0) {
+    options.Assets = given.empty() ? DefaultAssetsDir(argv0) : std::filesystem::path(given);
+    if (!options.Assets.empty()) {
+        return true;
+    }
+    const std::filesystem::path exe = ProgramFile(argv0);
+    const std::filesystem::path installed = InstalledAssetsDir(exe);
+    std::error_code ec;
+    std::cerr << "busbay: can't find the game's assets: " << installed.string()
+              << (std::filesystem::exists(installed, ec) ? " has no scenes/build.json" : " is not there")
+              << " (an installed program keeps them there, beside its folder " << exe.parent_path().string()
+              << "); reinstall the game, or give --assets DIR\n";
+    return false;
+}
+
+} // namespace
+
+ParseResult ParseCommandLine(int argc, char** argv) {
+    CommandLine line;
+    DeclareRunFlags(line);
+    DeclareSubcommands(line);
+    if (std::optional<ParseResult> stop = ReadWords(line, argc, argv)) {
+        return *stop;
+    }
+    if (line.Version) {
+        std::cout << "busbay " << Engine::Application::Version() << "\n";
+        return {std::nullopt, 0};
+    }
+    // In this order: the first problem found is the one reported.
+    for (Problem (*step)(CommandLine&) :
+         {ChooseCommand, TakeWindow, TakeFolders, TakeScript, TakeSeconds, TakeLevel}) {
+        if (Problem problem = step(line); !problem.empty()) {
+            return Refuse(problem);
+        }
+    }
+    if (!FindAssets(line.Chosen, line.Assets, argc > 0 ? argv[0] : nullptr)) {
         return {std::nullopt, EXIT_BROKEN_DATA};
     }
-    options.Arguments.assign(argv + std::min(argc, 1), argv + argc);
-    return {options, 0};
+    line.Chosen.Arguments.assign(argv + std::min(argc, 1), argv + argc);
+    return {line.Chosen, 0};
 }
 
 } // namespace App

@@ -137,6 +137,194 @@ int RunHeadless(const Options& options) {
     return code;
 }
 
+namespace {
+
+using ProfileClock = std::chrono::steady_clock;
+
+/// Times the physics' fixed steps of each frame into a profile; without one it hands out no
+/// hooks. Not copied: the hooks point at it.
+class PhysicsStopwatch {
+public:
+    explicit PhysicsStopwatch(FrameProfile* profile)
+        : _profile(profile) {}
+    PhysicsStopwatch(const PhysicsStopwatch&) = delete;
+    PhysicsStopwatch& operator=(const PhysicsStopwatch&) = delete;
+
+    std::function<void()> BeforePhysics() {
+        if (!_profile) {
+            return {};
+        }
+        return [this] { _started = ProfileClock::now(); };
+    }
+    std::function<void()> AfterPhysics() {
+        if (!_profile) {
+            return {};
+        }
+        return [this] {
+            _profile->PhysicsSeconds += std::chrono::duration<double>(ProfileClock::now() - _started).count();
+        };
+    }
+
+private:
+    FrameProfile* _profile;
+    ProfileClock::time_point _started;
+};
+
+/// What gives each frame its input: the script, or the autopilot; and when the scene it drives
+/// was loaded. Not copied: the world's input hook points at it.
+struct RunDrivers {
+    RunDrivers(GameSession& session, const Engine::InputScript& script, bool autopilot)
+        : Host(session.World(), session.Input(), session.Prefs())
+        , Player(script, Host) {
+        Host.SetAds(&session.Ads());
+        if (autopilot) {
+            Driver.emplace(session.World(), session.Input());
+        }
+    }
+    RunDrivers(const RunDrivers&) = delete;
+    RunDrivers& operator=(const RunDrivers&) = delete;
+
+    /// The frame's input, given before the interface takes it.
+    void Step(GameSession& session) {
+        Engine::World& world = session.World();
+        Player.Step(world.GetTime().RealTime);
+        if (!world.Scenes().IsLoading() && world.Scenes().ActiveBuildIndex() != LoadedScene) {
+            LoadedScene = world.Scenes().ActiveBuildIndex();
+            LoadedAt = world.GetTime().RealTime;
+        }
+        if (Driver) {
+            bool known = Driver->LevelStart().has_value();
+            Driver->Step();
+            if (!known && Driver->LevelStart()) {
+                LevelLoadedAt = LoadedAt;
+            }
+        }
+        session.Ui().ProcessInput();
+    }
+
+    ScriptHost Host;
+    Engine::ScriptPlayer Player;
+    std::optional<Autopilot::Driver> Driver;
+    /// The active scene when it last finished loading, and when, as a script's wait-scene sees
+    /// it; and when the scene the autopilot first drove had finished loading.
+    int LoadedScene = -1;
+    double LoadedAt = 0.0;
+    double LevelLoadedAt = 0.0;
+};
+
+/// Sets the game going headless: the drivers give each frame its input, then the interface
+/// takes it; nothing shows the interface, so it is laid out and takes its events, unpainted.
+void StartHeadless(GameSession& session, RunDrivers& drivers, const std::optional<LevelChoice>& choice) {
+    session.World().AddFrameHook(Engine::FramePhase::Input, [&session, &drivers] { drivers.Step(session); });
+    session.Ui().SetPainted(false);
+    session.Start(choice);
+}
+
+/// Steps frames until the run ends: a stop signal, its time, a quit, the script's end or a wait
+/// that gave up, the autopilot giving up or the level over a while. Returns when the level
+/// ended, as the autopilot saw it (none while it runs, and without the autopilot).
+std::optional<double> PlayFrames(const Options& options, Engine::VirtualClock& clock, GameSession& session,
+                                 RunDrivers& drivers, FrameProfile* profile) {
+    Engine::World& world = session.World();
+    const double limit = options.Seconds.value_or(
+        options.Script ? 0.0 : (options.Autopilot ? AUTOPILOT_SECONDS : DEFAULT_SECONDS));
+    const bool limited = options.Seconds.has_value() || !options.Script;
+    std::optional<double> levelEnd;
+    while (true) {
+        // Before each frame, so a signal that came during start-up ends the run right after it.
+        if (StopSignals::Requested()) {
+            Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
+            break;
+        }
+        if (limited && world.GetTime().RealTime + 1e-9 >= limit) {
+            break;
+        }
+        clock.Advance(FRAME_TIME);
+        auto frameStarted = ProfileClock::now();
+        world.Step();
+        if (profile) {
+            profile->AddFrame(std::chrono::duration<double>(ProfileClock::now() - frameStarted).count());
+            profile->GameSeconds += FRAME_TIME;
+        }
+        if (world.IsQuitRequested() || (options.Script && drivers.Player.Finished()) ||
+            drivers.Player.GaveUp()) {
+            break;
+        }
+        if (const std::optional<Autopilot::Driver>& driver = drivers.Driver) {
+            if (!levelEnd && world.GetTime().FrameCount % 15 == 0 && session.Summary().Result) {
+                levelEnd = world.GetTime().RealTime;
+            }
+            if (driver->Failed() || (levelEnd && world.GetTime().RealTime >= *levelEnd + AFTER_LEVEL_END)) {
+                break;
+            }
+        }
+    }
+    return levelEnd;
+}
+
+/// What the autopilot did, for the report after the run and for `plan`.
+void ReportAutopilot(const RunDrivers& drivers, std::optional<double> levelEnd, AutopilotReport& report) {
+    const Autopilot::Driver& driver = *drivers.Driver;
+    const Autopilot::Pose& at = driver.BusPose();
+    if (driver.Failed()) {
+        report.Problem = driver.Problem();
+    }
+    report.Plans = driver.Plans();
+    report.X = at.X;
+    report.Z = at.Y;
+    report.YawDegrees = Autopilot::YawOfHeading(at.Theta) * 180.0 / Autopilot::PI;
+    for (const Autopilot::KeyChange& c : driver.KeyChanges()) {
+        report.Changes.push_back({c.Time, Engine::KeyName(c.KeyName), c.Down});
+    }
+    report.LevelStart = drivers.LevelLoadedAt;
+    report.LevelScene = driver.LevelScene();
+    report.LevelEnd = levelEnd;
+    report.Geometry = driver.Level();
+    report.FirstStart = driver.FirstStart();
+}
+
+/// Ends the run in order: the wait that gave up told, the summary taken, the game ended (its
+/// writes count too). Returns the run's exit code.
+int EndHeadless(GameSession& session, const RunDrivers& drivers, RunSummary& summary) {
+    int code = EXIT_DONE;
+    if (drivers.Player.GaveUp()) {
+        std::cerr << drivers.Player.GiveUpMessage() << "\n";
+        code = EXIT_GAVE_UP;
+    }
+    summary = session.Summary();
+    session.End();
+    summary.SaveErrors = session.SaveErrors();
+    if (summary.SaveErrors > 0) {
+        code = EXIT_BROKEN_DATA;
+    }
+    return code;
+}
+
+/// One headless game from its start to its end, as PlayHeadless describes; throws what stops it.
+int PlaySession(const Options& options, Engine::VirtualClock& clock, const Engine::InputScript& script,
+                RunSummary& summary, FrameProfile* profile, AutopilotReport* autopilot) {
+    PhysicsStopwatch physics(profile);
+    GameSession session(options, clock, physics.BeforePhysics(), physics.AfterPhysics());
+    std::string problem;
+    std::optional<LevelChoice> choice = session.ChooseLevel(options, problem);
+    if (!choice) {
+        std::cerr << "busbay: " << problem << "\n";
+        Engine::Log::CloseFile();
+        return EXIT_BAD_USAGE;
+    }
+    RunDrivers drivers(session, script, options.Autopilot);
+    StartHeadless(session, drivers, choice);
+    std::optional<double> levelEnd = PlayFrames(options, clock, session, drivers, profile);
+    // From here on the run ends in order, whatever signal comes.
+    StopSignals::BeginShutdown();
+    if (drivers.Driver && autopilot) {
+        ReportAutopilot(drivers, levelEnd, *autopilot);
+    }
+    return EndHeadless(session, drivers, summary);
+}
+
+} // namespace
+
 int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile,
                  AutopilotReport* autopilot) {
     // The run's clock stamps its log lines from the first one on, so runs log the same bytes.
@@ -146,139 +334,18 @@ int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* prof
     if (int code = BeginRun(options, script); code != 0) {
         return code;
     }
-
     int code = EXIT_DONE;
     try {
-        using ProfileClock = std::chrono::steady_clock;
-        ProfileClock::time_point physicsStarted;
-        std::function<void()> beforePhysics;
-        std::function<void()> afterPhysics;
-        if (profile) {
-            beforePhysics = [&physicsStarted] { physicsStarted = ProfileClock::now(); };
-            afterPhysics = [&physicsStarted, profile] {
-                profile->PhysicsSeconds +=
-                    std::chrono::duration<double>(ProfileClock::now() - physicsStarted).count();
-            };
-        }
-        GameSession session(options, clock, beforePhysics, afterPhysics);
-        std::string problem;
-        std::optional<LevelChoice> choice = session.ChooseLevel(options, problem);
-        if (!choice) {
-            std::cerr << "busbay: " << problem << "\n";
-            Engine::Log::CloseFile();
-            return 2;
-        }
-
-        Engine::World& world = session.World();
-        ScriptHost host(world, session.Input(), session.Prefs());
-        host.SetAds(&session.Ads());
-        Engine::ScriptPlayer player(script, host);
-        std::optional<Autopilot::Driver> driver;
-        if (options.Autopilot) {
-            driver.emplace(world, session.Input());
-        }
-        // The interface takes the frame's input after the script (or the autopilot) has given it.
-        // When the active scene last finished loading, as a script's wait-scene sees it.
-        int loadedScene = -1;
-        double loadedAt = 0.0;
-        double levelLoadedAt = 0.0;
-        world.AddFrameHook(Engine::FramePhase::Input, [&] {
-            player.Step(world.GetTime().RealTime);
-            if (!world.Scenes().IsLoading() && world.Scenes().ActiveBuildIndex() != loadedScene) {
-                loadedScene = world.Scenes().ActiveBuildIndex();
-                loadedAt = world.GetTime().RealTime;
-            }
-            if (driver) {
-                bool known = driver->LevelStart().has_value();
-                driver->Step();
-                if (!known && driver->LevelStart()) {
-                    levelLoadedAt = loadedAt;
-                }
-            }
-            session.Ui().ProcessInput();
-        });
-        // Nothing shows the interface headless: it is laid out and takes its events, unpainted.
-        session.Ui().SetPainted(false);
-        session.Start(choice);
-
-        double limit = options.Seconds.value_or(
-            options.Script ? 0.0 : (options.Autopilot ? AUTOPILOT_SECONDS : DEFAULT_SECONDS));
-        bool limited = options.Seconds.has_value() || !options.Script;
-        std::optional<double> levelEnd;
-        while (true) {
-            // Before each frame, so a signal that came during start-up ends the run right after it.
-            if (StopSignals::Requested()) {
-                Engine::Log::Info(std::string("Stopping on ") + StopSignals::Name());
-                break;
-            }
-            if (limited && world.GetTime().RealTime + 1e-9 >= limit) {
-                break;
-            }
-            clock.Advance(FRAME_TIME);
-            auto frameStarted = ProfileClock::now();
-            world.Step();
-            if (profile) {
-                profile->AddFrame(std::chrono::duration<double>(ProfileClock::now() - frameStarted).count());
-                profile->GameSeconds += FRAME_TIME;
-            }
-            if (world.IsQuitRequested() || (options.Script && player.Finished()) || player.GaveUp()) {
-                break;
-            }
-            if (driver) {
-                if (!levelEnd && world.GetTime().FrameCount % 15 == 0 && session.Summary().Result) {
-                    levelEnd = world.GetTime().RealTime;
-                }
-                if (driver->Failed() ||
-                    (levelEnd && world.GetTime().RealTime >= *levelEnd + AFTER_LEVEL_END)) {
-                    break;
-                }
-            }
-        }
-        // From here on the run ends in order, whatever signal comes.
-        StopSignals::BeginShutdown();
-        if (driver) {
-            if (autopilot) {
-                const Autopilot::Pose& at = driver->BusPose();
-                if (driver->Failed()) {
-                    autopilot->Problem = driver->Problem();
-                }
-                autopilot->Plans = driver->Plans();
-                autopilot->X = at.X;
-                autopilot->Z = at.Y;
-                autopilot->YawDegrees = Autopilot::YawOfHeading(at.Theta) * 180.0 / Autopilot::PI;
-                for (const Autopilot::KeyChange& c : driver->KeyChanges()) {
-                    autopilot->Changes.push_back({c.Time, Engine::KeyName(c.KeyName), c.Down});
-                }
-                autopilot->LevelStart = levelLoadedAt;
-                autopilot->LevelScene = driver->LevelScene();
-                autopilot->LevelEnd = levelEnd;
-                autopilot->Geometry = driver->Level();
-                autopilot->FirstStart = driver->FirstStart();
-            }
-        }
-        if (player.GaveUp()) {
-            std::cerr << player.GiveUpMessage() << "\n";
-            code = EXIT_GAVE_UP;
-        }
-        summary = session.Summary();
-        // The end of the run writes too (the achievements): its failures count.
-        session.End();
-        summary.SaveErrors = session.SaveErrors();
-        if (summary.SaveErrors > 0) {
-            code = EXIT_BROKEN_DATA;
-        }
+        code = PlaySession(options, clock, script, summary, profile, autopilot);
     } catch (const Engine::ScriptError& e) {
         std::cerr << e.what() << "\n";
-        Engine::Log::CloseFile();
-        return 2;
+        code = EXIT_BAD_USAGE;
     } catch (const Engine::AssetError& e) {
         Engine::Log::Error(std::string("The game stopped on broken data: ") + e.what());
-        Engine::Log::CloseFile();
-        return 1;
+        code = EXIT_BROKEN_DATA;
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("The game stopped: ") + e.what());
-        Engine::Log::CloseFile();
-        return 1;
+        code = EXIT_BROKEN_DATA;
     }
     Engine::Log::CloseFile();
     return code;
