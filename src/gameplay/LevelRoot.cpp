@@ -22,7 +22,6 @@
 #include "progress/BusData.hpp"
 #include "progress/LevelData.hpp"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace Gameplay {
@@ -118,8 +117,7 @@ void LevelRoot::Start() {
         }
     }
     CameraController().ShowAtStart(shown);
-    _isPlaying = true;
-    EventManager::Gameplay::OnLevelStarted();
+    StartAttempt();
 }
 
 std::vector<glm::vec3> LevelRoot::BayCorners(const LevelObject& layout) {
@@ -143,29 +141,45 @@ std::vector<glm::vec3> LevelRoot::BayCorners(const LevelObject& layout) {
 }
 
 void LevelRoot::Update() {
-    if (!_isPlaying) {
-        return;
+    if (_attempt.IsPlaying()) {
+        PlayFrame();
     }
-    float delta = Engine::Time::DeltaTime();
-    _playTime->SetValue(_playTime->Value() + delta);
+}
 
+void LevelRoot::StartAttempt() {
+    _attempt.Begin();
+    EventManager::Gameplay::OnLevelStarted();
+}
+
+void LevelRoot::PlayFrame() {
     Engine::VehicleBody* body = _spawnedPlayer.Get();
     if (!body) {
         throw std::logic_error("LevelRoot: the spawned bus no longer exists");
     }
-    if (_currentLevelObject->CanBeParked() && std::abs(body->ForwardSpeed()) <= STANDSTILL_SPEED) {
-        _parkingTimer->SetValue(_parkingTimer->Value() - delta);
-        if (_parkingTimer->Value() <= 0.0f) {
-            Win();
-        }
-    } else if (_parkingTimer->Value() < _parkingTimer->DefaultValue()) {
-        // Any interruption restarts the countdown from its full length, once.
+    const LevelAttempt::Frame frame = _attempt.PlayFrame({.PlayTime = _playTime->Value(),
+                                                          .ParkingTimer = _parkingTimer->Value(),
+                                                          .FullCountdown = _parkingTimer->DefaultValue(),
+                                                          .Delta = Engine::Time::DeltaTime(),
+                                                          .Placed = _currentLevelObject->CanBeParked(),
+                                                          .ForwardSpeed = body->ForwardSpeed()});
+    _playTime->SetValue(frame.PlayTime);
+    switch (frame.Timer) {
+    case LevelAttempt::Countdown::Counted:
+        _parkingTimer->SetValue(frame.ParkingTimer);
+        break;
+    case LevelAttempt::Countdown::Restarted:
         _parkingTimer->SetDefault();
+        break;
+    case LevelAttempt::Countdown::Untouched:
+        break;
+    }
+    if (frame.Won) {
+        Win();
     }
 }
 
 void LevelRoot::Win() {
-    StopPlayer();
+    EndAttempt();
     Data::LevelData* level = GameManager::SelectedLevel();
     if (!level) {
         throw std::logic_error("LevelRoot: no level selected");
@@ -174,14 +188,17 @@ void LevelRoot::Win() {
     // leaves the old record or the new one, never the stars of one with the time of the other.
     Engine::PreferenceStore::Batch oneWrite(Engine::PreferenceStore::Current());
     if (level->TrySetRecordedStars(_starsAmount->Value())) {
-        // Nearest whole second, an exact half to the even neighbour: 12.5 gives 12, 13.5 gives 14.
-        level->SetBestTime(static_cast<int32_t>(std::nearbyint(static_cast<double>(_playTime->Value()))));
+        level->SetBestTime(LevelAttempt::RecordedSeconds(_playTime->Value()));
     }
     EventManager::Gameplay::OnPlayerWon();
 }
 
-void LevelRoot::StopPlayer() {
-    _isPlaying = false;
+void LevelRoot::Lose() {
+    EndAttempt();
+    EventManager::Gameplay::OnPlayerLost();
+}
+
+void LevelRoot::EndAttempt() {
     if (Engine::VehicleBody* body = _spawnedPlayer.Get()) {
         body->SetEnabled(false);
     }
@@ -189,11 +206,14 @@ void LevelRoot::StopPlayer() {
 }
 
 void LevelRoot::GameplayOnPlayerCollided() {
-    int32_t stars = _starsAmount->Value();
-    _starsAmount->SetValue(stars - 1);
-    if (stars - 1 <= 0) {
-        StopPlayer();
-        EventManager::Gameplay::OnPlayerLost();
+    CountHit();
+}
+
+void LevelRoot::CountHit() {
+    const LevelAttempt::Hit hit = _attempt.CountHit(_starsAmount->Value());
+    _starsAmount->SetValue(hit.Stars);
+    if (hit.Lost) {
+        Lose();
     }
     if (LevelSoundManager* sound = _soundManager.Get()) {
         sound->PlayCollisionWarning();
