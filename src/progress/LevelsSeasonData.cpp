@@ -25,6 +25,15 @@ const std::vector<LevelData*>& LevelsSeasonData::Levels() {
     return _levels;
 }
 
+SeasonProgress LevelsSeasonData::Progress() const {
+    std::vector<LevelRecords> records;
+    records.reserve(_levels.size());
+    for (LevelData* level : _levels) {
+        records.push_back({level->GetRecordedStars(), level->GetBestTime()});
+    }
+    return SeasonProgress::Of(records);
+}
+
 REGISTER_ASSET(LevelsSeasonData)
 
 } // namespace Data

@@ -2,6 +2,7 @@
 
 #include "platform/assets/AssetRegistry.hpp"
 #include "platform/assets/LocalizedString.hpp"
+#include "progress/SeasonProgress.hpp"
 
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     std::string Name() const { return _name.Text(); }
     /// The levels themselves, in play order; reading them makes this season theirs.
     const std::vector<LevelData*>& Levels();
+    /// How far the player has come in the season, from its levels' records as they stand.
+    SeasonProgress Progress() const;
 
 private:
     Engine::LocalizedString _name;

@@ -100,26 +100,15 @@ void PreparationScreen::SeasonSwitcherOnItemSelected(Data::LevelsSeasonData* sea
     }
     SetPlayButtonShown(false);
 
-    int stars = 0;
-    for (Data::LevelData* level : levels) {
-        stars += level->GetRecordedStars();
-    }
-    const int maxStars = 3 * static_cast<int>(levels.size());
+    const Data::SeasonProgress progress = season->Progress();
     if (Engine::Image* indicator = _seasonProgressIndicator.Get()) {
-        indicator->SetFillAmount(static_cast<float>(stars) / static_cast<float>(maxStars));
+        indicator->SetFillAmount(progress.Fill());
     }
-    SetShown(_finishedText, stars >= maxStars);
-    SetShown(_progressText, stars < maxStars);
+    SetShown(_finishedText, progress.Finished());
+    SetShown(_progressText, !progress.Finished());
     _selectedLevel = nullptr;
 
-    // The first level not yet finished; once every level has a time, the last one.
-    Data::LevelData* preselected = levels.empty() ? nullptr : levels.back();
-    for (Data::LevelData* level : levels) {
-        if (level->GetBestTime() <= 0) {
-            preselected = level;
-            break;
-        }
-    }
+    Data::LevelData* preselected = progress.Preselected ? levels[*progress.Preselected] : nullptr;
     if (SeasonLevelList* list = _levelList.Get(); list && preselected) {
         for (const Engine::Ref<SeasonLevelListItem>& active : list->ActiveItems()) {
             if (SeasonLevelListItem* item = active.Get(); item && item->Level() == preselected) {
