@@ -28,12 +28,12 @@ class SeasonLevelList;
 
 /// Where the player picks a season, one of its levels and a bus, and starts the level. Every
 /// showing starts again at the first bus and the first season; choosing a season lists its
-/// levels with their records, shows how far the player has come in it (the indicator's fill is
-/// the stars won over three per level; the finished text replaces the progress text once every
-/// star is won) and preselects its first level without a best time, or its last level when
-/// every one has a time. The chosen bus is the game manager's selected bus at once; Play starts
-/// the selected level through the game manager. The menu button (and back) return to the main
-/// menu.
+/// levels with their records, shows how far the player has come in it (the season's Progress:
+/// the indicator's fill is the stars won over three per level; the finished text replaces the
+/// progress text once every star is won) and preselects its first level without a best time, or
+/// its last level when every one has a time. The chosen bus is the game manager's selected bus
+/// at once; Play starts the selected level through the game manager. The menu button (and back)
+/// return to the main menu.
 ///
 /// Authored fields: those of UIScreen, "_busSwitcher", "_seasonSwitcher", "_levelList" (paths
 /// of a BusSwitcher, a SeasonSwitcher and a SeasonLevelList), "_busPreview",
