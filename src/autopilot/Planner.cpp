@@ -266,7 +266,8 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
     const BusShape& bus = request.Bus;
     const BusClearance clear(bus, request.Margin, map);
     const Footprint& outline = clear.Outline();
-    const double kappa = bus.MaxCurvature;
+    // The finishing curves turn no tighter than the bus can either way.
+    const double kappa = std::min(bus.CurvatureLimit(1), bus.CurvatureLimit(-1));
     if (clear.Hits(request.Start, request.StartHinge)) {
         plan.Result = Plan::Outcome::StartBlocked;
         return plan;
@@ -469,7 +470,7 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
         }
         for (int direction : {1, -1}) {
             for (int steer = 0; steer < 5; ++steer) {
-                double curvature = STEERS[steer] * kappa;
+                double curvature = STEERS[steer] * bus.CurvatureLimit(direction);
                 bool free = true;
                 Pose at = node.At;
                 double hinge = node.Hinge;
@@ -519,7 +520,7 @@ Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
     for (int i : chain) {
         const Node& n = nodes[static_cast<size_t>(i)];
         const Node& parent = nodes[static_cast<size_t>(n.Parent)];
-        double curvature = STEERS[n.Steer] * kappa;
+        double curvature = STEERS[n.Steer] * bus.CurvatureLimit(n.Direction);
         int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
         double hinge = parent.Hinge;
         for (int k = 1; k <= steps; ++k) {
