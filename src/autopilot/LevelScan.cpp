@@ -170,6 +170,9 @@ std::optional<LevelGeometry> ScanLayout(const Engine::VehicleBody& vehicle,
         shape.AxleBehind = hinge->Anchor().y - trailer->Axle();
         shape.MaxHinge = hinge->MaxAngle() * PI / 180.0;
         shape.ReverseStraightening = trailer->StraightenRate() / std::max(level.Driving.BackwardSpeed, 0.1);
+        level.Bus.ReverseTurn = trailer->ReverseTurn();
+        level.Driving.ReverseTurn = trailer->ReverseTurn();
+        level.Driving.ReversePivot = trailer->ReversePivot();
         if (!(shape.AxleBehind > 0.0)) {
             problem = "the bus's rear axle is not behind its hinge";
             return std::nullopt;

@@ -25,6 +25,11 @@ double RadToDeg(double r) {
     return r * 180.0 / PI;
 }
 
+/// The pose `behind` metres back along its own heading.
+Pose Behind(const Pose& p, double behind) {
+    return {p.X - behind * std::cos(p.Theta), p.Y - behind * std::sin(p.Theta), p.Theta};
+}
+
 } // namespace
 
 PathTracker::PathTracker(std::vector<PathPoint> path, const TrackerTuning& tuning)
@@ -40,30 +45,38 @@ PathTracker::PathTracker(std::vector<PathPoint> path, const TrackerTuning& tunin
     _finished = _path.empty();
 }
 
+Pose PathTracker::Reference(const Pose& rearAxle, int direction) const {
+    return direction < 0 && _tuning.ReversePivot != 0.0 ? Behind(rearAxle, _tuning.ReversePivot) : rearAxle;
+}
+
 double PathTracker::SteerTarget(const BusState& bus, const Stretch& stretch) const {
     double lookahead = LOOKAHEAD + LOOKAHEAD_PER_SPEED * std::abs(bus.Speed);
     size_t ahead = _near + static_cast<size_t>(lookahead / PATH_STEP);
-    const Pose& last = _path[stretch.End - 1].At;
+    const Pose last = Reference(_path[stretch.End - 1].At, stretch.Direction);
     double tx = 0.0, ty = 0.0;
     if (ahead < stretch.End) {
-        tx = _path[ahead].At.X;
-        ty = _path[ahead].At.Y;
+        Pose aim = Reference(_path[ahead].At, stretch.Direction);
+        tx = aim.X;
+        ty = aim.Y;
     } else {
         // Past the stretch's end: aim along its last heading, so the bus arrives straight.
         double beyond = static_cast<double>(ahead - (stretch.End - 1)) * PATH_STEP;
         tx = last.X + stretch.Direction * beyond * std::cos(last.Theta);
         ty = last.Y + stretch.Direction * beyond * std::sin(last.Theta);
     }
-    double dx = tx - bus.At.X;
-    double dy = ty - bus.At.Y;
-    double c = std::cos(bus.At.Theta), s = std::sin(bus.At.Theta);
+    Pose at = Reference(bus.At, stretch.Direction);
+    double dx = tx - at.X;
+    double dy = ty - at.Y;
+    double c = std::cos(at.Theta), s = std::sin(at.Theta);
     double along = c * dx + s * dy;
     double across = -s * dx + c * dy;
     double distance = std::max(std::hypot(along, across), 0.5);
-    // Pure pursuit: the arc tangent to the bus's heading at the rear axle through the aim point.
-    // It is the same arc whichever way the bus drives along it.
+    // Pure pursuit: the arc tangent to the bus's heading at the point it turns about (the rear
+    // axle, or the pivot behind it in reverse) through the aim point. It is the same arc
+    // whichever way the bus drives along it.
     double curvature = 2.0 * across / (distance * distance);
-    double wheels = RadToDeg(std::atan(curvature * _tuning.Wheelbase));
+    double turn = stretch.Direction < 0 ? _tuning.ReverseTurn : 1.0;
+    double wheels = RadToDeg(std::atan(curvature * _tuning.Wheelbase / turn));
     // A positive curvature turns left; the game's wheel angle is positive to the right.
     return std::clamp(-wheels, -_tuning.MaxSteerDegrees, _tuning.MaxSteerDegrees);
 }
@@ -78,24 +91,27 @@ DriveKeys PathTracker::Step(const BusState& bus) {
         return keys;
     }
     const Stretch& stretch = _stretches[_stretch];
+    // Where the bus turns about, and the path at that point.
+    const Pose at = Reference(bus.At, stretch.Direction);
     // The nearest point of this stretch, near the last one.
     size_t from = std::max(stretch.Begin, _near > SEARCH_BACK ? _near - SEARCH_BACK : 0);
     size_t to = std::min(stretch.End, std::max(_near, stretch.Begin) + SEARCH_AHEAD);
     double bestDistance = 1e18;
     for (size_t i = from; i < to; ++i) {
-        double d = std::hypot(_path[i].At.X - bus.At.X, _path[i].At.Y - bus.At.Y);
+        Pose p = Reference(_path[i].At, stretch.Direction);
+        double d = std::hypot(p.X - at.X, p.Y - at.Y);
         if (d < bestDistance) {
             bestDistance = d;
             _near = i;
         }
     }
-    const PathPoint& near = _path[_near];
-    double motionX = stretch.Direction * std::cos(near.At.Theta);
-    double motionY = stretch.Direction * std::sin(near.At.Theta);
-    double offX = bus.At.X - near.At.X, offY = bus.At.Y - near.At.Y;
+    const Pose near = Reference(_path[_near].At, stretch.Direction);
+    double motionX = stretch.Direction * std::cos(near.Theta);
+    double motionY = stretch.Direction * std::sin(near.Theta);
+    double offX = at.X - near.X, offY = at.Y - near.Y;
     double past = offX * motionX + offY * motionY;
     double crossTrack = std::abs(offX * motionY - offY * motionX);
-    double headingError = std::abs(WrapAngle(bus.At.Theta - near.At.Theta));
+    double headingError = std::abs(WrapAngle(bus.At.Theta - near.Theta));
     if (crossTrack > _tuning.MaxCrossTrack || headingError > _tuning.MaxHeadingError) {
         _offPath = true;
         return Step(bus);

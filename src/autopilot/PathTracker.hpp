@@ -34,6 +34,12 @@ struct BusState {
 struct TrackerTuning {
     double Wheelbase = 5.9;
     double MaxSteerDegrees = 30.0;
+    /// In reverse the bus turns with this share of what its wheelbase gives at a wheel angle (an
+    /// articulated bus's rear tyres push back against the turn), so the wheels are turned further.
+    double ReverseTurn = 1.0;
+    /// In reverse the bus turns about a point this far behind its rear axle (metres; the rear
+    /// axle's own tyres are pushed sideways), so the tracker steers that point along the path.
+    double ReversePivot = 0.0;
     /// Below this speed with neither pedal held the bus's own brake holds it (m/s); the tracker
     /// never cruises slower, and lets go of both pedals to stop.
     double HoldSpeed = 1.0;
@@ -75,6 +81,8 @@ private:
     };
 
     double SteerTarget(const BusState& bus, const Stretch& stretch) const;
+    /// The point the bus turns about for a rear-axle pose, driving in `direction`.
+    Pose Reference(const Pose& rearAxle, int direction) const;
 
     std::vector<PathPoint> _path;
     std::vector<Stretch> _stretches;

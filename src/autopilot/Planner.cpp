@@ -261,290 +261,388 @@ Plan PlanParkingFromWhereItStands(PlanRequest request, const CollisionMap& map) 
     return plan;
 }
 
-Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
-    Plan plan;
-    const BusShape& bus = request.Bus;
-    const BusClearance clear(bus, request.Margin, map);
-    const Footprint& outline = clear.Outline();
-    const double kappa = bus.MaxCurvature;
-    if (clear.Hits(request.Start, request.StartHinge)) {
-        plan.Result = Plan::Outcome::StartBlocked;
-        return plan;
+namespace {
+
+/// A bay between close neighbours is only entered straight: the last bus length of the way runs
+/// along the bay's axis. A finishing curve may therefore also end at a pose one bus length
+/// straight out of the bay (forward or backward, where that straight is free) and go on straight
+/// in; the curve then does its turning out in the open.
+struct Approach {
+    Pose From;
+    int Direction = 1;
+    double Length = 0.0;
+};
+
+/// A finishing curve found from a state of the search, waiting in the open list as a state of
+/// its own (index −1 − k) at its full cost, so the plan returned is the cheapest found, not the
+/// first.
+struct Finish {
+    int From = 0;
+    std::vector<CurveSample> Samples;
+};
+
+/// One search for a way into the bay, in the steps PlanParking takes: find the pose to finish
+/// in and the straight ways into it, lay the grid and its distances to the bay, search from the
+/// start, and write the plan from the search's states.
+class ParkingSearch {
+public:
+    ParkingSearch(const PlanRequest& request, const CollisionMap& map)
+        : _request(request)
+        , _map(map)
+        , _bus(request.Bus)
+        , _clear(request.Bus, request.Margin, map)
+        // The finishing curves turn no tighter than the bus can either way.
+        , _kappa(std::min(_bus.CurvatureLimit(1), _bus.CurvatureLimit(-1)))
+        , _radius(1.0 / _kappa) {}
+
+    Plan Run() {
+        if (_clear.Hits(_request.Start, _request.StartHinge)) {
+            return Ended(Plan::Outcome::StartBlocked);
+        }
+        if (!FindTarget()) {
+            return Ended(Plan::Outcome::NoWay);
+        }
+        FindApproaches();
+        LayGrid();
+        if (!std::isfinite(Heuristic(_request.Start))) {
+            return Ended(Plan::Outcome::NoWay);
+        }
+        if (Search() == Plan::Outcome::OutOfBudget) {
+            _plan.Expansions = _request.MaxExpansions;
+            return Ended(Plan::Outcome::OutOfBudget);
+        }
+        if (_finish < 0) {
+            return Ended(Plan::Outcome::NoWay);
+        }
+        WritePath();
+        return Ended(Plan::Outcome::Found);
     }
-    // The pose to finish in: the front at the zone's centre if the bus fits there, else the
-    // free place in the zone nearest to it (a long bus may have to stand nose-deep in the zone).
-    std::optional<Pose> free = FreeTarget(request.Goal, bus.FrontPoint, clear);
-    if (!free) {
-        plan.Result = Plan::Outcome::NoWay;
-        return plan;
+
+private:
+    Plan Ended(Plan::Outcome outcome) {
+        _plan.Result = outcome;
+        return std::move(_plan);
     }
-    const Pose target = *free;
-    // A bay between close neighbours is only entered straight: the last bus length of the way
-    // runs along the bay's axis. The finishing curve may therefore also end at a pose one bus
-    // length straight out of the bay (forward or backward, where that straight is free) and go
-    // on straight in; the curve then does its turning out in the open.
-    struct Approach {
-        Pose From;
-        int Direction = 1;
-        double Length = 0.0;
-    };
-    std::vector<Approach> approaches;
-    {
-        const auto& trailer = bus.Trailer;
+
+    /// The pose to finish in: the front at the zone's centre if the bus fits there, else the
+    /// free place in the zone nearest to it (a long bus may have to stand nose-deep in the zone).
+    bool FindTarget() {
+        std::optional<Pose> free = FreeTarget(_request.Goal, _bus.FrontPoint, _clear);
+        if (free) {
+            _target = *free;
+        }
+        return free.has_value();
+    }
+
+    /// The straight ways a bus length long into the target, forward and backward, that are free.
+    void FindApproaches() {
+        const auto& trailer = _bus.Trailer;
         double tail =
-            trailer ? trailer->HingeBehind + trailer->AxleBehind - trailer->Outline.Rear : -bus.Outline.Rear;
-        double reach = bus.FrontPoint + tail;
+            trailer ? trailer->HingeBehind + trailer->AxleBehind - trailer->Outline.Rear : -_bus.Outline.Rear;
+        double reach = _bus.FrontPoint + tail;
         for (int direction : {1, -1}) {
             bool straightIsFree = true;
             for (double s = 0.0; s <= reach && straightIsFree; s += PATH_STEP) {
-                straightIsFree = !clear.Hits(Advance(target, 0.0, -direction * s), 0.0);
+                straightIsFree = !_clear.Hits(Advance(_target, 0.0, -direction * s), 0.0);
             }
             if (straightIsFree) {
-                approaches.push_back({Advance(target, 0.0, -direction * reach), direction, reach});
+                _approaches.push_back({Advance(_target, 0.0, -direction * reach), direction, reach});
             }
         }
     }
 
-    Grid grid;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    map.Bounds(minX, minY, maxX, maxY);
-    minX = std::min({minX, request.Start.X, target.X}) - BORDER;
-    minY = std::min({minY, request.Start.Y, target.Y}) - BORDER;
-    maxX = std::max({maxX, request.Start.X, target.X}) + BORDER;
-    maxY = std::max({maxY, request.Start.Y, target.Y}) + BORDER;
-    grid.MinX = minX;
-    grid.MinY = minY;
-    grid.Columns = static_cast<int>(std::ceil((maxX - minX) / CELL));
-    grid.Rows = static_cast<int>(std::ceil((maxY - minY) / CELL));
+    /// The search's grid over the lot, the start and the target, and every cell's distance to
+    /// the target for the rear axle as a point.
+    void LayGrid() {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        _map.Bounds(minX, minY, maxX, maxY);
+        minX = std::min({minX, _request.Start.X, _target.X}) - BORDER;
+        minY = std::min({minY, _request.Start.Y, _target.Y}) - BORDER;
+        maxX = std::max({maxX, _request.Start.X, _target.X}) + BORDER;
+        maxY = std::max({maxY, _request.Start.Y, _target.Y}) + BORDER;
+        _grid.MinX = minX;
+        _grid.MinY = minY;
+        _grid.Columns = static_cast<int>(std::ceil((maxX - minX) / CELL));
+        _grid.Rows = static_cast<int>(std::ceil((maxY - minY) / CELL));
+        // The disc about the rear axle that any free pose keeps clear, less half a cell's diagonal
+        // so a free pose's cell is never marked blocked.
+        const Footprint& outline = _clear.Outline();
+        double clearance =
+            std::max(0.0, std::min(outline.HalfWidth, std::min(-outline.Rear, outline.Front)) - CELL * 0.75);
+        _toTarget = DistancesToTarget(_grid, _map, _target, clearance);
+    }
 
-    // The disc about the rear axle that any free pose keeps clear, less half a cell's diagonal
-    // so a free pose's cell is never marked blocked.
-    double clearance =
-        std::max(0.0, std::min(outline.HalfWidth, std::min(-outline.Rear, outline.Front)) - CELL * 0.75);
-    std::vector<float> toTarget = DistancesToTarget(grid, map, target, clearance);
-    const double radius = 1.0 / kappa;
-    // The longer of two lower bounds: the way round the obstacles for a point, and the shortest
-    // curve for the bus on an empty lot.
-    auto heuristic = [&](const Pose& p) {
+    /// The longer of two lower bounds of the way left: the way round the obstacles for a point,
+    /// and the shortest curve for the bus on an empty lot. Infinite where the bay can't be reached.
+    double Heuristic(const Pose& p) const {
         int c = 0, r = 0;
         double around = 0.0;
-        if (grid.Cell(p.X, p.Y, c, r)) {
-            around = toTarget[grid.Index(c, r)];
+        if (_grid.Cell(p.X, p.Y, c, r)) {
+            around = _toTarget[_grid.Index(c, r)];
         }
         if (!std::isfinite(around)) {
             return around;
         }
-        auto curve = ShortestCurvePath(p, target, radius);
+        auto curve = ShortestCurvePath(p, _target, _radius);
         return std::max(around, curve ? curve->Length() : 0.0);
-    };
-    if (!std::isfinite(heuristic(request.Start))) {
-        plan.Result = Plan::Outcome::NoWay;
-        return plan;
     }
 
-    std::vector<Node> nodes;
-    nodes.reserve(4096);
-    const size_t hingeBins = clear.HasTrailer() ? HINGE_BINS : 1;
-    std::vector<float> best(static_cast<size_t>(grid.Columns) * static_cast<size_t>(grid.Rows) * HEADINGS *
-                                hingeBins,
-                            std::numeric_limits<float>::infinity());
-    auto key = [&](const Pose& p, double hinge, size_t& out) {
+    /// The state's slot in the best-cost table: its cell, heading bin and hinge bin.
+    bool Key(const Pose& p, double hinge, size_t& out) const {
         int c = 0, r = 0;
-        if (!grid.Cell(p.X, p.Y, c, r)) {
+        if (!_grid.Cell(p.X, p.Y, c, r)) {
             return false;
         }
-        out = (grid.Index(c, r) * HEADINGS + static_cast<size_t>(HeadingBin(p.Theta))) * hingeBins +
-              static_cast<size_t>(clear.HingeBin(hinge));
+        out = (_grid.Index(c, r) * HEADINGS + static_cast<size_t>(HeadingBin(p.Theta))) * _hingeBins +
+              static_cast<size_t>(_clear.HingeBin(hinge));
         return true;
-    };
-    // Open states by f, ties by insertion order: the same request pops the same states.
-    using Entry = std::pair<double, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    nodes.push_back({request.Start, 0.0, -1, 0, 2, clear.Advance(request.StartHinge, 0.0, 0.0)});
-    open.push({heuristic(request.Start), 0});
+    }
 
-    int finish = -1;
-    std::vector<CurveSample> finishing;
-    std::vector<CurveSample> scratch;
-    // Finishing curves found so far: each waits in the open list as a state of its own (index
-    // -1 - k) at its full cost, so the plan returned is the cheapest found, not the first.
-    struct Finish {
-        int From = 0;
-        std::vector<CurveSample> Samples;
-    };
-    std::vector<Finish> finishes;
-    double cheapestFinish = std::numeric_limits<double>::infinity();
-    int firstFinishAt = 0;
+    /// Pops states cheapest first until a way into the bay is taken (`_finish`, and the
+    /// finishing curve in `_finishing` if one ends it) or none is left; OutOfBudget when the
+    /// budget ran out before any way was found.
+    Plan::Outcome Search() {
+        _hingeBins = _clear.HasTrailer() ? HINGE_BINS : 1;
+        _best.assign(static_cast<size_t>(_grid.Columns) * static_cast<size_t>(_grid.Rows) * HEADINGS *
+                         _hingeBins,
+                     std::numeric_limits<float>::infinity());
+        _nodes.reserve(4096);
+        _nodes.push_back({_request.Start, 0.0, -1, 0, 2, _clear.Advance(_request.StartHinge, 0.0, 0.0)});
+        _open.push({Heuristic(_request.Start), 0});
+        while (!_open.empty()) {
+            auto [f, index] = _open.top();
+            _open.pop();
+            if (index < 0) {
+                TakeFinish(_finishes[static_cast<size_t>(-1 - index)]);
+                return Plan::Outcome::Found;
+            }
+            Node node = _nodes[static_cast<size_t>(index)];
+            size_t nodeKey = 0;
+            if (Key(node.At, node.Hinge, nodeKey) && node.G > _best[nodeKey] + 1e-3) {
+                continue;
+            }
+            if (++_plan.Expansions > _request.MaxExpansions ||
+                (!_finishes.empty() && _plan.Expansions > _firstFinishAt + FINISH_PATIENCE)) {
+                if (_finishes.empty()) {
+                    return Plan::Outcome::OutOfBudget;
+                }
+                // A way in was found but the search has not proven it the cheapest: it is good enough.
+                TakeFinish(_finishes.back());
+                return Plan::Outcome::Found;
+            }
+            if (index > 0 && IsParked(node)) {
+                _finish = index;
+                return Plan::Outcome::Found;
+            }
+            TryFinishes(index, node);
+            Expand(index, node);
+        }
+        return Plan::Outcome::NoWay;
+    }
 
-    auto curveCost = [&](const Node& from, const std::vector<CurveSample>& samples) {
+    void TakeFinish(const Finish& done) {
+        _finish = done.From;
+        _finishing = done.Samples;
+    }
+
+    /// A state of the search that meets the goal by itself, with a margin.
+    bool IsParked(const Node& node) const {
+        return _request.Goal.IsMet(node.At, _bus.FrontPoint, GOAL_MARGIN, GOAL_ANGLE_MARGIN) &&
+               (!_clear.HasTrailer() || _request.Goal.RearIsLinedUp(node.At, node.Hinge));
+    }
+
+    /// From a state near the target, the finishing curves to it and to each straight way in.
+    void TryFinishes(int index, const Node& node) {
+        double distance = std::hypot(node.At.X - _target.X, node.At.Y - _target.Y);
+        if (distance < ANALYTIC_RANGE &&
+            (distance < ANALYTIC_ALWAYS || _plan.Expansions % ANALYTIC_EVERY == 1)) {
+            TryFinish(index, node, _target, nullptr);
+            for (const Approach& approach : _approaches) {
+                TryFinish(index, node, approach.From, &approach);
+            }
+        }
+    }
+
+    /// The shortest curve from the state to `to` (then straight in along `approach`, if given):
+    /// kept as a way in when it is free and cheaper than every way found before.
+    void TryFinish(int index, const Node& node, const Pose& to, const Approach* approach) {
+        auto curve = ShortestCurvePath(node.At, to, _radius);
+        double straight = approach ? approach->Length : 0.0;
+        if (!curve || node.G + curve->Length() + straight >= _cheapestFinish ||
+            !SampleFreeFinish(node, *curve, approach, _curve)) {
+            return;
+        }
+        double total = node.G + CurveCost(node, _curve);
+        if (total < _cheapestFinish) {
+            _cheapestFinish = total;
+            if (_finishes.empty()) {
+                _firstFinishAt = _plan.Expansions;
+            }
+            _finishes.push_back({index, _curve});
+            _open.push({total, -static_cast<int>(_finishes.size())});
+        }
+    }
+
+    /// Samples a finishing curve into `samples`: whether every sample of it is free, the hinge
+    /// followed along it; an articulated bus must also end with its rear section lined up.
+    bool SampleFreeFinish(const Node& from, const CurvePath& curve, const Approach* approach,
+                          std::vector<CurveSample>& samples) const {
+        samples.clear();
+        SampleCurvePath(from.At, curve, _radius, PATH_STEP, samples);
+        if (approach) {
+            int steps = static_cast<int>(std::round(approach->Length / PATH_STEP));
+            for (int k = 1; k <= steps; ++k) {
+                Pose at =
+                    k == steps ? _target : Advance(approach->From, 0.0, approach->Direction * PATH_STEP * k);
+                samples.push_back({at, approach->Direction, 0.0});
+            }
+        }
+        double hinge = from.Hinge;
+        for (const CurveSample& s : samples) {
+            hinge = _clear.Advance(hinge, s.Curvature, s.Direction * PATH_STEP);
+            if (_clear.Hits(s.At, hinge)) {
+                return false;
+            }
+        }
+        return !_clear.HasTrailer() || samples.empty() ||
+               _request.Goal.RearIsLinedUp(samples.back().At, hinge);
+    }
+
+    /// The cost of driving the samples of a finishing curve after the state `from`.
+    double CurveCost(const Node& from, const std::vector<CurveSample>& samples) const {
         double cost = 0.0;
         int direction = from.Direction;
         for (const CurveSample& s : samples) {
             cost += PATH_STEP *
-                    ((s.Direction < 0 ? BACKWARD_FACTOR : 1.0) + STEER_COST * std::abs(s.Curvature) / kappa);
+                    ((s.Direction < 0 ? BACKWARD_FACTOR : 1.0) + STEER_COST * std::abs(s.Curvature) / _kappa);
             if (direction != 0 && s.Direction != direction) {
                 cost += CUSP_COST;
             }
             direction = s.Direction;
         }
         return cost;
-    };
-    // A finishing curve is free when every sample of it is, the hinge followed along it; an
-    // articulated bus must also end with its rear section lined up with the bay.
-    auto curveIsFree = [&](const Node& from, const CurvePath& curve, const Approach* approach) {
-        scratch.clear();
-        SampleCurvePath(from.At, curve, radius, PATH_STEP, scratch);
-        if (approach) {
-            int steps = static_cast<int>(std::round(approach->Length / PATH_STEP));
-            for (int k = 1; k <= steps; ++k) {
-                Pose at =
-                    k == steps ? target : Advance(approach->From, 0.0, approach->Direction * PATH_STEP * k);
-                scratch.push_back({at, approach->Direction, 0.0});
-            }
-        }
-        double hinge = from.Hinge;
-        for (const CurveSample& s : scratch) {
-            hinge = clear.Advance(hinge, s.Curvature, s.Direction * PATH_STEP);
-            if (clear.Hits(s.At, hinge)) {
-                return false;
-            }
-        }
-        return !clear.HasTrailer() || scratch.empty() || request.Goal.RearIsLinedUp(scratch.back().At, hinge);
-    };
+    }
 
-    while (!open.empty()) {
-        auto [f, index] = open.top();
-        open.pop();
-        if (index < 0) {
-            const Finish& done = finishes[static_cast<size_t>(-1 - index)];
-            finish = done.From;
-            finishing = done.Samples;
-            break;
-        }
-        Node node = nodes[static_cast<size_t>(index)];
-        size_t nodeKey = 0;
-        if (key(node.At, node.Hinge, nodeKey) && node.G > best[nodeKey] + 1e-3) {
-            continue;
-        }
-        if (++plan.Expansions > request.MaxExpansions ||
-            (!finishes.empty() && plan.Expansions > firstFinishAt + FINISH_PATIENCE)) {
-            if (finishes.empty()) {
-                plan.Result = Plan::Outcome::OutOfBudget;
-                plan.Expansions = request.MaxExpansions;
-                return plan;
-            }
-            // A way in was found but the search has not proven it the cheapest: it is good enough.
-            finish = finishes.back().From;
-            finishing = finishes.back().Samples;
-            break;
-        }
-        if (index > 0 && request.Goal.IsMet(node.At, bus.FrontPoint, GOAL_MARGIN, GOAL_ANGLE_MARGIN) &&
-            (!clear.HasTrailer() || request.Goal.RearIsLinedUp(node.At, node.Hinge))) {
-            finish = index;
-            break;
-        }
-        double distance = std::hypot(node.At.X - target.X, node.At.Y - target.Y);
-        if (distance < ANALYTIC_RANGE &&
-            (distance < ANALYTIC_ALWAYS || plan.Expansions % ANALYTIC_EVERY == 1)) {
-            auto tryFinish = [&](const Pose& to, const Approach* approach) {
-                auto curve = ShortestCurvePath(node.At, to, radius);
-                double straight = approach ? approach->Length : 0.0;
-                if (curve && node.G + curve->Length() + straight < cheapestFinish &&
-                    curveIsFree(node, *curve, approach)) {
-                    double total = node.G + curveCost(node, scratch);
-                    if (total < cheapestFinish) {
-                        cheapestFinish = total;
-                        if (finishes.empty()) {
-                            firstFinishAt = plan.Expansions;
-                        }
-                        finishes.push_back({index, scratch});
-                        open.push({total, -static_cast<int>(finishes.size())});
-                    }
-                }
-            };
-            tryFinish(target, nullptr);
-            for (const Approach& approach : approaches) {
-                tryFinish(approach.From, &approach);
-            }
-        }
+    /// The state's successors: a primitive forward and backward at each steering fraction, kept
+    /// where it is free all along and cheaper than the best way to its slot so far.
+    void Expand(int index, const Node& node) {
+        const int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
         for (int direction : {1, -1}) {
             for (int steer = 0; steer < 5; ++steer) {
-                double curvature = STEERS[steer] * kappa;
+                double curvature = STEERS[steer] * _bus.CurvatureLimit(direction);
                 bool free = true;
                 Pose at = node.At;
                 double hinge = node.Hinge;
-                int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
                 for (int k = 1; k <= steps && free; ++k) {
                     at = Advance(node.At, curvature, direction * PATH_STEP * k);
-                    hinge = clear.Advance(hinge, curvature, direction * PATH_STEP);
-                    free = !clear.Hits(at, hinge);
+                    hinge = _clear.Advance(hinge, curvature, direction * PATH_STEP);
+                    free = !_clear.Hits(at, hinge);
                 }
                 size_t nextKey = 0;
-                if (!free || !key(at, hinge, nextKey)) {
+                if (!free || !Key(at, hinge, nextKey)) {
                     continue;
                 }
-                double cost = PRIMITIVE * (direction < 0 ? BACKWARD_FACTOR : 1.0) +
-                              STEER_COST * std::abs(STEERS[steer]) * PRIMITIVE;
-                if (index > 0 && node.Direction != direction) {
-                    cost += CUSP_COST;
-                }
-                if (index > 0) {
-                    cost += STEER_CHANGE_COST * std::abs(STEERS[steer] - STEERS[node.Steer]);
-                }
-                double g = node.G + cost;
-                if (g >= best[nextKey]) {
+                double g = node.G + PrimitiveCost(index, node, direction, steer);
+                if (g >= _best[nextKey]) {
                     continue;
                 }
-                double h = heuristic(at);
+                double h = Heuristic(at);
                 if (!std::isfinite(h)) {
                     continue;
                 }
-                best[nextKey] = static_cast<float>(g);
-                nodes.push_back({at, g, index, direction, steer, hinge});
-                open.push({g + HEURISTIC_WEIGHT * h, static_cast<int>(nodes.size() - 1)});
+                _best[nextKey] = static_cast<float>(g);
+                _nodes.push_back({at, g, index, direction, steer, hinge});
+                _open.push({g + HEURISTIC_WEIGHT * h, static_cast<int>(_nodes.size() - 1)});
             }
         }
     }
-    if (finish < 0) {
-        plan.Result = Plan::Outcome::NoWay;
-        return plan;
+
+    /// What one primitive from the state costs: its metres, its steering, a cusp, a change of steering.
+    static double PrimitiveCost(int index, const Node& node, int direction, int steer) {
+        double cost = PRIMITIVE * (direction < 0 ? BACKWARD_FACTOR : 1.0) +
+                      STEER_COST * std::abs(STEERS[steer]) * PRIMITIVE;
+        if (index > 0 && node.Direction != direction) {
+            cost += CUSP_COST;
+        }
+        if (index > 0) {
+            cost += STEER_CHANGE_COST * std::abs(STEERS[steer] - STEERS[node.Steer]);
+        }
+        return cost;
     }
 
-    // The primitives from the start, then the finishing curve.
-    std::vector<int> chain;
-    for (int i = finish; i > 0; i = nodes[static_cast<size_t>(i)].Parent) {
-        chain.push_back(i);
-    }
-    std::reverse(chain.begin(), chain.end());
-    for (int i : chain) {
-        const Node& n = nodes[static_cast<size_t>(i)];
-        const Node& parent = nodes[static_cast<size_t>(n.Parent)];
-        double curvature = STEERS[n.Steer] * kappa;
-        int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
-        double hinge = parent.Hinge;
-        for (int k = 1; k <= steps; ++k) {
-            hinge = clear.Advance(hinge, curvature, n.Direction * PATH_STEP);
-            plan.Points.push_back(
-                {Advance(parent.At, curvature, n.Direction * PATH_STEP * k), n.Direction, curvature, hinge});
+    /// The plan's points: the primitives from the start to the state taken, then its finishing
+    /// curve; then its cusps and length.
+    void WritePath() {
+        std::vector<int> chain;
+        for (int i = _finish; i > 0; i = _nodes[static_cast<size_t>(i)].Parent) {
+            chain.push_back(i);
+        }
+        std::reverse(chain.begin(), chain.end());
+        const int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
+        for (int i : chain) {
+            const Node& n = _nodes[static_cast<size_t>(i)];
+            const Node& parent = _nodes[static_cast<size_t>(n.Parent)];
+            double curvature = STEERS[n.Steer] * _bus.CurvatureLimit(n.Direction);
+            double hinge = parent.Hinge;
+            for (int k = 1; k <= steps; ++k) {
+                hinge = _clear.Advance(hinge, curvature, n.Direction * PATH_STEP);
+                _plan.Points.push_back({Advance(parent.At, curvature, n.Direction * PATH_STEP * k),
+                                        n.Direction, curvature, hinge});
+            }
+        }
+        double hinge = chain.empty() ? _nodes.front().Hinge : _nodes[static_cast<size_t>(chain.back())].Hinge;
+        for (const CurveSample& s : _finishing) {
+            hinge = _clear.Advance(hinge, s.Curvature, s.Direction * PATH_STEP);
+            _plan.Points.push_back({s.At, s.Direction, s.Curvature, hinge});
+        }
+        for (size_t i = 1; i < _plan.Points.size(); ++i) {
+            if (_plan.Points[i].Direction != _plan.Points[i - 1].Direction) {
+                ++_plan.Cusps;
+            }
+        }
+        Pose previous = _request.Start;
+        for (const PathPoint& p : _plan.Points) {
+            _plan.Length += std::hypot(p.At.X - previous.X, p.At.Y - previous.Y);
+            previous = p.At;
         }
     }
-    double hinge = chain.empty() ? nodes.front().Hinge : nodes[static_cast<size_t>(chain.back())].Hinge;
-    for (const CurveSample& s : finishing) {
-        hinge = clear.Advance(hinge, s.Curvature, s.Direction * PATH_STEP);
-        plan.Points.push_back({s.At, s.Direction, s.Curvature, hinge});
-    }
-    for (size_t i = 1; i < plan.Points.size(); ++i) {
-        if (plan.Points[i].Direction != plan.Points[i - 1].Direction) {
-            ++plan.Cusps;
-        }
-    }
-    Pose previous = request.Start;
-    for (const PathPoint& p : plan.Points) {
-        plan.Length += std::hypot(p.At.X - previous.X, p.At.Y - previous.Y);
-        previous = p.At;
-    }
-    plan.Result = Plan::Outcome::Found;
-    return plan;
+
+    const PlanRequest& _request;
+    const CollisionMap& _map;
+    const BusShape& _bus;
+    const BusClearance _clear;
+    const double _kappa;
+    const double _radius;
+    Plan _plan;
+
+    Pose _target;
+    std::vector<Approach> _approaches;
+    Grid _grid;
+    std::vector<float> _toTarget;
+    size_t _hingeBins = 1;
+    /// The cheapest cost found so far to each slot of the grid, heading and hinge.
+    std::vector<float> _best;
+
+    std::vector<Node> _nodes;
+    /// Open states by f, ties by insertion order: the same request pops the same states.
+    using Entry = std::pair<double, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> _open;
+
+    std::vector<Finish> _finishes;
+    double _cheapestFinish = std::numeric_limits<double>::infinity();
+    int _firstFinishAt = 0;
+    /// The finishing curve being tried.
+    std::vector<CurveSample> _curve;
+    /// The state taken as the way in, and the finishing curve that ends it (none when the state
+    /// meets the goal by itself).
+    int _finish = -1;
+    std::vector<CurveSample> _finishing;
+};
+
+} // namespace
+
+Plan PlanParking(const PlanRequest& request, const CollisionMap& map) {
+    return ParkingSearch(request, map).Run();
 }
 
 } // namespace Autopilot

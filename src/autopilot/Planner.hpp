@@ -35,6 +35,14 @@ struct BusShape {
     double FrontPoint = 8.6;
     /// 1/m: the wheelbase's curvature at the steering lock the planner may use.
     double MaxCurvature = 1.0 / 12.0;
+    /// In reverse the bus turns with this share of that curvature at the same lock (an
+    /// articulated bus's rear tyres push back against the turn); 1 for a rigid bus.
+    double ReverseTurn = 1.0;
+
+    /// The tightest curvature the bus may be planned with going forward (+1) or backward (−1).
+    double CurvatureLimit(int direction) const {
+        return direction < 0 ? MaxCurvature * ReverseTurn : MaxCurvature;
+    }
     std::optional<TrailerShape> Trailer;
 };
 

@@ -17,6 +17,10 @@ struct KeyboardBus {
     static constexpr double WHEELBASE = 5.9;
     BusState State;
     bool Reversing = false;
+    /// Backing up, as an articulated bus: the share of the wheelbase's turn it turns with, and
+    /// how far behind the rear axle the point lies it turns about.
+    double ReverseTurn = 1.0;
+    double ReversePivot = 0.0;
 
     void Step(const DriveKeys& keys, double dt) {
         double target = ((keys.Right ? 1.0 : 0.0) - (keys.Left ? 1.0 : 0.0)) * 30.0;
@@ -40,7 +44,15 @@ struct KeyboardBus {
             v = v > 0.0 ? std::max(0.0, v - toward * dt) : std::min(0.0, v + toward * dt);
         }
         double curvature = std::tan(-State.SteerDegrees * PI / 180.0) / WHEELBASE;
-        State.At = Advance(State.At, curvature, v * dt);
+        if (v >= 0.0) {
+            State.At = Advance(State.At, curvature, v * dt);
+            return;
+        }
+        Pose pivot = Advance(Ahead(State.At, -ReversePivot), curvature * ReverseTurn, v * dt);
+        State.At = Ahead(pivot, ReversePivot);
+    }
+    static Pose Ahead(const Pose& p, double metres) {
+        return {p.X + metres * std::cos(p.Theta), p.Y + metres * std::sin(p.Theta), p.Theta};
     }
 };
 
@@ -80,6 +92,48 @@ TEST(PathTrackerTest, FollowsAPathWithCuspsAndStopsAtItsEnd) {
     EXPECT_LT(std::hypot(bus.State.At.X - goal.X, bus.State.At.Y - goal.Y), 0.35);
     EXPECT_LT(std::abs(WrapAngle(bus.State.At.Theta - goal.Theta)), 0.05);
     EXPECT_EQ(bus.State.Speed, 0.0);
+}
+
+TEST(PathTrackerTest, BacksAnArticulatedBusRoundATurnItTakesWiderAboutAPointBehind) {
+    // Backing up, a quarter turn at the tightest an articulated bus is planned with in reverse,
+    // then straight on: the bus turns with two thirds of what its wheelbase gives, about a point
+    // 1.4 m behind its rear axle. Steered as a rigid bus it lags the turn and ends askew; told
+    // how it turns, it ends on the path's last pose.
+    const double kappa = std::tan(30.0 * PLANNING_LOCK_SHARE * PI / 180.0) / KeyboardBus::WHEELBASE * 0.67;
+    std::vector<PathPoint> path;
+    const Pose start{0.0, 0.0, PI / 2};
+    for (double s = PATH_STEP; s <= PI / 2 / kappa + 2.0; s += PATH_STEP) {
+        double arc = std::min(s, PI / 2 / kappa);
+        path.push_back({Advance(Advance(start, kappa, -arc), 0.0, -(s - arc)), -1, s > arc ? 0.0 : kappa});
+    }
+    struct Case {
+        const char* Name;
+        double ReverseTurn;
+        double ReversePivot;
+        bool EndsStraight;
+    };
+    const Case cases[] = {{"told how it turns", 0.67, 1.4, true},
+                          {"steered as a rigid bus", 1.0, 0.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TrackerTuning tuning;
+        tuning.ReverseTurn = c.ReverseTurn;
+        tuning.ReversePivot = c.ReversePivot;
+        PathTracker tracker(path, tuning);
+        KeyboardBus bus;
+        bus.State.At = start;
+        bus.ReverseTurn = 0.67;
+        bus.ReversePivot = 1.4;
+        for (int frame = 0; frame < 60 * 60 && !tracker.Finished(); ++frame) {
+            bus.Step(tracker.Step(bus.State), 1.0 / 60.0);
+            ASSERT_FALSE(tracker.OffPath()) << "frame " << frame;
+        }
+        ASSERT_TRUE(tracker.Finished());
+        const Pose& goal = path.back().At;
+        double askew = std::abs(WrapAngle(bus.State.At.Theta - goal.Theta));
+        EXPECT_EQ(askew < 0.03, c.EndsStraight) << askew << " rad off the path's heading";
+        EXPECT_LT(std::hypot(bus.State.At.X - goal.X, bus.State.At.Y - goal.Y), c.EndsStraight ? 0.15 : 0.35);
+    }
 }
 
 TEST(PathTrackerTest, WithoutAPathItOnlyStopsTheBus) {

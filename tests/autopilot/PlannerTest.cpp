@@ -169,12 +169,14 @@ namespace Autopilot {
 namespace {
 
 /// The articulated bus: a 10.8 m front on a 5.8 m wheelbase, hinged 3.1 m behind its rear
-/// axle, and a 6.6 m rear whose axle is 4.8 m behind the hinge.
+/// axle, and a 6.6 m rear whose axle is 4.8 m behind the hinge; in reverse it turns with two
+/// thirds of what its front's wheelbase gives.
 BusShape ArticulatedBus() {
     BusShape bus;
     bus.Outline = {-2.8, 8.0, 1.275};
     bus.FrontPoint = 8.0;
     bus.MaxCurvature = std::tan(32.0 * 0.85 * PI / 180.0) / 5.8;
+    bus.ReverseTurn = 0.67;
     TrailerShape rear;
     rear.HingeBehind = 3.1;
     rear.AxleBehind = 4.8;
@@ -241,6 +243,9 @@ TEST(TrailerModelTest, TheArticulatedBusIsPlannedIntoTheBayWithItsRearLinedUp) {
         for (const PathPoint& p : plan.Points) {
             ASSERT_FALSE(map.Hits(rearOutline, rear.RearAxle(p.At, p.Hinge)))
                 << "rear at " << p.At.X << ", " << p.At.Y << ", hinge " << p.Hinge;
+            // Backing up it turns no tighter than it can in reverse.
+            ASSERT_LE(std::abs(p.Curvature), request.Bus.CurvatureLimit(p.Direction) + 1e-9)
+                << "at " << p.At.X << ", " << p.At.Y << ", going " << p.Direction;
         }
         const PathPoint& end = plan.Points.back();
         EXPECT_TRUE(request.Goal.IsMet(end.At, request.Bus.FrontPoint, 0.4));

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <fstream>
 
 namespace {
@@ -58,20 +57,6 @@ protected:
 
 class ProofTableTest : public AutopilotRun, public ::testing::WithParamInterface<LevelAndBus> {};
 
-/// Levels the autopilot still wins with a star less with one bus: the articulated bus backing
-/// through the gate into the tight bay turns wider in reverse than its plan says and clips a
-/// neighbour. Each must still be won; the day one wins with three stars, it must leave this list.
-struct KnownGap {
-    const char* Level;
-    int Bus;
-};
-constexpr KnownGap STAR_SHORT[] = {{"s2-05", 2}, {"s3-05", 2}};
-
-bool IsKnownGap(const LevelAndBus& c) {
-    return std::any_of(std::begin(STAR_SHORT), std::end(STAR_SHORT),
-                       [&c](const KnownGap& gap) { return c.Level == gap.Level && c.Bus == gap.Bus; });
-}
-
 TEST_P(ProofTableTest, TheAutopilotWinsWithThreeStars) {
     const LevelAndBus& c = GetParam();
     auto run = Run({"--headless", "--level", c.Level, "--bus", std::to_string(c.Bus), "--autopilot"});
@@ -79,12 +64,7 @@ TEST_P(ProofTableTest, TheAutopilotWinsWithThreeStars) {
     auto summary = nlohmann::json::parse(run.LastLine());
     // The autopilot's last line on stderr says where the bus stopped.
     EXPECT_EQ(summary["result"], "won") << "level " << c.Level << ", bus " << c.Bus << ": " << run.Err;
-    if (IsKnownGap(c)) {
-        EXPECT_EQ(summary["stars"], 2) << "level " << c.Level << ", bus " << c.Bus
-                                       << ": no longer short of a star; take it off STAR_SHORT";
-    } else {
-        EXPECT_EQ(summary["stars"], 3) << "level " << c.Level << ", bus " << c.Bus << ": " << run.Err;
-    }
+    EXPECT_EQ(summary["stars"], 3) << "level " << c.Level << ", bus " << c.Bus << ": " << run.Err;
     if (c.Bus == 0) {
         // The par time is the autopilot's winning time with the first bus, give or take the
         // second that builds with other floating-point code may differ by.

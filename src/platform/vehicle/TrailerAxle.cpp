@@ -37,11 +37,14 @@ void TrailerAxle::LoadFields(const JsonFields& fields) {
     fields.Read("HingeFriction", _hingeFriction);
     fields.Read("StraightenRate", _straightenRate);
     fields.Read("StraightenTorque", _straightenTorque);
+    fields.Read("ReverseTurn", _reverseTurn);
+    fields.Read("ReversePivot", _reversePivot);
     const std::pair<const char*, float> mustBePositive[] = {
         {"Cornering", _cornering},
         {"ReverseCornering", _reverseCornering},
         {"StraightenRate", _straightenRate},
         {"StraightenTorque", _straightenTorque},
+        {"ReverseTurn", _reverseTurn},
     };
     for (const auto& [field, value] : mustBePositive) {
         if (!(value > 0.0f)) {
@@ -52,6 +55,7 @@ void TrailerAxle::LoadFields(const JsonFields& fields) {
         {"BrakeForce", _brakeForce},
         {"RollingResistance", _rollingResistance},
         {"HingeFriction", _hingeFriction},
+        {"ReversePivot", _reversePivot},
     };
     for (const auto& [field, value] : mustBeNonNegative) {
         if (!(value >= 0.0f)) {

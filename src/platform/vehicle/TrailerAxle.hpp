@@ -27,7 +27,11 @@ class VehicleBody;
 /// brake [20000]; `RollingResistance` — × weight [0.008]; `HingeFriction` — N·m the hinge resists
 /// turning with, going forward [4000]; `StraightenRate` — 1/s, the hinge's servo in reverse
 /// turns it back at this rate × its angle [3]; `StraightenTorque` — N·m, the servo's most
-/// [400000].
+/// [400000]. Two figures measured on the bus, for a driver that plans ahead (the autopilot):
+/// `ReverseTurn` — in reverse, the share of the turn the lead's wheels would give it alone that
+/// the whole bus really turns with, this axle's tyres pushing back against the turn [1];
+/// `ReversePivot` — in reverse, how far behind the lead's rear axle the point lies that the bus
+/// turns about (the lead's rear axle itself is pushed sideways), metres [0].
 class TrailerAxle final : public Behaviour {
     BUSBAY_COMPONENT(TrailerAxle)
 public:
@@ -36,6 +40,8 @@ public:
 
     float Axle() const { return _axle; }
     float StraightenRate() const { return _straightenRate; }
+    float ReverseTurn() const { return _reverseTurn; }
+    float ReversePivot() const { return _reversePivot; }
     /// The leading bus (null before Awake or once it is gone).
     VehicleBody* Lead() const;
     HingeJoint* Hinge() const { return _hinge.Get(); }
@@ -55,6 +61,8 @@ private:
     float _hingeFriction = 4000.0f;
     float _straightenRate = 3.0f;
     float _straightenTorque = 400000.0f;
+    float _reverseTurn = 1.0f;
+    float _reversePivot = 0.0f;
 
     Ref<Rigidbody> _body;
     Ref<HingeJoint> _hinge;

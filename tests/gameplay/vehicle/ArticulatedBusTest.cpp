@@ -5,6 +5,7 @@
 #include "gameplay/vehicle/ParkingSensor.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/physics/HingeJoint.hpp"
+#include "platform/physics/PlanePose.hpp"
 #include "platform/vehicle/MobileDriveInput.hpp"
 #include "platform/vehicle/TrailerAxle.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -147,6 +149,58 @@ TEST_F(ArticulatedBusTest, BackingUpTheSensorMeasuresFromTheRearHalfsBumper) {
     // The corner it shows is the rear half's, seen from the front.
     EXPECT_NEAR(sensor.NearestCorner().y, -12.6f, 0.05f);
     EXPECT_NEAR(std::abs(sensor.NearestCorner().x), 1.275f, 0.05f);
+}
+
+TEST_F(ArticulatedBusTest, BackingUpItTurnsAsWideAndAboutThePointItsTemplateTellsTheAutopilot) {
+    // In reverse the rear axle's tyres push back against the turn: the bus turns wider than its
+    // front's wheelbase says, about a point behind the front's rear axle. The autopilot plans and
+    // steers with the template's two figures, so they must stay what the physics drives.
+    struct Case {
+        float Steer;
+        float Speed; // m/s, as fast as the autopilot backs up at that lock
+    };
+    const Case cases[] = {{1.0f, 0.8f}, {0.5f, 1.3f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Steer);
+        Engine::VehicleBody& spawned = Spawn("ArticulatedBus");
+        auto* body = spawned.GetGameObject().GetComponent<Engine::Rigidbody>();
+        pedals.Steer = c.Steer;
+        body->BeforeStep.Add([this, c](float) {
+            pedals.Backward = std::clamp((c.Speed + bus->ForwardSpeed()) * 3.0f + 0.3f, 0.0f, 1.0f);
+        });
+        // The front's rear axle: where it is, which way the front points.
+        auto axle = [&] {
+            const Engine::Transform& t = spawned.GetTransform();
+            return std::pair{Engine::ToPlane(t.Position()) +
+                                 Engine::ToPlane(t.Forward()) * spawned.Tuning().RearAxle,
+                             Engine::YawOf(t.Rotation())};
+        };
+        RunFor(10.0);
+        ASSERT_TRUE(spawned.IsReversing());
+        auto [from, fromYaw] = axle();
+        double metres = 0.0, turned = 0.0;
+        for (int i = 0; i < 8 * 60; ++i) {
+            Step();
+            auto [at, yaw] = axle();
+            metres += glm::length(at - from);
+            turned += std::remainder(yaw - fromYaw, 2.0 * M_PI);
+            from = at;
+            fromYaw = yaw;
+        }
+        double wheels = glm::radians(spawned.SteerAngle());
+        double curvature = std::abs(turned) / metres;
+        EXPECT_NEAR(curvature / (std::tan(std::abs(wheels)) / spawned.Wheelbase()), rear->ReverseTurn(),
+                    0.04);
+        // The rear axle slides sideways as far as it lies ahead of the point turned about.
+        const Engine::Transform& t = spawned.GetTransform();
+        glm::vec2 velocity = Engine::ToPlane(body->PointVelocity(Engine::FromPlane(from)));
+        glm::vec2 forward = Engine::ToPlane(t.Forward());
+        double slip = std::atan2(std::abs(velocity.x * forward.y - velocity.y * forward.x),
+                                 std::abs(glm::dot(velocity, forward)));
+        EXPECT_NEAR(slip / curvature, rear->ReversePivot(), 0.25);
+        Engine::Destroy(spawned.GetGameObject());
+        Step();
+    }
 }
 
 /// A 4 × 24 m bay at the origin facing +z whose 3 × 3 m front zone is 10 m ahead of its centre,
