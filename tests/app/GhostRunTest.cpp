@@ -117,6 +117,28 @@ TEST_F(GhostRunTest, ADamagedGhostIsKeptAsideAndThePlayGoesOnWithoutIt) {
     EXPECT_NEAR(Ghost().Time, SummaryTime(clean), 1e-3);
 }
 
+TEST_F(GhostRunTest, TheSettingsSwitchTurnsTheGhostOffButRunsAreStillKept) {
+    ASSERT_EQ(Play(Example()).ExitCode, 0);
+    scratch.Write("off.txt",
+                  "wait-scene 1\n+1 click MainMenu/SettingsBtn\n+0.5 click SettingsPopup/GhostToggle\n"
+                  "+0.5 quit\n");
+    auto off = Testing::RunBusbay({"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir",
+                                   (scratch.Path() / "data").string(), "--headless", "--script",
+                                   (scratch.Path() / "off.txt").string()},
+                                  scratch.Path(), Testing::HANG_GUARD_SECONDS);
+    ASSERT_EQ(off.ExitCode, 0) << off.Err;
+    EXPECT_EQ(nlohmann::json::parse(scratch.Read("data/prefs.json"))["ghost"], 0);
+
+    GhostTrail slow = Ghost();
+    slow.Time = 500.0f;
+    scratch.Write(GHOST, slow.Encode());
+    auto run = Play(Example());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_THAT(run.Err, HasSubstr("took 500.00 s; the ghost is off"));
+    EXPECT_THAT(run.Err, Not(HasSubstr("to the best run")));
+    EXPECT_NEAR(Ghost().Time, SummaryTime(run), 1e-3);
+}
+
 TEST_F(GhostRunTest, SaveShowListsTheGhostsAndResetRemovesThem) {
     ASSERT_EQ(Play(Example()).ExitCode, 0);
     const std::vector<std::string> data = {"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir",

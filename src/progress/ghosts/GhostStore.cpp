@@ -74,6 +74,11 @@ std::optional<std::filesystem::path> RenameAside(const std::filesystem::path& fi
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
             return target;
         }
+        // A file system that can't rename without replacing still links without replacing.
+        if (errno == EINVAL && ::link(file.c_str(), target.c_str()) == 0) {
+            ::unlink(file.c_str());
+            return target;
+        }
         if (errno != EEXIST) {
             return std::nullopt;
         }

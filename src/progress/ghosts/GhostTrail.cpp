@@ -61,10 +61,11 @@ GhostPose GhostTrail::At(double seconds) const {
     if (!(at > 0.0)) {
         return Poses.front();
     }
-    const auto k = static_cast<std::size_t>(at);
-    if (k + 1 >= Poses.size()) {
+    // Compared before the conversion: a time past the end may be too large for an index.
+    if (at >= static_cast<double>(Poses.size() - 1)) {
         return Poses.back();
     }
+    const auto k = static_cast<std::size_t>(at);
     const auto share = static_cast<float>(at - static_cast<double>(k));
     const GhostPose& a = Poses[k];
     const GhostPose& b = Poses[k + 1];

@@ -22,7 +22,8 @@ struct GhostPose {
 };
 
 /// The trail of one won run: the bus's pose every 1/RATE s of play time from the run's start
-/// (pose k at k / RATE s), the run's time and its checkpoints. Plain data; what a ghost file holds.
+/// (pose k at k / RATE s; the last one is where the run was won, at most 1/RATE s after its
+/// moment), the run's time and its checkpoints. Plain data; what a ghost file holds.
 struct GhostTrail {
     /// Poses per second of play time.
     static constexpr int RATE = 20;
