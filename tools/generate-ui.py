@@ -399,6 +399,20 @@ def volume_row(name, y, glyph, key, **slider):
     ]
 
 
+def ghost_row(y):
+    """The ghost of the best run, on or off: a switch in the volumes' column, its word inside."""
+    return [
+        ui("GhostIcon", rect(56, y + 10, 56, 56), icon("directions_bus", "textMuted")),
+        label("GhostLabel", rect(132, y, 220, 76), key="ui.ghost", size="body", font="semibold", shrinkToFit=True),
+        ui("GhostToggle", rect(360, y + 6, 160, 64), image("accent", radius="pill"), c("Button", tints=PANEL_TINTS),
+           c("GhostToggle", _stateText=S + "/Panel/GhostToggle/Label", _track=S + "/Panel/GhostToggle"),
+           children=[label("Label", stretch(), key="ui.on", size="caption", font="bold", color="onAccent",
+                           align="center", shrinkToFit=True)]),
+        label("GhostHint", rect(540, y, 344, 76), key="ui.ghostHint", size="caption", color="textMuted",
+              shrinkToFit=True),
+    ]
+
+
 S = "UI/SettingsPopup"
 settings_popup = ui("SettingsPopup", stretch(),
                     c("CanvasGroup", modal=True),
@@ -407,7 +421,7 @@ settings_popup = ui("SettingsPopup", stretch(),
                       _musicValueText=S + "/Panel/MusicValue", _soundsValueText=S + "/Panel/SoundsValue"),
                     children=[
                         ui("Scrim", stretch(), image("scrim", raycastTarget=True)),
-                        popup_panel(940, 610, [
+                        popup_panel(940, 720, [
                             label("Title", rect(56, 40, 640, 100), key="ui.settings", size=64, font="bold",
                                   shrinkToFit=True),
                             round_btn("BackBtn", rect(-40, 40, 104, 104, anchor=(1, 0), pivot=(1, 0)), "arrow_back",
@@ -415,20 +429,21 @@ settings_popup = ui("SettingsPopup", stretch(),
                             # The first volume is where keys and the pad land in the popup.
                             *volume_row("Music", 180, "music_note", "ui.music", firstSelected=True),
                             *volume_row("Sounds", 290, "volume_up", "ui.sounds"),
-                            ui("Divider", rect(56, 400, 828, 3), image("line", raycastTarget=False)),
-                            ui("PrivacyPolicyBtn", rect(56, 430, 300, 72),
+                            *ghost_row(400),
+                            ui("Divider", rect(56, 510, 828, 3), image("line", raycastTarget=False)),
+                            ui("PrivacyPolicyBtn", rect(56, 540, 300, 72),
                                image("panelRaised", radius="pill"), c("Button", tints=PANEL_TINTS),
                                c("Hyperlink", _id="PrivacyPolicy"),
                                children=[label("Label", stretch(), key="ui.privacyPolicy", size="caption",
                                                font="semibold", color="accent", align="center", shrinkToFit=True)]),
-                            ui("TermsOfUseBtn", rect(376, 430, 300, 72),
+                            ui("TermsOfUseBtn", rect(376, 540, 300, 72),
                                image("panelRaised", radius="pill"), c("Button", tints=PANEL_TINTS),
                                c("Hyperlink", _id="TermsOfUse"),
                                children=[label("Label", stretch(), key="ui.termsOfUse", size="caption",
                                                font="semibold", color="accent", align="center", shrinkToFit=True)]),
-                            label("Name", rect(-158, 430, 160, 72, anchor=(1, 0), pivot=(1, 0)), literal="Busbay",
+                            label("Name", rect(-158, 540, 160, 72, anchor=(1, 0), pivot=(1, 0)), literal="Busbay",
                                   size="caption", color="textMuted", align="right"),
-                            ui("Version", rect(-56, 430, 92, 72, anchor=(1, 0), pivot=(1, 0)),
+                            ui("Version", rect(-56, 540, 92, 72, anchor=(1, 0), pivot=(1, 0)),
                                text(literal="", size="caption", color="textMuted", align="left"),
                                c("BuildVersionText")),
                             # Keys are a desktop matter: phones and tablets don't show the hint.
@@ -620,6 +635,20 @@ pause_screen = dialog("PauseScreen",
                           ]),
                       ])
 
+# The gap to the best run, under the stars and time, for a few seconds at each checkpoint.
+hud_ghost_gap = ui("GhostGap", rect(40, 204, 270, 64),
+                   c("GhostGap", _panel=O + "/GhostGap/Panel", _text=O + "/GhostGap/Panel/Text",
+                     _badge=O + "/GhostGap/Panel/Badge"),
+                   children=[ui("Panel", stretch(),
+                                image("panel", radius="pill", shadowColor="shadow", shadowBlur=16,
+                                      shadowOffset=[0, 4], raycastTarget=False),
+                                children=[ui("Badge", rect(12, 0, 40, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                             image("good", radius="pill", raycastTarget=False),
+                                             children=[ui("Icon", rect(0, 0, 28, 28, anchor=(0.5, 0.5),
+                                                                       pivot=(0.5, 0.5)),
+                                                          icon("directions_bus", "onAccent"))]),
+                                          label("Text", rect(64, 0, 190, 64, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                                literal="", size=36, font="bold", shrinkToFit=True)])])
 hud_status = ui("Status", rect(40, 36, 270, 156),
                 image("panel", radius="card", shadowColor="shadow", shadowBlur=16, shadowOffset=[0, 4],
                       raycastTarget=False),
@@ -657,10 +686,10 @@ hud_top_view = ui("TopViewCorner", rect(-40, 190, 264, 400, anchor=(1, 0), pivot
 overlay = ui("Overlay", stretch(),
              c("Overlay", _showOnStart=False, _starAmountText=O + "/Status/Stars", _playTimeText=O + "/Status/Time",
                _parkingProgressFiller=O + "/ParkingBar/Fill", _topCameraView=O + "/TopViewCorner/TopView",
-               _gameplayOnlyObjects=[O + "/Status", O + "/TopViewCorner", O + "/MobileUI"],
+               _gameplayOnlyObjects=[O + "/Status", O + "/GhostGap", O + "/TopViewCorner", O + "/MobileUI"],
                _winScreen=O + "/WinScreen", _looseScreen=O + "/LooseScreen", _pauseScreen=O + "/PauseScreen"),
              children=[
-                 hud_status, hud_parking, hud_top_view,
+                 hud_status, hud_ghost_gap, hud_parking, hud_top_view,
                  # The touch controls, before the popups so these cover them.
                  mobile_ui(),
                  pause_screen, loose_screen, win_screen,

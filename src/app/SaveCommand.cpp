@@ -11,6 +11,7 @@
 #include "platform/prefs/PreferenceStore.hpp"
 #include "progress/LevelData.hpp"
 #include "progress/LevelsSeasonData.hpp"
+#include "progress/ghosts/GhostStore.hpp"
 #include "progress/saving/DataSaverData.hpp"
 #include "progress/saving/SaveEncryptionSettings.hpp"
 #include "progress/saving/StringEncryptor.hpp"
@@ -192,6 +193,23 @@ void PrintAchievements(const std::string& stored, const Options& options,
     Engine::AssetDatabase::SetCurrent(nullptr);
 }
 
+/// One line per ghost file: its level, bus, the run's time and its size, or why the game would
+/// not use it; nothing without ghosts.
+void PrintGhosts(const std::filesystem::path& dataDir) {
+    const auto ghosts = Data::Ghosts::GhostStore(dataDir).List();
+    if (ghosts.empty()) {
+        return;
+    }
+    std::cout << "ghosts:\n";
+    for (const auto& ghost : ghosts) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%.2f s", static_cast<double>(ghost.Time));
+        std::cout << "  " << ghost.Level << ", bus " << ghost.Bus << ": "
+                  << (ghost.Problem.empty() ? std::string(time) : "can't be used (" + ghost.Problem + ")")
+                  << ", " << ghost.Bytes << " bytes\n";
+    }
+}
+
 int Show(const Options& options) {
     if (!CheckDataDir(options.DataDir)) {
         return 1;
@@ -259,6 +277,7 @@ int Show(const Options& options) {
     }
     std::cout << "achievements: " << Member(prefs, ACHIEVEMENTS_KEY) << "\n";
     PrintAchievements(Member(prefs, ACHIEVEMENTS_KEY), options, save ? &*save : nullptr);
+    PrintGhosts(options.DataDir);
     return 0;
 }
 
@@ -267,14 +286,19 @@ int Reset(const Options& options) {
         return 1;
     }
     if (!options.Yes) {
-        std::cerr << "busbay: 'save reset' deletes the player's progress (save data and achievements) in "
-                  << options.DataDir.string() << "; run 'busbay save reset --yes' to confirm\n";
+        std::cerr
+            << "busbay: 'save reset' deletes the player's progress (save data, achievements and ghosts) in "
+            << options.DataDir.string() << "; run 'busbay save reset --yes' to confirm\n";
         return 2;
     }
     auto file = options.DataDir / "prefs.json";
     if (Engine::PreferenceStore::ReadFileText(file).What ==
         Engine::PreferenceStore::FileText::Kind::Missing) {
-        std::cout << "Nothing to reset in " << options.DataDir.string() << "\n";
+        if (const int ghosts = Data::Ghosts::GhostStore(options.DataDir).RemoveAll(); ghosts > 0) {
+            std::cout << "Ghosts deleted in " << options.DataDir.string() << " (" << ghosts << ")\n";
+        } else {
+            std::cout << "Nothing to reset in " << options.DataDir.string() << "\n";
+        }
         return 0;
     }
     // A file that can't be read is copied aside by the store before it is replaced, or, when
@@ -292,7 +316,10 @@ int Reset(const Options& options) {
     prefs.DeleteKey(SAVE_KEY);
     prefs.DeleteKey(ACHIEVEMENTS_KEY);
     prefs.Flush();
-    std::cout << "Progress deleted in " << options.DataDir.string() << " (volumes kept)\n";
+    const int ghosts = Data::Ghosts::GhostStore(options.DataDir).RemoveAll();
+    std::cout << "Progress deleted in " << options.DataDir.string() << " (volumes kept)"
+              << (ghosts > 0 ? ", with " + std::to_string(ghosts) + " ghost" + (ghosts == 1 ? "" : "s") : "")
+              << "\n";
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "ads/AdService.hpp"
 #include "audio/MusicManager.hpp"
 #include "audio/UserSettingsManager.hpp"
+#include "gameplay/ghost/GhostService.hpp"
 #include "platform/assets/InstantiateTemplate.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/di/DiContainer.hpp"
@@ -34,6 +35,8 @@ void CoreInstaller::InstallBindings(Engine::DiContainer& container) {
     container.BindService<Services::UserSettingsManager>();
     container.BindService<Achievements::Core::AchievementManager>();
     container.BindService<Services::AdService>();
+    // The ghost of the best run: records every attempt, keeps and drives the best.
+    container.BindService<Gameplay::Ghost::GhostService>();
 }
 
 REGISTER_ASSET(CoreInstaller)

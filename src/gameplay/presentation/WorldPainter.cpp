@@ -901,6 +901,18 @@ void WorldPainter::PaintShape(const Engine::ShapeRenderer& renderer, WorldLook::
     PaintItem(canvas, renderer, look, seconds);
 }
 
+void WorldPainter::PaintBusShape(const Engine::ShapeRenderer& renderer, const BusFigure& figure, WorldLook::Kind look,
+                                 double seconds, Engine::DrawList& canvas) {
+    BusState s;
+    s.FrontAxle = figure.FrontAxle;
+    s.RearAxle = figure.RearAxle;
+    s.Trailer = figure.Trailer;
+    s.TrailerAxle = figure.TrailerAxle;
+    s.Pulls = figure.Pulls;
+    PaintBus(canvas, FrameOf(renderer.GetTransform()), OutlineOf(renderer).Size, renderer.FillColor(), s, seconds,
+             PaletteOf(look));
+}
+
 void WorldPainter::Collect(Engine::World& world) {
     _items.clear();
     _lights.clear();

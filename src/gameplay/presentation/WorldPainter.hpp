@@ -74,6 +74,21 @@ public:
     static void PaintShape(const Engine::ShapeRenderer& renderer, WorldLook::Kind look, double seconds,
                            Engine::DrawList& canvas);
 
+    /// What a bus shape drawn apart from a live bus shows (a ghost of one): its axles along its
+    /// local z (metres), and whether it is the rear half of an articulated bus (one unsteered axle
+    /// at `TrailerAxle`, no nose) or the front half that pulls one (no lamps at its back).
+    struct BusFigure {
+        float FrontAxle = 3.3f;
+        float RearAxle = -2.6f;
+        bool Trailer = false;
+        float TrailerAxle = -1.0f;
+        bool Pulls = false;
+    };
+    /// A `bus` shape renderer drawn as `figure` says, wheels straight and lamps unlit, without
+    /// its shadow and lights: the shape of the bus without the bus's state.
+    static void PaintBusShape(const Engine::ShapeRenderer& renderer, const BusFigure& figure,
+                              WorldLook::Kind look, double seconds, Engine::DrawList& canvas);
+
 private:
     /// A shape renderer or a canvas renderer (the other is null).
     struct Item {

@@ -174,6 +174,50 @@ bool WriteSyncClose(int fd, std::string_view text) {
     return ok;
 }
 
+/// What replacing a file came to: FailedStep ("open", "write", "rename") and Problem when the
+/// new bytes are not in place (the old file is untouched); FolderProblem when they are but the
+/// folder could not be synced.
+struct ReplaceOutcome {
+    const char* FailedStep = nullptr;
+    std::string Problem;
+    std::string FolderProblem;
+};
+
+/// Writes `text` to `temp` (mode 0600), syncs it, renames it over `file` and syncs `folder`, so a
+/// crash at any moment leaves the old file or the new one, never a torn one.
+ReplaceOutcome ReplaceFileWith(const std::filesystem::path& file, const std::filesystem::path& temp,
+                               const std::filesystem::path& folder, std::string_view text) {
+    ReplaceOutcome outcome;
+    auto fail = [&](const char* step) {
+        outcome.FailedStep = step;
+        outcome.Problem = ErrnoText();
+        return outcome;
+    };
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return fail("open");
+    }
+    // Synced before the rename: otherwise a power cut can leave the new name on empty blocks.
+    if (!WriteSyncClose(fd, text)) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return fail("write");
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return fail("rename");
+    }
+    // The rename lives in the folder's entry; until that is on disk a power cut can bring the
+    // old file back.
+    if (!SyncPath(folder, O_RDONLY | O_DIRECTORY)) {
+        outcome.FolderProblem = ErrnoText();
+    }
+    return outcome;
+}
+
 /// The shortest text that reads back as the same float: 0.8f is written 0.8.
 void AppendFloat(std::string& out, float value) {
     char buffer[32];
@@ -598,35 +642,33 @@ bool PreferenceStore::WriteThrough() {
     }
     const std::string text = Serialize();
     _lastSize = text.size();
-    auto fail = [&](const char* step) {
-        _writeError = ErrnoText();
-        Log::Error("Can't write preferences " + _file.string() + " (" + step + "): " + _writeError +
-                   "; the change is kept in memory");
+    ReplaceOutcome outcome = ReplaceFileWith(_file, _tempFile, _folder, text);
+    if (outcome.FailedStep) {
+        _writeError = outcome.Problem;
+        Log::Error("Can't write preferences " + _file.string() + " (" + outcome.FailedStep +
+                   "): " + _writeError + "; the change is kept in memory");
         return false;
-    };
-    const int fd = ::open(_tempFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return fail("open");
     }
-    // Synced before the rename: otherwise a power cut can leave the new name on empty blocks.
-    if (!WriteSyncClose(fd, text)) {
-        const int saved = errno;
-        ::unlink(_tempFile.c_str());
-        errno = saved;
-        return fail("write");
-    }
-    if (::rename(_tempFile.c_str(), _file.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(_tempFile.c_str());
-        errno = saved;
-        return fail("rename");
-    }
-    // The rename lives in the folder's entry; until that is on disk a power cut can bring the
-    // old file back. The new one is in place either way, so this is no failed write.
-    if (!SyncPath(_folder, O_RDONLY | O_DIRECTORY)) {
-        Log::Error("Can't sync preferences folder " + _folder.string() + ": " + ErrnoText());
+    // The new file is in place either way, so a folder that could not be synced is no failed write.
+    if (!outcome.FolderProblem.empty()) {
+        Log::Error("Can't sync preferences folder " + _folder.string() + ": " + outcome.FolderProblem);
     }
     return true;
+}
+
+std::string PreferenceStore::ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    ReplaceOutcome outcome = ReplaceFileWith(file, temp, folder, bytes);
+    if (outcome.FailedStep) {
+        return std::string(outcome.FailedStep) + ": " + outcome.Problem;
+    }
+    if (!outcome.FolderProblem.empty()) {
+        Log::Error("Can't sync the folder " + folder.string() + ": " + outcome.FolderProblem);
+    }
+    return {};
 }
 
 void PreferenceStore::Flush() {

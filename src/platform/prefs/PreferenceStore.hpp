@@ -117,6 +117,13 @@ public:
     /// throws std::system_error naming the file when it can't be written (nothing is left).
     std::filesystem::path WriteAside(const std::string& suffix, std::string_view bytes) const;
 
+    /// Replaces `file` with `bytes` the way the store writes itself: through `<file>.tmp` (mode
+    /// 0600), synced to disk, renamed over `file`, then the folder synced, so a crash at any
+    /// moment leaves the old file or the new one, whole. Returns "" when the new bytes are in
+    /// place, else the failed step and the system's reason ("rename: Permission denied"), the old
+    /// file untouched. For other files of the player's data beside the preferences.
+    static std::string ReplaceFile(const std::filesystem::path& file, std::string_view bytes);
+
     const std::filesystem::path& File() const { return _file; }
 
     /// True when the file could not be read at load: nothing is written to it in this run.

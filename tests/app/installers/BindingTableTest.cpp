@@ -13,6 +13,7 @@
 #include "core/IntVariable.hpp"
 #include "core/LinkId.hpp"
 #include "core/VariableInstallId.hpp"
+#include "gameplay/ghost/GhostService.hpp"
 #include "harness/TempDir.hpp"
 #include "platform/adsdk/AdSdk.hpp"
 #include "platform/assets/AssetDatabase.hpp"
@@ -90,6 +91,7 @@ TEST_F(BindingTableTest, TheRunsContainerHoldsEveryBindingOfTheGameInOrder) {
         {typeid(Services::UserSettingsManager), std::nullopt, nullptr, Kind::Service},
         {typeid(Achievements::Core::AchievementManager), std::nullopt, nullptr, Kind::Service},
         {typeid(Services::AdService), std::nullopt, nullptr, Kind::Service},
+        {typeid(Gameplay::Ghost::GhostService), std::nullopt, nullptr, Kind::Service},
         {typeid(std::vector<Data::BusData*>), std::nullopt, &collection.Buses(), Kind::Instance},
         {typeid(std::vector<Data::LevelsSeasonData*>), std::nullopt, &collection.LevelSeasons(),
          Kind::Instance},
