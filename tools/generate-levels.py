@@ -456,6 +456,6 @@ write("assets/templates/buses/ArticulatedBus.json",
            "EngineForce":21000.0,"EnginePower":210000.0,"ReverseForce":12000.0,"BrakeForce":62000.0,
            "HandbrakeForce":42000.0,"EngineBrakeForce":6000.0,"MaxForwardSpeed":12.5,"MaxReverseSpeed":3.0,
            "DragArea":6.0},
-          {"Axle":-1.2,"Cornering":8.0,"ReverseCornering":0.5,"BrakeForce":22000.0,"ReverseTurn":0.67,"ReversePivot":1.4,"ReverseFrontSwing":0.27},0.3,50.0,[0.85,0.2,0.2,1]))
+          {"Axle":-1.2,"Cornering":8.0,"ReverseCornering":0.5,"BrakeForce":22000.0,"ReverseTurn":0.67,"ReversePivot":1.4},0.3,50.0,[0.85,0.2,0.2,1]))
 write("assets/templates/demo/DemoBus.json",
       bus("DemoBus",12.0,2.55,12000,{},[0.95,0.75,0.1,1],demo=True))

@@ -170,7 +170,6 @@ std::optional<LevelGeometry> ScanLayout(const Engine::VehicleBody& vehicle,
         shape.AxleBehind = hinge->Anchor().y - trailer->Axle();
         shape.MaxHinge = hinge->MaxAngle() * PI / 180.0;
         shape.ReverseStraightening = trailer->StraightenRate() / std::max(level.Driving.BackwardSpeed, 0.1);
-        shape.FrontSwing = trailer->ReverseFrontSwing();
         level.Bus.ReverseTurn = trailer->ReverseTurn();
         level.Driving.ReverseTurn = trailer->ReverseTurn();
         level.Driving.ReversePivot = trailer->ReversePivot();

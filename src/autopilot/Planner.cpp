@@ -46,10 +46,6 @@ constexpr int HINGE_BINS = 7;
 /// before it takes the cheapest found: on a tight lot the lower bound of the way left is far
 /// below the way that fits, and proving a way the cheapest could take the whole budget.
 constexpr int FINISH_PATIENCE = 20000;
-/// The swing of an articulated bus's front a finishing curve may leave out, radians: the curve's
-/// poses are those of a rigid bus, so one that backs up with the rear still folded is not taken
-/// (the search's own steps straighten it first).
-constexpr double FINISH_SWING = 0.06;
 
 struct Node {
     Pose At;
@@ -83,11 +79,6 @@ public:
     /// The hinge after `length` metres at `curvature` (0 for a rigid bus).
     double Advance(double hinge, double curvature, double length) const {
         return _trailer ? _trailer->Advance(hinge, curvature, length) : 0.0;
-    }
-    /// How far the front's heading swings while the hinge goes from `before` to `after` driving
-    /// in `direction`: backing up, the servo pulling the rear straight turns the front too.
-    double FrontSwing(double before, double after, int direction) const {
-        return _trailer && direction < 0 ? _trailer->FrontSwing * (after - before) : 0.0;
     }
     int HingeBin(double hinge) const {
         if (!_trailer) {
@@ -507,12 +498,9 @@ private:
             }
         }
         double hinge = from.Hinge;
-        double swing = 0.0;
         for (const CurveSample& s : samples) {
-            double next = _clear.Advance(hinge, s.Curvature, s.Direction * PATH_STEP);
-            swing += std::abs(_clear.FrontSwing(hinge, next, s.Direction));
-            hinge = next;
-            if (swing > FINISH_SWING || _clear.Hits(s.At, hinge)) {
+            hinge = _clear.Advance(hinge, s.Curvature, s.Direction * PATH_STEP);
+            if (_clear.Hits(s.At, hinge)) {
                 return false;
             }
         }
@@ -538,18 +526,18 @@ private:
     /// The state's successors: a primitive forward and backward at each steering fraction, kept
     /// where it is free all along and cheaper than the best way to its slot so far.
     void Expand(int index, const Node& node) {
+        const int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
         for (int direction : {1, -1}) {
             for (int steer = 0; steer < 5; ++steer) {
                 double curvature = STEERS[steer] * _bus.CurvatureLimit(direction);
                 bool free = true;
                 Pose at = node.At;
                 double hinge = node.Hinge;
-                DrivePrimitive(node, curvature, direction, [&](const Pose& p, double h) {
-                    at = p;
-                    hinge = h;
-                    free = !_clear.Hits(p, h);
-                    return free;
-                });
+                for (int k = 1; k <= steps && free; ++k) {
+                    at = Advance(node.At, curvature, direction * PATH_STEP * k);
+                    hinge = _clear.Advance(hinge, curvature, direction * PATH_STEP);
+                    free = !_clear.Hits(at, hinge);
+                }
                 size_t nextKey = 0;
                 if (!free || !Key(at, hinge, nextKey)) {
                     continue;
@@ -565,30 +553,6 @@ private:
                 _best[nextKey] = static_cast<float>(g);
                 _nodes.push_back({at, g, index, direction, steer, hinge});
                 _open.push({g + HEURISTIC_WEIGHT * h, static_cast<int>(_nodes.size() - 1)});
-            }
-        }
-    }
-
-    /// Drives one primitive from the state `from` at `curvature` in `direction`, a PATH_STEP at a
-    /// time, handing each pose and hinge angle to `visit` until it answers false. Backing up, an
-    /// articulated bus's front swings as its rear is pulled straight, and drives on from there.
-    template <class Visit>
-    void DrivePrimitive(const Node& from, double curvature, int direction, Visit&& visit) const {
-        const int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
-        Pose base = from.At;
-        int baseStep = 0;
-        double hinge = from.Hinge;
-        for (int k = 1; k <= steps; ++k) {
-            Pose at = Advance(base, curvature, direction * PATH_STEP * (k - baseStep));
-            double next = _clear.Advance(hinge, curvature, direction * PATH_STEP);
-            if (double swing = _clear.FrontSwing(hinge, next, direction); swing != 0.0) {
-                at.Theta = WrapAngle(at.Theta + swing);
-                base = at;
-                baseStep = k;
-            }
-            hinge = next;
-            if (!visit(at, hinge)) {
-                return;
             }
         }
     }
@@ -614,14 +578,17 @@ private:
             chain.push_back(i);
         }
         std::reverse(chain.begin(), chain.end());
+        const int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
         for (int i : chain) {
             const Node& n = _nodes[static_cast<size_t>(i)];
+            const Node& parent = _nodes[static_cast<size_t>(n.Parent)];
             double curvature = STEERS[n.Steer] * _bus.CurvatureLimit(n.Direction);
-            DrivePrimitive(_nodes[static_cast<size_t>(n.Parent)], curvature, n.Direction,
-                           [&](const Pose& at, double hinge) {
-                               _plan.Points.push_back({at, n.Direction, curvature, hinge});
-                               return true;
-                           });
+            double hinge = parent.Hinge;
+            for (int k = 1; k <= steps; ++k) {
+                hinge = _clear.Advance(hinge, curvature, n.Direction * PATH_STEP);
+                _plan.Points.push_back({Advance(parent.At, curvature, n.Direction * PATH_STEP * k),
+                                        n.Direction, curvature, hinge});
+            }
         }
         double hinge = chain.empty() ? _nodes.front().Hinge : _nodes[static_cast<size_t>(chain.back())].Hinge;
         for (const CurveSample& s : _finishing) {

@@ -20,9 +20,6 @@ struct TrailerShape {
     /// Radians either way.
     double MaxHinge = 0.87;
     double ReverseStraightening = 1.0;
-    /// Backing up, the front's heading turns by this share of the hinge's straightening (the
-    /// servo pulls on both sections).
-    double FrontSwing = 0.0;
 
     /// The hinge angle after `length` metres (negative: backwards) at `curvature` from `hinge`.
     double Advance(double hinge, double curvature, double length) const;

@@ -170,8 +170,7 @@ namespace {
 
 /// The articulated bus: a 10.8 m front on a 5.8 m wheelbase, hinged 3.1 m behind its rear
 /// axle, and a 6.6 m rear whose axle is 4.8 m behind the hinge; in reverse it turns with two
-/// thirds of what its front's wheelbase gives, and its front swings with a quarter of the
-/// hinge's straightening.
+/// thirds of what its front's wheelbase gives.
 BusShape ArticulatedBus() {
     BusShape bus;
     bus.Outline = {-2.8, 8.0, 1.275};
@@ -184,7 +183,6 @@ BusShape ArticulatedBus() {
     rear.Outline = {-2.1, 4.5, 1.275};
     rear.MaxHinge = 50.0 * PI / 180.0;
     rear.ReverseStraightening = 1.5;
-    rear.FrontSwing = 0.27;
     bus.Trailer = rear;
     return bus;
 }

@@ -39,7 +39,6 @@ void TrailerAxle::LoadFields(const JsonFields& fields) {
     fields.Read("StraightenTorque", _straightenTorque);
     fields.Read("ReverseTurn", _reverseTurn);
     fields.Read("ReversePivot", _reversePivot);
-    fields.Read("ReverseFrontSwing", _reverseFrontSwing);
     const std::pair<const char*, float> mustBePositive[] = {
         {"Cornering", _cornering},
         {"ReverseCornering", _reverseCornering},
@@ -57,7 +56,6 @@ void TrailerAxle::LoadFields(const JsonFields& fields) {
         {"RollingResistance", _rollingResistance},
         {"HingeFriction", _hingeFriction},
         {"ReversePivot", _reversePivot},
-        {"ReverseFrontSwing", _reverseFrontSwing},
     };
     for (const auto& [field, value] : mustBeNonNegative) {
         if (!(value >= 0.0f)) {

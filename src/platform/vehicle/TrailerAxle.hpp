@@ -31,9 +31,7 @@ class VehicleBody;
 /// `ReverseTurn` — in reverse, the share of the turn the lead's wheels would give it alone that
 /// the whole bus really turns with, this axle's tyres pushing back against the turn [1];
 /// `ReversePivot` — in reverse, how far behind the lead's rear axle the point lies that the bus
-/// turns about (the lead's rear axle itself is pushed sideways), metres [0];
-/// `ReverseFrontSwing` — in reverse, the share of the hinge's straightening that the lead's
-/// heading turns with (the servo pulls on both sections) [0].
+/// turns about (the lead's rear axle itself is pushed sideways), metres [0].
 class TrailerAxle final : public Behaviour {
     BUSBAY_COMPONENT(TrailerAxle)
 public:
@@ -44,7 +42,6 @@ public:
     float StraightenRate() const { return _straightenRate; }
     float ReverseTurn() const { return _reverseTurn; }
     float ReversePivot() const { return _reversePivot; }
-    float ReverseFrontSwing() const { return _reverseFrontSwing; }
     /// The leading bus (null before Awake or once it is gone).
     VehicleBody* Lead() const;
     HingeJoint* Hinge() const { return _hinge.Get(); }
@@ -66,7 +63,6 @@ private:
     float _straightenTorque = 400000.0f;
     float _reverseTurn = 1.0f;
     float _reversePivot = 0.0f;
-    float _reverseFrontSwing = 0.0f;
 
     Ref<Rigidbody> _body;
     Ref<HingeJoint> _hinge;

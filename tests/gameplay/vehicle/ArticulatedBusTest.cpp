@@ -203,33 +203,6 @@ TEST_F(ArticulatedBusTest, BackingUpItTurnsAsWideAndAboutThePointItsTemplateTell
     }
 }
 
-TEST_F(ArticulatedBusTest, BackingUpWithItsRearFoldedTheFrontSwingsAsItsTemplateTellsTheAutopilot) {
-    // Folded by a turn, then backed up straight: the hinge's servo pulls the rear straight within
-    // a metre or so and turns the front too, by the share of the hinge's turn the autopilot plans.
-    Spawn("ArticulatedBus");
-    auto* body = bus->GetGameObject().GetComponent<Engine::Rigidbody>();
-    bool backing = false;
-    body->BeforeStep.Add([this, &backing](float) {
-        float v = bus->ForwardSpeed();
-        pedals.Forward = !backing && pedals.Steer != 0.0f && v < 1.3f ? 0.6f : 0.0f;
-        pedals.Backward = backing ? std::clamp((1.3f + v) * 3.0f + 0.3f, 0.0f, 1.0f) : 0.0f;
-    });
-    pedals.Steer = 1.0f;
-    RunFor(12.0);
-    pedals.Steer = 0.0f;
-    RunFor(3.0);
-    const float foldedHinge = Hinge().Angle();
-    const float foldedYaw = glm::degrees(Engine::YawOf(bus->GetTransform().Rotation()));
-    ASSERT_LT(foldedHinge, -30.0f);
-    backing = true;
-    RunFor(4.0);
-    ASSERT_LT(std::abs(Hinge().Angle()), 0.5f);
-    float swung = glm::degrees(Engine::YawOf(bus->GetTransform().Rotation())) - foldedYaw;
-    // The game's yaw turns the other way from the autopilot's heading, in which the hinge angle
-    // is the front's heading less the rear's.
-    EXPECT_NEAR(-swung / (Hinge().Angle() - foldedHinge), rear->ReverseFrontSwing(), 0.05);
-}
-
 /// A 4 × 24 m bay at the origin facing +z whose 3 × 3 m front zone is 10 m ahead of its centre,
 /// accepting 25 degrees off.
 constexpr const char* LONG_BAY = R"({"name":"Bay",
