@@ -41,6 +41,8 @@ public:
     Engine::VehicleBody* SpawnedPlayer() const { return _spawnedPlayer.Get(); }
     LevelObject* CurrentLevelObject() const { return _currentLevelObject.Get(); }
     bool IsPlaying() const { return _isPlaying; }
+    /// The shared play-time variable it counts into (injected; null before).
+    const Variables::FloatVariable* PlayTime() const { return _playTime; }
 
     /// The world corners of the layout's bay (its trigger volume), none without a bay.
     static std::vector<glm::vec3> BayCorners(const LevelObject& layout);
