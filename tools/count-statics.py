@@ -55,7 +55,7 @@ def symbols(obj: pathlib.Path):
         if WRITABLE.match(parts[6]):
             # A weak or unique definition (a template's or an inline static) is in every file
             # that uses it; the strong one names the file that owns it.
-            yield parts[0], parts[2] not in ("u", "V", "v", "W", "w")
+            yield parts[0], parts[2] not in ("u", "V", "v", "W", "w"), parts[2] in ("b", "d")
 
 
 def main() -> int:
@@ -66,39 +66,42 @@ def main() -> int:
     if not objects:
         print(f"no object files under {build}/CMakeFiles/*/src: build first", file=sys.stderr)
         return 2
-    state = {}  # name -> (layer, source, function-local)
+    # Keyed by (name, file) for a file's own objects (two files may each have one of a name),
+    # by (name, None) for objects the linker merges.
+    state = {}  # key -> (layer, source, owned)
     constants = {}
     guarded = set()
     for obj in objects:
         source = str(obj.relative_to(build / "CMakeFiles")).split("/src/", 1)[1].removesuffix(".o")
-        for name, strong in symbols(obj):
+        for name, strong, local in symbols(obj):
             if name.startswith(THIRD_PARTY) or name.startswith(NOT_STATE):
                 continue
             if name.startswith("guard variable for "):
-                guarded.add(name.removeprefix("guard variable for "))
+                guarded.add((name.removeprefix("guard variable for "), source if local else None))
                 continue
+            key = (name, source if local else None)
             target = constants if re.fullmatch(r"[A-Z][A-Z0-9_]*", own_name(name)) else state
             # Without a strong definition, the file named after the symbol's class owns it.
             stem = pathlib.PurePath(source).stem
             owns = strong or re.search(rf"\b{re.escape(stem)}(<[^:]*>)?::", name) is not None
-            if owns or name not in target:
-                if not (name in target and target[name][2] and not strong):
-                    target[name] = (layer_of(source), source, owns)
+            if key not in target or (owns and not target[key][2]):
+                target[key] = (layer_of(source), source, owns)
     for table in (state, constants):
-        for name, (l, source, owns) in list(table.items()):
+        for key, (l, source, owns) in list(table.items()):
             if not owns:
                 # An inline or template static with no file of its own: placed by its namespace.
+                name = key[0]
                 where = "engine" if name.startswith("Engine::") else "program" if name.startswith("App::") else "game"
-                table[name] = (where, "(inline)", False)
+                table[key] = (where, "(inline)", False)
     print(f"{len(state)} process-wide mutable objects "
           f"({', '.join(f'{sum(1 for v in state.values() if v[0] == l)} {l}' for l in ('engine', 'game', 'program'))})")
     for layer in ("engine", "game", "program"):
-        for name, (l, source, _) in sorted(state.items(), key=lambda kv: (kv[1][1], kv[0])):
+        for (name, own), (l, source, _) in sorted(state.items(), key=lambda kv: (kv[1][1], kv[0][0])):
             if l == layer:
-                kind = "function-local static" if name in guarded else "static"
+                kind = "function-local static" if (name, own) in guarded else "static"
                 print(f"  {layer:7} {source}: {name} ({kind})")
     print(f"{len(constants)} constants built at start-up (not counted)")
-    for name, (l, source, _) in sorted(constants.items(), key=lambda kv: (kv[1][1], kv[0])):
+    for (name, _), (l, source, _) in sorted(constants.items(), key=lambda kv: (kv[1][1], kv[0][0])):
         print(f"  {l:7} {source}: {name}")
     return 0
 
