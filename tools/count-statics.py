@@ -5,9 +5,9 @@ Reads the symbols of the build's object files (`nm -C --format=sysv`) for the so
 src/ (not the tests' or the benchmarks'), keeps the defined objects in writable sections
 (.data, .bss and their thread-local kinds; not .rodata, not .data.rel.ro), and prints them by
 layer: the engine (src/platform/), the game (the other game folders) and the program (src/app/).
-A guard variable marks its object as a function-local static; an object whose own name is
-UPPER_CASE is a constant built at start-up (the house spelling of constants) and is listed
-apart, not counted. Third-party symbols (std, nlohmann, CLI11) are left out.
+A guard variable marks its object as initialized on first use (a function-local or an inline
+static); an object whose own name is UPPER_CASE is a constant built at start-up (the house
+spelling of constants) and is listed apart, not counted. Third-party symbols (std, nlohmann, CLI11) are left out.
 
 Usage: tools/count-statics.py [BUILD_DIR]   (default build/release)
 """
@@ -98,7 +98,7 @@ def main() -> int:
     for layer in ("engine", "game", "program"):
         for (name, own), (l, source, _) in sorted(state.items(), key=lambda kv: (kv[1][1], kv[0][0])):
             if l == layer:
-                kind = "function-local static" if (name, own) in guarded else "static"
+                kind = "initialized on first use" if (name, own) in guarded else "static"
                 print(f"  {layer:7} {source}: {name} ({kind})")
     print(f"{len(constants)} constants built at start-up (not counted)")
     for (name, _), (l, source, _) in sorted(constants.items(), key=lambda kv: (kv[1][1], kv[0][0])):
