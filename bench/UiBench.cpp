@@ -126,7 +126,6 @@ void UiMenuFrame(benchmark::State& state) {
         state.counters["widgets"] = static_cast<double>(ui.Nodes().size());
         state.counters["triangles"] = static_cast<double>(ui.LastDrawList().TriangleCount());
     }
-    Engine::Input::SetState(nullptr);
 }
 BENCHMARK(UiMenuFrame)->Unit(benchmark::kMicrosecond);
 

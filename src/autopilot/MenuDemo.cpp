@@ -10,6 +10,7 @@
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MathHelpers.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/engine/World.hpp"
@@ -208,7 +209,7 @@ void MenuDemo::LateUpdate() {
     }
     double dt = Engine::Time::DeltaTime();
     // Eases towards the bus: a lag of about `_followSeconds`, whatever the frame rate.
-    float share = static_cast<float>(1.0 - std::exp(-dt / _followSeconds));
+    float share = static_cast<float>(Engine::SmoothingShare(dt, static_cast<double>(_followSeconds)));
     glm::vec3 from = camera->Position();
     glm::vec3 to = bus->GetTransform().Position();
     camera->SetPosition({from.x + (to.x - from.x) * share, _cameraHeight, from.z + (to.z - from.z) * share});

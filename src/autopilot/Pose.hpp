@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/MathHelpers.hpp"
+
 #include <cmath>
 
 namespace Autopilot {
@@ -13,17 +15,11 @@ struct Pose {
     double Theta = 0.0;
 };
 
-constexpr double PI = 3.14159265358979323846;
+using Engine::PI;
 
 /// The angle in (−π, π].
 inline double WrapAngle(double a) {
-    a = std::fmod(a, 2.0 * PI);
-    if (a <= -PI) {
-        a += 2.0 * PI;
-    } else if (a > PI) {
-        a -= 2.0 * PI;
-    }
-    return a;
+    return Engine::WrapRadians(a);
 }
 
 /// The heading of a world yaw (radians; +π/2 turns +z towards +x) and back.

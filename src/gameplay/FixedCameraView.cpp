@@ -4,6 +4,7 @@
 #include "platform/assets/LoadContext.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Transform.hpp"
+#include "platform/engine/World.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -11,10 +12,13 @@
 namespace Gameplay {
 namespace {
 
-/// The cameras held by enabled fixed views (main thread only).
-std::vector<const Engine::Transform*>& Placed() {
-    static std::vector<const Engine::Transform*> placed;
-    return placed;
+/// The cameras held by a world's enabled fixed views, kept by the world.
+struct PlacedCameras {
+    std::vector<const Engine::Transform*> Cameras;
+};
+
+std::vector<const Engine::Transform*>& Placed(const Engine::Component& of) {
+    return of.GetGameObject().GetWorld().Locals().Get<PlacedCameras>().Cameras;
 }
 
 } // namespace
@@ -27,7 +31,7 @@ void FixedCameraView::LoadFields(const Engine::JsonFields& fields) {
 }
 
 bool FixedCameraView::IsPlacing(const Engine::Transform& camera) {
-    const auto& placed = Placed();
+    const auto& placed = Placed(camera);
     return std::find(placed.begin(), placed.end(), &camera) != placed.end();
 }
 
@@ -38,7 +42,7 @@ Engine::Transform& FixedCameraView::CameraTransform() {
 
 void FixedCameraView::OnEnable() {
     _placing = &CameraTransform();
-    Placed().push_back(_placing);
+    Placed(*this).push_back(_placing);
     Place();
 }
 
@@ -54,7 +58,7 @@ void FixedCameraView::Release() {
     if (!_placing) {
         return;
     }
-    auto& placed = Placed();
+    auto& placed = Placed(*this);
     if (auto it = std::find(placed.begin(), placed.end(), _placing); it != placed.end()) {
         placed.erase(it);
     }

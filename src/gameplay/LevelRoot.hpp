@@ -45,6 +45,8 @@ public:
     bool IsPlaying() const { return _attempt.IsPlaying(); }
     /// How the attempt stands: setting up, playing, won or lost.
     AttemptState Attempt() const { return _attempt.State(); }
+    /// The shared play-time variable it counts into (injected; null before).
+    const Variables::FloatVariable* PlayTime() const { return _playTime; }
 
     /// The world corners of the layout's bay (its trigger volume), none without a bay.
     static std::vector<glm::vec3> BayCorners(const LevelObject& layout);

@@ -5,7 +5,7 @@
 #include "platform/engine/MessageText.hpp"
 #include "progress/LevelsSeasonData.hpp"
 #include "progress/saving/DataSaver.hpp"
-#include "progress/saving/SerializedInt.hpp"
+#include "progress/saving/SerializedValue.hpp"
 
 #include <algorithm>
 #include <string>

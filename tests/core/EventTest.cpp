@@ -182,6 +182,22 @@ TEST_F(EventTest, CallablesAreKeyedByOwnerAndHandle) {
     EXPECT_EQ(RaiseAndTake(2), (Calls{"two:2", "a:2"}));
 }
 
+// The engine's notifications subscribe by handle: each Add gets its own, and a handle never
+// removes another's listener, nor one an owner subscribed with the same number.
+TEST_F(EventTest, HandlesFromAddRemoveOnlyTheirOwnCallable) {
+    int owner = 0;
+    const int first = Changed.Add([this](int v) { Log.push_back("first:" + std::to_string(v)); });
+    Changed.SubscribeCallable(&owner, first, [this](int v) { Log.push_back("owned:" + std::to_string(v)); });
+    const int second = Changed.Add([this](int v) { Log.push_back("second:" + std::to_string(v)); });
+    EXPECT_NE(first, second);
+    EXPECT_EQ(RaiseAndTake(1), (Calls{"first:1", "owned:1", "second:1"}));
+
+    Changed.Remove(first);
+    Changed.Remove(second + 100); // never given: no-op
+    EXPECT_EQ(Changed.Count(), 2u);
+    EXPECT_EQ(RaiseAndTake(2), (Calls{"owned:2", "second:2"}));
+}
+
 TEST_F(EventTest, NullOwnerOrHandlerIsAContractError) {
     Probe* noOwner = nullptr;
     void (Probe::*noHandler)(int) = nullptr;

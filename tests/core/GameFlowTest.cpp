@@ -41,7 +41,6 @@ protected:
     ~GameFlowTest() override {
         EventManager::ApplicationFocus.UnsubscribeCallable(this, 0);
         world.Shutdown();
-        Engine::Input::SetState(nullptr);
         Engine::AssetDatabase::SetCurrent(nullptr);
         GameManager::ResetStaticState();
     }

@@ -29,7 +29,6 @@ protected:
     ~GameManagerTest() override {
         EventManager::Gameplay::PauseChanged.UnsubscribeCallable(this, 1);
         world.Shutdown();
-        Engine::Input::SetState(nullptr);
         GameManager::ResetStaticState();
     }
 

@@ -203,7 +203,6 @@ TEST_F(MobileUITest, TheRecordsLookInputIsSetAfterTheFramesUpdates) {
     input.MouseButtonDown(Engine::MouseButton::Left);
     Frame();
     bool previewLook = Record().ReadLookInput;
-    Engine::Input::SetEditorPreview(false);
     EXPECT_TRUE(previewLook) << "the mouse is the one touch in the preview";
 }
 

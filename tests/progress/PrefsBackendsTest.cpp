@@ -11,6 +11,7 @@
 #include "progress/saving/StringEncryptor.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <random>
 
@@ -154,6 +155,38 @@ TEST_F(PrefsBackendsTest, PlainBackendReadingAnEncryptedDocumentStartsEmpty) {
     backend = &StartStore<PrefsSaver>();
     EXPECT_EQ(RecordCount(), 0u);
     EXPECT_EQ(log.Infos(), (std::vector<std::string>{"Loaded PP data collection of size: 0"}));
+}
+
+// A preference file as the game writes it (the records of a won level, one record of every
+// other saved kind, the achievements and the volumes), kept in the tree: read (each value from
+// its text) and every record written again (each value to its text), it comes out byte for byte
+// the same.
+TEST_F(PrefsBackendsTest, AStoredPreferenceFileIsWrittenBackByteForByte) {
+    using Services::SerializedValueTypes::Culture;
+    Culture::SetCurrentForTests(Culture::Invariant());
+    const auto fixture = std::filesystem::path(BUSBAY_SOURCE_ASSETS).parent_path() / "tests/progress/fixtures/prefs.json";
+    std::filesystem::copy_file(fixture, dir.Path() / "kept.json");
+    const std::string before = dir.Read("kept.json");
+    Engine::PreferenceStore kept(dir.Path() / "kept.json");
+    Engine::PreferenceStore::SetCurrent(&kept);
+    backend = &StartStore<PrefsEncrypted>();
+
+    std::vector<std::string> kinds;
+    const auto records = backend->Data().Data();
+    for (const auto& record : records) {
+        kinds.emplace_back(record.SerializedObject->TypeName());
+        Testing::TestKey key(record.KeyType, record.KeyValue);
+        DataSaver::SetValueCustomKey(&key, record.SerializedObject);
+    }
+    kept.Flush();
+    EXPECT_THAT(kinds, ::testing::IsSupersetOf({"Services.SerializedValueTypes.SerializedBool",
+                                                "Services.SerializedValueTypes.SerializedInt",
+                                                "Services.SerializedValueTypes.SerializedFloat",
+                                                "Services.SerializedValueTypes.SerializedString"}));
+    EXPECT_EQ(dir.Read("kept.json"), before);
+    world.Shutdown();
+    Engine::PreferenceStore::SetCurrent(&prefs);
+    Culture::SetCurrentForTests(std::nullopt);
 }
 
 TEST_F(PrefsBackendsTest, DecimalCommaDeviceWritesACommaAndReadsItBack) {

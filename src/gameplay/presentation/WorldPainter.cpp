@@ -3,6 +3,7 @@
 #include "gameplay/FixedCameraView.hpp"
 #include "gameplay/ParkingPlace.hpp"
 #include "platform/anim/Animator.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/Transform.hpp"
@@ -257,9 +258,9 @@ struct Scratch {
     std::vector<glm::vec2> Points;
 };
 
+/// Kept by the engine context whose world is painted, so a frame's outlines allocate nothing.
 Scratch& TheScratch() {
-    static Scratch scratch;
-    return scratch;
+    return Engine::EngineContext::Current().Locals().Get<Scratch>();
 }
 
 void PaintShadow(Canvas& canvas, const Engine::ShapeRenderer& r, float alpha) {

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioMixer.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MathHelpers.hpp"
 #include "platform/engine/MessageText.hpp"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ void AudioSource::SetClip(const AudioClip* clip) {
 }
 
 void AudioSource::SetVolume(float volume) {
-    _volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    _volume = Clamp01(volume);
     RefreshVoices();
 }
 

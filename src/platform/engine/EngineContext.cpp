@@ -3,6 +3,7 @@
 #include "platform/engine/NetworkStatus.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -46,6 +47,10 @@ EngineContext& EngineContext::Current() {
 
 EngineContext* EngineContext::TryCurrent() {
     return g_currentContext;
+}
+
+EngineContext* EngineContext::SwapCurrent(EngineContext* context) {
+    return std::exchange(g_currentContext, context);
 }
 
 void EngineContext::WorldEnded(World& world) {

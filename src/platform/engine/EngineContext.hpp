@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/LocalSlots.hpp"
 #include "platform/engine/UrlOpening.hpp"
 
 #include <filesystem>
@@ -30,8 +31,8 @@ struct EngineContextPart {
 /// cameras, the render textures and the frame's pictures; the sound backend and its pause; the
 /// physics worlds; the asset database, the preference store, the localization and the interface
 /// theme in use. A world either makes its own or is given one (`World::Context()`), so two
-/// worlds in one process share nothing. The innermost context alive is the current one
-/// (`Current()`); the static facades (`Graphics`, `Screen`, `RenderPipeline`, `Camera::Main`,
+/// worlds in one process share nothing. The current context (`Current()`) is the one of the
+/// world whose frame runs; outside a frame, the innermost context alive. The static facades (`Graphics`, `Screen`, `RenderPipeline`, `Camera::Main`,
 /// `AudioListener`, `AssetDatabase::Current`, `PreferenceStore::Current`,
 /// `Localization::Current`, `UiTheme::Current`) speak for it. Main thread only.
 class EngineContext {
@@ -76,6 +77,15 @@ public:
     const std::filesystem::path& AssetsFolder() const { return _assetsFolder; }
     void SetAssetsFolder(std::filesystem::path folder) { _assetsFolder = std::move(folder); }
 
+    /// What the folders above the engine keep per run (the input a frame reads, scratch
+    /// buffers): one object per type, made on first use, gone with the context.
+    LocalSlots& Locals() { return _locals; }
+    const LocalSlots& Locals() const { return _locals; }
+
+    /// Makes `context` current and gives back the one current before; the world stepping its
+    /// frame does this, and restores the one before after.
+    static EngineContext* SwapCurrent(EngineContext* context);
+
     /// Called by a world of this context as it ends: what ran in its frames lets go of it.
     void WorldEnded(World& world);
 
@@ -92,6 +102,7 @@ private:
     std::optional<bool> _networkOverride;
     ProgramLauncher _launcher;
     std::filesystem::path _assetsFolder;
+    LocalSlots _locals;
 };
 
 } // namespace Engine

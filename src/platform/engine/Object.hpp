@@ -15,15 +15,11 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    /// Unique for the run, never reused.
-    uint64_t InstanceId() const { return _instanceId; }
-
     /// The token a weak reference holds; it expires when this object is destroyed.
     std::weak_ptr<const void> LifeToken() const { return _token; }
 
 private:
     std::shared_ptr<const void> _token;
-    uint64_t _instanceId;
 };
 
 /// Reports a `Ref` to a `type` dereferenced with no live target (never set, reset, or its object

@@ -5,6 +5,7 @@
 #include "platform/engine/Coroutine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/GameObject.hpp"
+#include "platform/engine/LocalSlots.hpp"
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/Time.hpp"
 
@@ -70,6 +71,11 @@ public:
     /// The engine state of this world's run (devices, screen, cameras, render textures).
     EngineContext& Context() { return *_context; }
     const EngineContext& Context() const { return *_context; }
+    /// What the folders above the engine keep per world (the interface system it has, the
+    /// cameras its views hold): one object per type, made on first use, gone after the world's
+    /// objects.
+    LocalSlots& Locals() { return _locals; }
+    const LocalSlots& Locals() const { return _locals; }
 
     // Objects ---------------------------------------------------------------------------------
     /// A new active object in the active scene, or under `parent`.
@@ -196,6 +202,7 @@ private:
     // Before everything else, so it is the last to go.
     std::unique_ptr<EngineContext> _ownedContext;
     EngineContext* _context;
+    LocalSlots _locals;
     TimeState _time;
     double _lastClock = 0.0;
     double _fixedAccumulator = 0.0;

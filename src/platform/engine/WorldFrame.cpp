@@ -52,10 +52,15 @@ void World::Step() {
     // This world is current for its own frame, whichever world was current before (another
     // world's frame may be calling, or a newer world may have been made since); the one before
     // is current again after, however the frame ends.
+    // Its context is current with it, so the facades (input, assets, screen) speak for this run.
     struct Restore {
         World* Before;
-        ~Restore() { SwapCurrent(Before); }
-    } restore{SwapCurrent(this)};
+        EngineContext* ContextBefore;
+        ~Restore() {
+            SwapCurrent(Before);
+            EngineContext::SwapCurrent(ContextBefore);
+        }
+    } restore{SwapCurrent(this), EngineContext::SwapCurrent(_context)};
 
     AdvanceTime();
     RunHooks(FramePhase::Input);

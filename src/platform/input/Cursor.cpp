@@ -1,19 +1,27 @@
 #include "platform/input/Cursor.hpp"
 
+#include "platform/engine/EngineContext.hpp"
+
 namespace Engine {
 namespace {
 
-// One pointer per program, as there is one window.
-CursorLockMode g_lockState = CursorLockMode::None;
+// One pointer per run, as there is one window: kept by the run's engine context.
+struct ContextCursor {
+    CursorLockMode Lock = CursorLockMode::None;
+};
 
 } // namespace
 
 CursorLockMode Cursor::LockState() {
-    return g_lockState;
+    const EngineContext* context = EngineContext::TryCurrent();
+    const ContextCursor* cursor = context ? context->Locals().Find<ContextCursor>() : nullptr;
+    return cursor ? cursor->Lock : CursorLockMode::None;
 }
 
 void Cursor::SetLockState(CursorLockMode mode) {
-    g_lockState = mode;
+    if (EngineContext* context = EngineContext::TryCurrent()) {
+        context->Locals().Get<ContextCursor>().Lock = mode;
+    }
 }
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #include "platform/input/Input.hpp"
 
+#include "platform/engine/EngineContext.hpp"
 #include "platform/input/InputState.hpp"
 
 #include <stdexcept>
@@ -8,13 +9,35 @@
 namespace Engine {
 namespace {
 
-const InputState* _state = nullptr;
-bool _editorPreview = false;
+/// The input of one run, kept by its engine context.
+struct ContextInput {
+    const InputState* State = nullptr;
+    bool EditorPreview = false;
+};
+
+const ContextInput* Mine() {
+    const EngineContext* context = EngineContext::TryCurrent();
+    return context ? context->Locals().Find<ContextInput>() : nullptr;
+}
+
+/// The current context's input; without a context, `clearing` asks for nothing and gets null,
+/// anything else is a broken contract.
+ContextInput* MineToSet(const char* caller, bool clearing) {
+    EngineContext* context = EngineContext::TryCurrent();
+    if (!context) {
+        if (clearing) {
+            return nullptr;
+        }
+        throw std::logic_error(std::string("Input::") + caller + ": no engine context is running");
+    }
+    return &context->Locals().Get<ContextInput>();
+}
 
 // Stands in for a missing state so every read has one answer: nothing pressed.
 const InputState& Current() {
     static const InputState NOTHING;
-    return _state != nullptr ? *_state : NOTHING;
+    const ContextInput* mine = Mine();
+    return mine && mine->State ? *mine->State : NOTHING;
 }
 
 MouseButton ToButton(int button, const char* caller) {
@@ -28,11 +51,18 @@ MouseButton ToButton(int button, const char* caller) {
 } // namespace
 
 void Input::SetState(const InputState* state) {
-    _state = state;
+    if (ContextInput* mine = MineToSet("SetState", state == nullptr)) {
+        mine->State = state;
+    }
+}
+
+void Input::SetState(EngineContext& context, const InputState* state) {
+    context.Locals().Get<ContextInput>().State = state;
 }
 
 const InputState* Input::State() {
-    return _state;
+    const ContextInput* mine = Mine();
+    return mine ? mine->State : nullptr;
 }
 
 bool Input::GetKeyDown(Key key) {
@@ -92,11 +122,14 @@ bool Input::IsTouchMode() {
 }
 
 bool Input::IsEditorPreview() {
-    return _editorPreview;
+    const ContextInput* mine = Mine();
+    return mine && mine->EditorPreview;
 }
 
 void Input::SetEditorPreview(bool preview) {
-    _editorPreview = preview;
+    if (ContextInput* mine = MineToSet("SetEditorPreview", !preview)) {
+        mine->EditorPreview = preview;
+    }
 }
 
 } // namespace Engine

@@ -7,14 +7,21 @@
 
 namespace Engine {
 
-/// What the game reads of the player's input this frame. Backed by the one InputState the
-/// engine has set; with none set, nothing is pressed, the mouse is at (0, 0) and there are no
-/// touches. Main thread only.
+class EngineContext;
+
+/// What the game reads of the player's input this frame. Backed by the InputState set for the
+/// current engine context (the one of the world whose frame runs), so two worlds read their own
+/// input; with none set, or no context, nothing is pressed, the mouse is at (0, 0) and there are
+/// no touches. Main thread only.
 class Input {
 public:
-    /// The state every read goes to, or nullptr for "nothing pressed". Not owned: the caller
-    /// keeps it alive until it sets another one (or nullptr).
+    /// The state every read in the current context goes to, or nullptr for "nothing pressed".
+    /// Not owned: the caller keeps it alive until it sets another one (or nullptr), or the
+    /// context ends. Setting one with no context running throws std::logic_error; clearing it
+    /// then does nothing.
     static void SetState(const InputState* state);
+    /// The same for `context`, current or not.
+    static void SetState(EngineContext& context, const InputState* state);
     static const InputState* State();
 
     /// Went down this frame.
@@ -49,7 +56,8 @@ public:
     /// The on-screen driving controls are wanted (InputState::TouchMode).
     static bool IsTouchMode();
 
-    /// True on the desktop build without a touch screen. Off until the program sets it.
+    /// True on the desktop build without a touch screen. Off until the program sets it for its
+    /// context (turning it on with no context running throws std::logic_error, as for SetState).
     static bool IsEditorPreview();
     static void SetEditorPreview(bool preview);
 };

@@ -8,6 +8,8 @@
 #include "platform/physics/PlanePose.hpp"
 #include "platform/physics/Rigidbody.hpp"
 
+#include "platform/engine/MathHelpers.hpp"
+
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -17,16 +19,6 @@ namespace Engine {
 namespace {
 
 constexpr float DEGREES = 57.29577951308232f;
-
-float WrapDegrees(float a) {
-    a = std::fmod(a, 360.0f);
-    if (a <= -180.0f) {
-        a += 360.0f;
-    } else if (a > 180.0f) {
-        a -= 360.0f;
-    }
-    return a;
-}
 
 } // namespace
 

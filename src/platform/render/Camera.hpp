@@ -77,8 +77,8 @@ private:
     int _renderEvery = 1;
     int _targetFramesSkipped = 0;
     bool _targetDrawn = false;
-    /// Listeners whose failure has been logged already (instance ids).
-    std::vector<uint64_t> _failedListeners;
+    /// Listeners whose failure has been logged already (one that is gone reads as none).
+    std::vector<Ref<Component>> _failedListeners;
     /// The context whose camera list holds this camera while it is enabled.
     RenderContext* _context = nullptr;
     /// Reused by every RenderImage, so a frame allocates nothing here.

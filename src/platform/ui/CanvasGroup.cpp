@@ -2,6 +2,7 @@
 
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/JsonFields.hpp"
+#include "platform/engine/MathHelpers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ void CanvasGroup::LoadFields(const JsonFields& fields) {
 }
 
 void CanvasGroup::SetAlpha(float alpha) {
-    _alpha = std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f);
+    _alpha = Clamp01(alpha);
 }
 
 REGISTER_COMPONENT(CanvasGroup)

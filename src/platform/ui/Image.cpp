@@ -4,6 +4,7 @@
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/JsonFields.hpp"
 #include "platform/engine/Log.hpp"
+#include "platform/engine/MathHelpers.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/render/FontFace.hpp"
 #include "platform/render/RenderTexture.hpp"
@@ -72,7 +73,7 @@ void Image::LoadFields(const JsonFields& fields) {
 }
 
 void Image::SetFillAmount(float amount) {
-    _fillAmount = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+    _fillAmount = Clamp01(amount);
 }
 
 void Image::SetPicture(std::string picture) {

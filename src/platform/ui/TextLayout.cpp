@@ -1,5 +1,6 @@
 #include "platform/ui/TextLayout.hpp"
 
+#include "platform/engine/EngineContext.hpp"
 #include "platform/render/FontFace.hpp"
 #include "platform/ui/Icons.hpp"
 
@@ -15,16 +16,17 @@ struct Line {
     float Width = 0.0f;
 };
 
-/// Scratch kept between calls, so shaping a text again allocates nothing.
+/// Scratch kept between calls by the engine context, so shaping a text again allocates nothing.
 struct Scratch {
     std::vector<char32_t> Codepoints;
     std::vector<float> Advances;
     std::vector<Line> Lines;
 };
 
-Scratch& TheScratch() {
-    static Scratch scratch;
-    return scratch;
+/// The current context's scratch; `spare` stands in when no context runs.
+Scratch& TheScratch(Scratch& spare) {
+    EngineContext* context = EngineContext::TryCurrent();
+    return context ? context->Locals().Get<Scratch>() : spare;
 }
 
 void Decode(std::string_view text, std::vector<char32_t>& out) {
@@ -90,7 +92,8 @@ void BreakLines(const std::vector<char32_t>& cps, const std::vector<float>& adva
 
 void ShapeText(std::string_view text, FontFace& face, const TextSettings& settings, glm::vec2 box,
                ShapedText& out) {
-    Scratch& s = TheScratch();
+    Scratch spare;
+    Scratch& s = TheScratch(spare);
     Decode(text, s.Codepoints);
     int size = std::max(settings.PixelSize, 1);
     int minSize = std::clamp(settings.MinPixelSize, 1, size);

@@ -25,10 +25,10 @@
 namespace Engine {
 namespace {
 
-std::vector<std::pair<const World*, UiSystem*>>& Systems() {
-    static std::vector<std::pair<const World*, UiSystem*>> systems;
-    return systems;
-}
+/// The interface systems of a world, kept by the world: the first made is the one `Of` names.
+struct WorldUi {
+    std::vector<UiSystem*> Systems;
+};
 
 /// Whether `canvas` lies inside another enabled canvas (whose walk lays it out).
 bool InsideAnotherCanvas(const Canvas& canvas) {
@@ -83,7 +83,7 @@ void CollectByPath(GameObject& object, std::string_view path, std::vector<GameOb
 
 UiSystem::UiSystem(World& world)
     : _world(world) {
-    Systems().emplace_back(&world, this);
+    world.Locals().Get<WorldUi>().Systems.push_back(this);
     _nodes.reserve(256);
     // Screen pixels: shapes' edges fade over one pixel.
     _list.SetFeather(1.0f);
@@ -101,20 +101,17 @@ UiSystem::~UiSystem() {
     if (_inputHook != 0 && _world.IsRunning()) {
         _world.RemoveFrameHook(_inputHook);
     }
-    auto& systems = Systems();
-    std::erase_if(systems, [this](const auto& entry) { return entry.second == this; });
+    if (WorldUi* mine = _world.Locals().Find<WorldUi>()) {
+        std::erase(mine->Systems, this);
+    }
     if (_theme && UiTheme::Current() == _theme) {
         UiTheme::SetCurrent(nullptr);
     }
 }
 
 UiSystem* UiSystem::Of(const World& world) {
-    for (const auto& [w, system] : Systems()) {
-        if (w == &world) {
-            return system;
-        }
-    }
-    return nullptr;
+    const WorldUi* mine = world.Locals().Find<WorldUi>();
+    return mine && !mine->Systems.empty() ? mine->Systems.front() : nullptr;
 }
 
 void UiSystem::SetTheme(const UiTheme* theme) {

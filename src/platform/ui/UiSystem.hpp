@@ -40,7 +40,8 @@ public:
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
-    /// The system of `world`, or null.
+    /// The system of `world` (the first made, if it has several), or null; the world keeps
+    /// the list, so no other world sees it.
     static UiSystem* Of(const World& world);
 
     /// The look (and the fonts) to draw with; null for none (nothing is drawn of text and icons).

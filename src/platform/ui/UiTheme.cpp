@@ -10,18 +10,17 @@
 namespace Engine {
 namespace {
 
-/// Names asked for that the theme lacks, reported once each.
-std::set<std::string, std::less<>>& Reported() {
-    static std::set<std::string, std::less<>> reported;
-    return reported;
-}
+/// Names asked for that the theme lacks, reported once each in a run (kept by its context).
+struct ReportedNames {
+    std::set<std::string, std::less<>> Names;
+};
 
 void ReportMissing(const std::string& what, const std::string& name) {
-    auto& reported = Reported();
-    std::string key = what + ":" + name;
-    if (reported.insert(key).second) {
-        Log::Error("The interface theme has no " + what + " " + QuoteInput(name));
+    EngineContext* context = EngineContext::TryCurrent();
+    if (context && !context->Locals().Get<ReportedNames>().Names.insert(what + ":" + name).second) {
+        return;
     }
+    Log::Error("The interface theme has no " + what + " " + QuoteInput(name));
 }
 
 int HexDigit(char c) {

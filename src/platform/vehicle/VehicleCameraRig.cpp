@@ -2,6 +2,7 @@
 
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/JsonFields.hpp"
+#include "platform/engine/MathHelpers.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/engine/World.hpp"
@@ -43,18 +44,6 @@ float HeadingOf(glm::vec3 direction, float fallback) {
         return fallback;
     }
     return glm::degrees(std::atan2(direction.x, direction.z));
-}
-
-/// `degrees` folded into −180 .. 180.
-float WrapDegrees(float degrees) {
-    float d = std::remainder(degrees, 360.0f);
-    return d == -180.0f ? 180.0f : d;
-}
-
-/// The share of the remaining gap closed in `dt` by exponential smoothing: exact for any frame
-/// rate (two half frames close as much as one whole) and never past the target.
-float SmoothingShare(float dt, float smoothTime) {
-    return smoothTime <= 0.0f ? 1.0f : 1.0f - std::exp(-dt / smoothTime);
 }
 
 /// The camera position behind and above `focus` for a heading.

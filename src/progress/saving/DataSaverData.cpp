@@ -3,10 +3,7 @@
 #include "platform/assets/JsonText.hpp"
 #include "platform/engine/MessageText.hpp"
 #include "platform/engine/Utf8.hpp"
-#include "progress/saving/SerializedBool.hpp"
-#include "progress/saving/SerializedFloat.hpp"
-#include "progress/saving/SerializedInt.hpp"
-#include "progress/saving/SerializedString.hpp"
+#include "progress/saving/SerializedValue.hpp"
 
 #include <nlohmann/json.hpp>
 

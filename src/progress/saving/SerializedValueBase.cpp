@@ -1,9 +1,6 @@
 #include "progress/saving/SerializedValueBase.hpp"
 
-#include "progress/saving/SerializedBool.hpp"
-#include "progress/saving/SerializedFloat.hpp"
-#include "progress/saving/SerializedInt.hpp"
-#include "progress/saving/SerializedString.hpp"
+#include "progress/saving/SerializedValue.hpp"
 
 #include <functional>
 #include <stdexcept>

@@ -73,6 +73,8 @@ public:
     WinScreen* GetWinScreen() const { return _winScreen.Get(); }
     LooseScreen* GetLooseScreen() const { return _looseScreen.Get(); }
     PauseScreen* GetPauseScreen() const { return _pauseScreen.Get(); }
+    /// The shared play-time variable it shows (injected; null before).
+    const Variables::FloatVariable* LevelPlayTime() const { return _levelPlayTime; }
     Engine::GameObject* TopCameraView() const { return _topCameraView.Get(); }
     /// The object of the whole parking bar (the filler's parent), or null.
     Engine::GameObject* ParkingBar() const;

@@ -15,9 +15,11 @@
 namespace UI::Helpers {
 namespace {
 
-/// The one click source of the run's world; a weak handle, so a source that is gone (or a world
-/// that ended) reads as none.
-Engine::Ref<Engine::AudioSource> g_clickSource;
+/// The one click source of a world, kept by the world; a weak handle, so a source that is gone
+/// reads as none.
+struct WorldClickSource {
+    Engine::Ref<Engine::AudioSource> Source;
+};
 
 } // namespace
 
@@ -51,20 +53,18 @@ void ButtonClickSound::LevelListOnLevelSelected(Data::LevelData*) {
 }
 
 Engine::AudioSource* ButtonClickSound::ClickSource() {
-    if (Engine::AudioSource* source = g_clickSource.Get(); source && !source->IsDestroyRequested()) {
+    Engine::World& world = GetGameObject().GetWorld();
+    Engine::Ref<Engine::AudioSource>& kept = world.Locals().Get<WorldClickSource>().Source;
+    if (Engine::AudioSource* source = kept.Get(); source && !source->IsDestroyRequested()) {
         return source;
     }
-    Engine::World* world = Engine::World::TryCurrent();
-    if (!world) {
-        return nullptr;
-    }
-    Engine::GameObject& object = world->CreateGameObject(SOURCE_OBJECT_NAME);
-    world->DontDestroyOnLoad(object);
+    Engine::GameObject& object = world.CreateGameObject(SOURCE_OBJECT_NAME);
+    world.DontDestroyOnLoad(object);
     auto& source = object.AddComponent<Engine::AudioSource>();
     source.SetLoop(false);
     source.SetPlayOnAwake(false);
     source.SetOutputGroup(_mixerGroup);
-    g_clickSource = Engine::Ref<Engine::AudioSource>(&source);
+    kept = Engine::Ref<Engine::AudioSource>(&source);
     return &source;
 }
 

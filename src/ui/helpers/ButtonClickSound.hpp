@@ -32,7 +32,7 @@ public:
 
     void Inject(const Engine::DiContainer& container) override;
 
-    /// The shared click source, made when there is none; null when no world runs.
+    /// The click source its world shares, made when there is none.
     Engine::AudioSource* ClickSource();
     /// Plays the click once.
     void Clicked();

@@ -13,6 +13,7 @@
 #include "core/IntVariable.hpp"
 #include "core/LinkId.hpp"
 #include "core/VariableInstallId.hpp"
+#include "gameplay/LevelRoot.hpp"
 #include "gameplay/ghost/GhostService.hpp"
 #include "harness/TempDir.hpp"
 #include "platform/adsdk/AdSdk.hpp"
@@ -32,6 +33,7 @@
 #include "progress/BusData.hpp"
 #include "progress/LevelData.hpp"
 #include "progress/LevelsSeasonData.hpp"
+#include "ui/gameplay/Overlay.hpp"
 #include "ui/gameplay/PlayTimeFormat.hpp"
 
 #include <gtest/gtest.h>
@@ -191,9 +193,14 @@ TEST_F(BindingTableTest, EveryLevelIsReachedThroughTheMenuWithEveryInjectionReso
         EXPECT_EQ(world.Scenes().ActiveScene().Name(), choice->Level->SceneName());
         EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
         // The level controller counts the play time into the one bound variable, and the HUD
-        // shows that same variable's value.
-        const float playTime =
-            session.Container().Resolve<Variables::FloatVariable>(VariableInstallId::LevelPlayTime).Value();
+        // holds that same object and shows its value.
+        auto& boundPlayTime = session.Container().Resolve<Variables::FloatVariable>(VariableInstallId::LevelPlayTime);
+        const auto* level = Engine::FindObjectOfType<Gameplay::LevelRoot>(world.ActiveScene());
+        const auto* hud = Engine::FindObjectOfType<UI::Gameplay::Overlay>(world.PersistentScene());
+        ASSERT_TRUE(level && hud);
+        EXPECT_EQ(level->PlayTime(), &boundPlayTime);
+        EXPECT_EQ(hud->LevelPlayTime(), &boundPlayTime);
+        const float playTime = boundPlayTime.Value();
         EXPECT_GT(playTime, 0.0f);
         std::vector<Engine::GameObject*> shown = session.Ui().FindByPath("UI/Overlay/Status/Time");
         ASSERT_EQ(shown.size(), 1u);

@@ -50,7 +50,6 @@ protected:
         bus = object.GetComponent<Engine::VehicleBody>();
         shape = object.GetComponent<Engine::ShapeRenderer>();
     }
-    ~BusLampsTest() override { Engine::Input::SetState(nullptr); }
 
     /// The lamps lit in the bus's picture at the game time `seconds`.
     Lamps Seen(double seconds) {

@@ -5,6 +5,8 @@
 #include "platform/engine/Task.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/engine/World.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/ui/UiSystem.hpp"
 
 #include "platform/engine/EngineFixture.hpp"
 
@@ -178,19 +180,25 @@ TEST_F(FrameTest, ABehaviourOverridingOneFrameCallKeepsGettingItAcrossDisableAnd
     EXPECT_EQ(late.Calls, 6);
 }
 
-// What a behaviour sees of "its" world from inside a frame: the current world, its time, and
-// where a destruction it asks for goes.
+// What a behaviour sees of "its" world from inside a frame: the current world and context, its
+// time, its input, its interface system, and where a destruction it asks for goes.
 class WorldWatcher final : public Engine::Behaviour {
     BUSBAY_COMPONENT(WorldWatcher)
 public:
     std::vector<const Engine::World*> Seen;
+    std::vector<const Engine::EngineContext*> Contexts;
     std::vector<uint64_t> Frames;
+    std::vector<bool> SpaceHeld;
+    std::vector<const Engine::UiSystem*> Interfaces;
     Engine::GameObject* Doomed = nullptr;
 
 protected:
     void Update() override {
         Seen.push_back(&Engine::World::Current());
+        Contexts.push_back(&Engine::EngineContext::Current());
         Frames.push_back(Engine::Time::FrameCount());
+        SpaceHeld.push_back(Engine::Input::GetKey(Engine::Key::Space));
+        Interfaces.push_back(Engine::UiSystem::Of(Engine::World::Current()));
         if (Doomed) {
             Engine::Destroy(*std::exchange(Doomed, nullptr));
         }
@@ -198,9 +206,17 @@ protected:
 };
 
 TEST_F(FrameTest, TwoWorldsSteppedInTurnEachSeeOnlyThemselves) {
-    // `world` was made first; `newer` is current from its making on.
+    // `world` was made first; `newer` (and its context) is current from its making on. Only
+    // the older world's player holds Space.
+    Engine::UiSystem olderUi(world);
+    Engine::InputState olderInput;
+    olderInput.KeyDown(Engine::Key::Space);
+    Engine::Input::SetState(world.Context(), &olderInput);
     Engine::VirtualClock newerClock;
     Engine::World newer(newerClock);
+    Engine::UiSystem newerUi(newer);
+    Engine::InputState newerInput;
+    Engine::Input::SetState(&newerInput);
     auto& older = Make("Older").AddComponent<WorldWatcher>();
     auto& olderVictim = Make("OlderVictim");
     // Made while `newer` is current: it goes into `newer`'s scene.
@@ -219,6 +235,12 @@ TEST_F(FrameTest, TwoWorldsSteppedInTurnEachSeeOnlyThemselves) {
     }
     EXPECT_THAT(older.Seen, ::testing::Each(&world));
     EXPECT_THAT(mine.Seen, ::testing::Each(&newer));
+    EXPECT_THAT(older.Contexts, ::testing::Each(&world.Context())) << "the facades speak for the world stepped";
+    EXPECT_THAT(mine.Contexts, ::testing::Each(&newer.Context()));
+    EXPECT_THAT(older.SpaceHeld, ::testing::Each(true));
+    EXPECT_THAT(mine.SpaceHeld, ::testing::Each(false)) << "the older world's key is not the newer's";
+    EXPECT_THAT(older.Interfaces, ::testing::Each(&olderUi));
+    EXPECT_THAT(mine.Interfaces, ::testing::Each(&newerUi));
     EXPECT_THAT(older.Frames, ElementsAre(1, 2, 3)) << "the older world's time, not the newer's";
     EXPECT_THAT(mine.Frames, ElementsAre(1, 2, 3, 4, 5, 6));
     EXPECT_TRUE(world.ActiveScene().Find("Older"));

@@ -1,5 +1,6 @@
 #include "platform/input/Input.hpp"
 
+#include "platform/engine/EngineContext.hpp"
 #include "platform/input/InputState.hpp"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,10 @@ using Engine::MouseButton;
 
 namespace {
 
-// Input is global: every test leaves it as it found it.
+// Input belongs to the engine context: each test's ends with it.
 class InputTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        Input::SetState(nullptr);
-        Input::SetEditorPreview(false);
-    }
+    Engine::EngineContext context;
 };
 
 } // namespace
@@ -79,4 +77,27 @@ TEST_F(InputTest, EditorPreviewIsAFlagTheProgramSets) {
     EXPECT_FALSE(Input::IsEditorPreview());
     Input::SetEditorPreview(true);
     EXPECT_TRUE(Input::IsEditorPreview());
+}
+
+TEST(InputContextTest, EachContextKeepsItsOwnInputAndNoneIsShared) {
+    InputState held;
+    held.KeyDown(Key::C);
+    {
+        Engine::EngineContext outer;
+        Input::SetState(&held);
+        Input::SetEditorPreview(true);
+        {
+            Engine::EngineContext inner;
+            EXPECT_FALSE(Input::GetKey(Key::C)) << "a new context starts with nothing pressed";
+            EXPECT_FALSE(Input::IsEditorPreview());
+        }
+        EXPECT_TRUE(Input::GetKey(Key::C));
+        EXPECT_TRUE(Input::IsEditorPreview());
+    }
+    // With no context, nothing is pressed, and a state has nowhere to go.
+    EXPECT_EQ(Input::State(), nullptr);
+    EXPECT_FALSE(Input::GetKey(Key::C));
+    EXPECT_THROW(Input::SetState(&held), std::logic_error);
+    EXPECT_NO_THROW(Input::SetState(nullptr));
+    EXPECT_NO_THROW(Input::SetEditorPreview(false));
 }

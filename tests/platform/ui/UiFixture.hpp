@@ -40,7 +40,6 @@ protected:
         ui.SetTheme(&GameTheme());
         ui.HookInput();
     }
-    ~UiFixture() override { Engine::Input::SetState(nullptr); }
 
     void Frame(int frames = 1) {
         for (int i = 0; i < frames; ++i) {

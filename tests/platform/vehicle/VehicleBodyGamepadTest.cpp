@@ -25,7 +25,6 @@ protected:
         AddBox(object, {2.55f, 12.0f});
         bus = &object.AddComponent<Engine::VehicleBody>();
     }
-    ~VehicleBodyGamepadTest() override { Engine::Input::SetState(nullptr); }
 
     Engine::InputState input;
     Engine::VehicleBody* bus = nullptr;

@@ -55,7 +55,6 @@ class VehicleBodyTest : public PhysicsTest::PhysicsFixture {
 protected:
     VehicleBodyTest() { Engine::Input::SetState(&input); }
     ~VehicleBodyTest() override {
-        Engine::Input::SetState(nullptr);
         Engine::MobileDriveInput::VehicleSlot = nullptr;
     }
 

@@ -36,7 +36,6 @@ protected:
         bus = &world.CreateGameObject("Bus").GetTransform();
     }
     ~VehicleCameraRigTest() override {
-        Engine::Input::SetState(nullptr);
         MobileDriveInput::CameraSlot = nullptr;
         VehicleCameraRig::CameraChangeRequested = false;
     }

@@ -21,7 +21,6 @@ protected:
         Engine::Input::SetState(&input);
         bus = &world.CreateGameObject("Bus").GetTransform();
     }
-    ~VehicleCameraRigWheelTest() override { Engine::Input::SetState(nullptr); }
 
     VehicleCameraRig& MakeRig(CameraMode mode) {
         auto& rig = world.CreateGameObject("Camera").AddComponent<VehicleCameraRig>();

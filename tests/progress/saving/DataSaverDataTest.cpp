@@ -1,9 +1,7 @@
 #include "progress/saving/DataSaverData.hpp"
 
 #include "platform/engine/Log.hpp"
-#include "progress/saving/SerializedFloat.hpp"
-#include "progress/saving/SerializedInt.hpp"
-#include "progress/saving/SerializedString.hpp"
+#include "progress/saving/SerializedValue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,4 @@
-#include "progress/saving/SerializedBool.hpp"
-#include "progress/saving/SerializedFloat.hpp"
-#include "progress/saving/SerializedInt.hpp"
-#include "progress/saving/SerializedString.hpp"
+#include "progress/saving/SerializedValue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -82,7 +82,6 @@ protected:
     ~MenuFixture() override {
         world.Shutdown();
         Engine::AssetDatabase::SetCurrent(nullptr);
-        Engine::Input::SetState(nullptr);
         Core::GameManager::ResetStaticState();
     }
 
