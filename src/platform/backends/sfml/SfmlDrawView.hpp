@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 namespace sf {
+class RenderTarget;
 class RenderTexture;
 class View;
 } // namespace sf
@@ -18,5 +19,8 @@ sf::View MakeView(const ViewPose& pose, glm::ivec2 size);
 
 /// `DrawCanvas` onto an SFML render texture of the backend's own.
 void DrawCanvas(sf::RenderTexture& target, const DrawList& canvas, const ViewPose& pose);
+/// The same onto any SFML target (the window), leaving it to whoever shows it to finish it
+/// (`display()`).
+void DrawCanvasOnto(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose);
 
 } // namespace Engine::Sfml

@@ -1,10 +1,12 @@
 #include "platform/backends/sfml/SfmlRenderDevice.hpp"
 
 #include "platform/backends/sfml/SfmlDrawList.hpp"
+#include "platform/backends/sfml/SfmlDrawView.hpp"
 
 #include "platform/engine/Log.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Shader.hpp"
+#include "platform/render/ViewPose.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -88,16 +90,59 @@ struct SfmlRenderDevice::Impl {
     DrawList Interface;
     bool ShadersAvailable = false;
     bool NoShadersLogged = false;
+    /// The image whose last drawing was a clear, and its colour: a canvas drawn next may wait.
+    DeviceImageId ClearedImage = NO_DEVICE_IMAGE;
+    sf::Color ClearedTo;
+    /// The canvas that waits to be drawn over `WaitingImage` (cleared to `WaitingOver`).
+    DeviceImageId WaitingImage = NO_DEVICE_IMAGE;
+    sf::Color WaitingOver;
+    DrawList WaitingCanvas;
+    ViewPose WaitingPose;
 
     sf::RenderTexture* Find(DeviceImageId image) const {
         auto it = Images.find(image);
         return it == Images.end() ? nullptr : it->second.get();
     }
 
-    /// The image's target for drawing into: its kept interface no longer belongs to its pixels.
-    sf::RenderTexture* Writable(DeviceImageId image) {
+    /// Draws the canvas that waits for `image`, if one does.
+    void MakeWaiting(DeviceImageId image) {
+        if (image == NO_DEVICE_IMAGE || image != WaitingImage) {
+            return;
+        }
+        WaitingImage = NO_DEVICE_IMAGE;
+        if (sf::RenderTexture* target = Find(image)) {
+            DrawCanvas(*target, WaitingCanvas, WaitingPose);
+        }
+    }
+
+    /// Forgets what was drawn into `image`: it is about to be replaced.
+    void Forget(DeviceImageId image) {
         if (image == InterfaceImage) {
             InterfaceImage = NO_DEVICE_IMAGE;
+        }
+        if (image == WaitingImage) {
+            WaitingImage = NO_DEVICE_IMAGE;
+        }
+        if (image == ClearedImage) {
+            ClearedImage = NO_DEVICE_IMAGE;
+        }
+    }
+
+    /// The image's target for reading its pixels: whatever waits is drawn first.
+    sf::RenderTexture* Readable(DeviceImageId image) {
+        MakeWaiting(image);
+        return Find(image);
+    }
+
+    /// The image's target for drawing into: whatever waits is drawn first, and its kept
+    /// interface no longer belongs to its pixels.
+    sf::RenderTexture* Writable(DeviceImageId image) {
+        MakeWaiting(image);
+        if (image == InterfaceImage) {
+            InterfaceImage = NO_DEVICE_IMAGE;
+        }
+        if (image == ClearedImage) {
+            ClearedImage = NO_DEVICE_IMAGE;
         }
         return Find(image);
     }
@@ -105,7 +150,7 @@ struct SfmlRenderDevice::Impl {
     ListPainter& PainterOf() {
         if (!Painter) {
             Painter = std::make_unique<ListPainter>([this](DeviceImageId id) -> const sf::Texture* {
-                const sf::RenderTexture* picture = Find(id);
+                const sf::RenderTexture* picture = Readable(id);
                 return picture ? &picture->getTexture() : nullptr;
             });
         }
@@ -235,20 +280,56 @@ DeviceImageId SfmlRenderDevice::CreateImage(int width, int height, int depthBits
 }
 
 void SfmlRenderDevice::ReleaseImage(DeviceImageId image) {
-    _impl->Writable(image);
+    _impl->Forget(image);
     _impl->Images.erase(image);
 }
 
 void SfmlRenderDevice::Clear(DeviceImageId image, Color color) {
-    if (sf::RenderTexture* target = _impl->Writable(image)) {
+    Impl& d = *_impl;
+    d.Forget(image);
+    if (sf::RenderTexture* target = d.Find(image)) {
         target->clear(ToSfml(color));
         target->display();
+        d.ClearedImage = image;
+        d.ClearedTo = ToSfml(color);
     }
+}
+
+void SfmlRenderDevice::DrawCanvasLater(DeviceImageId image, const DrawList& canvas, const ViewPose& pose) {
+    Impl& d = *_impl;
+    if (image == NO_DEVICE_IMAGE || image != d.ClearedImage || !d.Find(image)) {
+        if (sf::RenderTexture* target = d.Writable(image)) {
+            DrawCanvas(*target, canvas, pose);
+        }
+        return;
+    }
+    // One drawing waits at a time: one for another image is made now.
+    d.MakeWaiting(d.WaitingImage);
+    d.ClearedImage = NO_DEVICE_IMAGE;
+    if (image == d.InterfaceImage) {
+        d.InterfaceImage = NO_DEVICE_IMAGE;
+    }
+    d.WaitingImage = image;
+    d.WaitingOver = d.ClearedTo;
+    d.WaitingCanvas.CopyFrom(canvas);
+    d.WaitingPose = pose;
+}
+
+bool SfmlRenderDevice::DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& target) {
+    Impl& d = *_impl;
+    const sf::RenderTexture* picture = d.Find(image);
+    if (image == NO_DEVICE_IMAGE || image != d.WaitingImage || !picture ||
+        picture->getSize() != target.getSize()) {
+        return false;
+    }
+    target.clear(d.WaitingOver);
+    DrawCanvasOnto(target, d.WaitingCanvas, d.WaitingPose);
+    return true;
 }
 
 void SfmlRenderDevice::Blit(DeviceImageId source, DeviceImageId destination, const Material* material,
                             int pass) {
-    sf::RenderTexture* from = _impl->Find(source);
+    sf::RenderTexture* from = _impl->Readable(source);
     sf::RenderTexture* to = _impl->Writable(destination);
     if (!from || !to || from == to) {
         return;
@@ -347,7 +428,7 @@ void SfmlRenderDevice::Upload(DeviceImageId image, const PixelBuffer& pixels) {
 }
 
 PixelBuffer SfmlRenderDevice::ReadPixels(DeviceImageId image) const {
-    const sf::RenderTexture* target = _impl->Find(image);
+    const sf::RenderTexture* target = _impl->Readable(image);
     if (!target) {
         return {};
     }
@@ -379,8 +460,8 @@ size_t SfmlRenderDevice::ImageCount() const {
     return _impl->Images.size();
 }
 
-sf::RenderTexture* SfmlRenderDevice::Target(DeviceImageId image) const {
-    return _impl->Find(image);
+sf::RenderTexture* SfmlRenderDevice::Target(DeviceImageId image) {
+    return _impl->Readable(image);
 }
 
 sf::RenderTexture* SfmlRenderDevice::DrawTarget(DeviceImageId image) {
