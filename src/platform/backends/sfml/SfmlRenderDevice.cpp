@@ -90,28 +90,35 @@ struct SfmlRenderDevice::Impl {
     DrawList Interface;
     bool ShadersAvailable = false;
     bool NoShadersLogged = false;
-    /// The image whose last drawing was a clear, and its colour: a canvas drawn next may wait.
-    DeviceImageId ClearedImage = NO_DEVICE_IMAGE;
-    sf::Color ClearedTo;
-    /// The canvas that waits to be drawn over `WaitingImage` (cleared to `WaitingOver`).
-    DeviceImageId WaitingImage = NO_DEVICE_IMAGE;
-    sf::Color WaitingOver;
-    DrawList WaitingCanvas;
-    ViewPose WaitingPose;
+    /// What waits to be drawn into one image: a clear, and a canvas over it or none. Its
+    /// pixels are only touched once something needs them, so an image shown straight from
+    /// here (the window's world) is never drawn, and its memory is never written.
+    struct Waiting {
+        DeviceImageId Image = NO_DEVICE_IMAGE;
+        sf::Color Background;
+        bool HasCanvas = false;
+        DrawList Canvas;
+        ViewPose Pose;
+    };
+    Waiting Later;
 
     sf::RenderTexture* Find(DeviceImageId image) const {
         auto it = Images.find(image);
         return it == Images.end() ? nullptr : it->second.get();
     }
 
-    /// Draws the canvas that waits for `image`, if one does.
-    void MakeWaiting(DeviceImageId image) {
-        if (image == NO_DEVICE_IMAGE || image != WaitingImage) {
+    /// Draws what waits for `image`, if anything does.
+    void Settle(DeviceImageId image) {
+        if (image == NO_DEVICE_IMAGE || image != Later.Image) {
             return;
         }
-        WaitingImage = NO_DEVICE_IMAGE;
+        Later.Image = NO_DEVICE_IMAGE;
         if (sf::RenderTexture* target = Find(image)) {
-            DrawCanvas(*target, WaitingCanvas, WaitingPose);
+            target->clear(Later.Background);
+            if (Later.HasCanvas) {
+                DrawCanvasOnto(*target, Later.Canvas, Later.Pose);
+            }
+            target->display();
         }
     }
 
@@ -120,29 +127,33 @@ struct SfmlRenderDevice::Impl {
         if (image == InterfaceImage) {
             InterfaceImage = NO_DEVICE_IMAGE;
         }
-        if (image == WaitingImage) {
-            WaitingImage = NO_DEVICE_IMAGE;
+        if (image == Later.Image) {
+            Later.Image = NO_DEVICE_IMAGE;
         }
-        if (image == ClearedImage) {
-            ClearedImage = NO_DEVICE_IMAGE;
-        }
+    }
+
+    /// `image` cleared to `color`, once its pixels are needed.
+    void ClearLater(DeviceImageId image, sf::Color color) {
+        Forget(image);
+        // One image waits at a time: another one is drawn now.
+        Settle(Later.Image);
+        Later.Image = image;
+        Later.Background = color;
+        Later.HasCanvas = false;
     }
 
     /// The image's target for reading its pixels: whatever waits is drawn first.
     sf::RenderTexture* Readable(DeviceImageId image) {
-        MakeWaiting(image);
+        Settle(image);
         return Find(image);
     }
 
     /// The image's target for drawing into: whatever waits is drawn first, and its kept
     /// interface no longer belongs to its pixels.
     sf::RenderTexture* Writable(DeviceImageId image) {
-        MakeWaiting(image);
+        Settle(image);
         if (image == InterfaceImage) {
             InterfaceImage = NO_DEVICE_IMAGE;
-        }
-        if (image == ClearedImage) {
-            ClearedImage = NO_DEVICE_IMAGE;
         }
         return Find(image);
     }
@@ -272,10 +283,9 @@ DeviceImageId SfmlRenderDevice::CreateImage(int width, int height, int depthBits
         return NO_DEVICE_IMAGE;
     }
     target->setSmooth(true);
-    target->clear(sf::Color::Transparent);
-    target->display();
     const DeviceImageId id = _impl->NextId++;
     _impl->Images.emplace(id, std::move(target));
+    _impl->ClearLater(id, sf::Color::Transparent);
     return id;
 }
 
@@ -285,45 +295,38 @@ void SfmlRenderDevice::ReleaseImage(DeviceImageId image) {
 }
 
 void SfmlRenderDevice::Clear(DeviceImageId image, Color color) {
-    Impl& d = *_impl;
-    d.Forget(image);
-    if (sf::RenderTexture* target = d.Find(image)) {
-        target->clear(ToSfml(color));
-        target->display();
-        d.ClearedImage = image;
-        d.ClearedTo = ToSfml(color);
+    if (_impl->Find(image)) {
+        _impl->ClearLater(image, ToSfml(color));
     }
 }
 
 void SfmlRenderDevice::DrawCanvasLater(DeviceImageId image, const DrawList& canvas, const ViewPose& pose) {
     Impl& d = *_impl;
-    if (image == NO_DEVICE_IMAGE || image != d.ClearedImage || !d.Find(image)) {
+    if (image == NO_DEVICE_IMAGE || image != d.Later.Image || d.Later.HasCanvas) {
         if (sf::RenderTexture* target = d.Writable(image)) {
             DrawCanvas(*target, canvas, pose);
         }
         return;
     }
-    // One drawing waits at a time: one for another image is made now.
-    d.MakeWaiting(d.WaitingImage);
-    d.ClearedImage = NO_DEVICE_IMAGE;
     if (image == d.InterfaceImage) {
         d.InterfaceImage = NO_DEVICE_IMAGE;
     }
-    d.WaitingImage = image;
-    d.WaitingOver = d.ClearedTo;
-    d.WaitingCanvas.CopyFrom(canvas);
-    d.WaitingPose = pose;
+    d.Later.HasCanvas = true;
+    d.Later.Canvas.CopyFrom(canvas);
+    d.Later.Pose = pose;
 }
 
 bool SfmlRenderDevice::DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& target) {
     Impl& d = *_impl;
     const sf::RenderTexture* picture = d.Find(image);
-    if (image == NO_DEVICE_IMAGE || image != d.WaitingImage || !picture ||
+    if (image == NO_DEVICE_IMAGE || image != d.Later.Image || !picture ||
         picture->getSize() != target.getSize()) {
         return false;
     }
-    target.clear(d.WaitingOver);
-    DrawCanvasOnto(target, d.WaitingCanvas, d.WaitingPose);
+    target.clear(d.Later.Background);
+    if (d.Later.HasCanvas) {
+        DrawCanvasOnto(target, d.Later.Canvas, d.Later.Pose);
+    }
     return true;
 }
 

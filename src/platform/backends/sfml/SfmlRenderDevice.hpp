@@ -65,15 +65,16 @@ public:
     size_t ImageCount() const override;
 
     /// Draws a canvas of the ground plane over `image` as seen through `pose`, as `DrawCanvas`
-    /// does; when the image was only cleared since it was last drawn, the drawing waits (a copy
-    /// of the canvas is kept) until something needs the image's pixels: a blit out of it,
-    /// reading it, drawing more onto it. Shown before that (`DrawWaitingOnto`), the canvas goes
-    /// straight into the window and the image is never drawn at all: one full-screen copy
-    /// less per frame. Clearing or releasing the image drops what waits.
+    /// does. A new image's clear and every `Clear` wait until something needs the image's
+    /// pixels (a blit out of it, reading it, drawing onto it, showing it as a texture), and so
+    /// does this canvas when the image was only cleared since (a copy of it is kept). Shown
+    /// before that (`DrawWaitingOnto`), the clear and the canvas go straight into the window and
+    /// the image is never drawn, nor its memory written: one full-screen copy less per frame.
+    /// Clearing or releasing the image drops what waits.
     void DrawCanvasLater(DeviceImageId image, const DrawList& canvas, const ViewPose& pose);
-    /// When `image` holds a drawing that waits and `target` is the image's size: `target`
-    /// cleared to the image's clear colour and the canvas drawn onto it, the same pixels as the
-    /// image would hold; the drawing still waits for the image. Else false, nothing drawn.
+    /// When `image` is only a clear and a canvas over it that wait, and `target` is the image's
+    /// size: `target` cleared and the canvas drawn onto it, the same pixels as the image would
+    /// hold; they still wait for the image. Else false, nothing drawn.
     bool DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& target);
     /// The SFML target behind a device image, for presenting it (a drawing that waits is made
     /// first); null for an unknown id. Owned by the device, alive until the image is released.

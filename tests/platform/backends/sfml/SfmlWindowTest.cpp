@@ -102,6 +102,12 @@ TEST_F(SfmlWindowTest, TheWorldDrawnStraightIntoTheWindowLooksAsTheImageWouldSho
     Pixel middle = made.At(WIDTH / 2, HEIGHT / 2 + 40);
     EXPECT_GT(middle.g, 30) << "the ground shows under the shade";
     EXPECT_NE(made.At(10, 10), made.At(WIDTH - 10, 10)) << "the side is darker than the shade";
+
+    // A picture that is only a clear (no world yet) shows as that clear, its interface gone.
+    device->Clear(image, {0.0f, 0.0f, 1.0f, 1.0f});
+    PixelBuffer cleared = window.Capture(*device, image);
+    EXPECT_EQ(ColourDifferences(cleared, PixelBuffer(WIDTH, HEIGHT, {0, 0, 255, 255})), 0);
+    EXPECT_EQ(ColourDifferences(cleared, device->ReadPixels(image)), 0);
 }
 
 struct AfterCase {
