@@ -10,6 +10,7 @@
 #include <SFML/Graphics/View.hpp>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace Engine::Sfml {
@@ -100,17 +101,21 @@ sf::View MakeView(const ViewPose& pose, glm::ivec2 size) {
     return view;
 }
 
-void DrawCanvasOnto(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose) {
+void DrawCanvasOnto(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose,
+                    std::optional<sf::Color> clearFirst) {
     sf::Vector2u size = target.getSize();
     sf::View view = MakeView(pose, {static_cast<int>(size.x), static_cast<int>(size.y)});
     target.setView(view);
-    if (!canvas.Vertices().empty()) {
-        const auto& picture = ToSfml(canvas.Vertices());
-        std::size_t first = CoveringQuad(picture, view);
-        if (first > 0) {
-            // The same pixels as blending the opaque quad over all of them, for the cost of a clear.
-            target.clear(picture.front().color);
-        }
+    const auto& picture = ToSfml(canvas.Vertices());
+    std::size_t first = CoveringQuad(picture, view);
+    if (first > 0) {
+        // The same pixels as blending the opaque quad over all of them, for the cost of a clear;
+        // a clear asked for first would only be covered.
+        target.clear(picture.front().color);
+    } else if (clearFirst) {
+        target.clear(*clearFirst);
+    }
+    if (!picture.empty()) {
         DrawInRuns(target, picture, first);
     }
     if (!canvas.LightVertices().empty()) {

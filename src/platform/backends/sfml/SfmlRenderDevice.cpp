@@ -114,9 +114,10 @@ struct SfmlRenderDevice::Impl {
         }
         Later.Image = NO_DEVICE_IMAGE;
         if (sf::RenderTexture* target = Find(image)) {
-            target->clear(Later.Background);
             if (Later.HasCanvas) {
-                DrawCanvasOnto(*target, Later.Canvas, Later.Pose);
+                DrawCanvasOnto(*target, Later.Canvas, Later.Pose, Later.Background);
+            } else {
+                target->clear(Later.Background);
             }
             target->display();
         }
@@ -323,9 +324,10 @@ bool SfmlRenderDevice::DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& ta
         picture->getSize() != target.getSize()) {
         return false;
     }
-    target.clear(d.Later.Background);
     if (d.Later.HasCanvas) {
-        DrawCanvasOnto(target, d.Later.Canvas, d.Later.Pose);
+        DrawCanvasOnto(target, d.Later.Canvas, d.Later.Pose, d.Later.Background);
+    } else {
+        target.clear(d.Later.Background);
     }
     return true;
 }
