@@ -308,8 +308,12 @@ struct DesktopGame::Parts {
         CanvasPainted = false;
         if (Opts.CacheStillWorld) {
             Still.Draw(*Device.Device, image.DeviceImage(), Pose);
+            Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, Pose);
+            return;
         }
-        Engine::Sfml::DrawCanvas(*Device.Device, image.DeviceImage(), Canvas, Pose);
+        // Drawn when the picture is needed: straight into the window when no after-render hook
+        // reads it.
+        Device.Device->DrawCanvasLater(image.DeviceImage(), Canvas, Pose);
     }
 
     /// What this frame's picture would change from the last one shown: the world as it would

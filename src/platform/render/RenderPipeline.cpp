@@ -42,6 +42,8 @@ void RenderFrameOf(RenderContext& context) {
         ++s.Frames;
         return;
     }
+    // The screen image is made by the first after-render hook that writes it (a blit into a
+    // texture creates its image): without one it takes no memory.
     FitToScreen(s.WorldImage);
     FitToScreen(s.ScreenImage);
     if (Camera* camera = Camera::Main()) {
@@ -51,8 +53,8 @@ void RenderFrameOf(RenderContext& context) {
         }
         s.Shown = &camera->RenderImage(s.WorldImage, s.ScreenImage);
     } else {
-        Graphics::Clear(s.ScreenImage, Color::Black());
-        s.Shown = &s.ScreenImage;
+        Graphics::Clear(s.WorldImage, Color::Black());
+        s.Shown = &s.WorldImage;
     }
     // The second views (picture-in-picture), after the main one: the world drawer may reuse
     // what it worked out for the main view.

@@ -12,12 +12,13 @@ class World;
 /// How each frame's picture is made, in the frame's Render phase (step 8: world, after-render
 /// hooks, UI). Attached to one world at a time; each frame it:
 /// 1. sizes its world image and screen image to the screen (`Screen`), releasing and resizing
-///    them when the screen changed;
+///    them when the screen changed (the screen image is only made once an after-render hook
+///    writes it);
 /// 2. with a main camera (`Camera::Main()`): clears the world image to the camera's background,
 ///    lets the world drawer draw the world into it, and runs the camera's after-render step
 ///    (`Camera::RenderImage(worldImage, screenImage)`), which makes the screen image — or, when
 ///    no after-render hook changes the picture, leaves the world image to be shown as it is;
-///    with no camera, clears the screen image to black and draws no world; then each camera
+///    with no camera, clears the world image to black, draws no world and shows that; then each camera
 ///    with a target texture has its texture cleared and the world drawn into it;
 /// 3. lets the interface drawer draw the UI over the image to show;
 /// 4. hands that image to the presenter, which shows it.
@@ -77,7 +78,7 @@ public:
     static RenderTexture& WorldImage();
     static RenderTexture& ScreenImage();
     /// The image the last frame showed: the screen image, or the world image when no
-    /// after-render hook changed the picture.
+    /// after-render hook changed the picture or there was no camera.
     static RenderTexture& ShownImage();
     /// Frames rendered since the run began.
     static uint64_t FramesRendered();

@@ -188,6 +188,8 @@ TEST_F(CameraTest, WithoutAnEnabledCameraNoWorldIsDrawn) {
     EXPECT_EQ(drawn, 0);
     EXPECT_EQ(presented, 2);
     EXPECT_TRUE(device->Blits().empty());
+    EXPECT_EQ(Graphics::ReadPixels(RenderPipeline::ShownImage()).At(0, 0), (Engine::Pixel{0, 0, 0, 255}));
+    EXPECT_FALSE(RenderPipeline::ScreenImage().IsCreated()) << "no after-render hook wrote it";
 }
 
 TEST(RenderPipelineAttachment, EndsWithTheWorld) {
@@ -203,6 +205,7 @@ TEST(RenderPipelineAttachment, EndsWithTheWorld) {
         EXPECT_EQ(RenderPipeline::FramesRendered(), frames + 1);
         EXPECT_EQ(&RenderPipeline::ShownImage(), &RenderPipeline::WorldImage());
         EXPECT_TRUE(RenderPipeline::WorldImage().IsCreated());
+        EXPECT_FALSE(RenderPipeline::ScreenImage().IsCreated()) << "no after-render hook wrote it";
     }
     EXPECT_EQ(RenderPipeline::AttachedWorld(), nullptr);
     EXPECT_FALSE(RenderPipeline::WorldImage().IsCreated());

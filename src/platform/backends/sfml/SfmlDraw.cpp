@@ -4,11 +4,13 @@
 
 #include "platform/backends/sfml/SfmlRenderDevice.hpp"
 
+#include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Vertex.hpp>
 #include <SFML/Graphics/View.hpp>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace Engine::Sfml {
@@ -73,7 +75,7 @@ bool Opaque(const sf::Vertex* triangle) {
 /// Draws the triangles from `first` on in their order, each run of opaque ones with blending off:
 /// the same pixels as blending them (an opaque colour replaces what is under it, alpha too), for
 /// less work in a software renderer, which can also drop what an opaque run hides.
-void DrawInRuns(sf::RenderTexture& target, const std::vector<sf::Vertex>& picture, std::size_t first) {
+void DrawInRuns(sf::RenderTarget& target, const std::vector<sf::Vertex>& picture, std::size_t first) {
     std::size_t end = picture.size() - picture.size() % 3;
     while (first < end) {
         bool opaque = Opaque(&picture[first]);
@@ -99,23 +101,31 @@ sf::View MakeView(const ViewPose& pose, glm::ivec2 size) {
     return view;
 }
 
-void DrawCanvas(sf::RenderTexture& target, const DrawList& canvas, const ViewPose& pose) {
+void DrawCanvasOnto(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose,
+                    std::optional<sf::Color> clearFirst) {
     sf::Vector2u size = target.getSize();
     sf::View view = MakeView(pose, {static_cast<int>(size.x), static_cast<int>(size.y)});
     target.setView(view);
-    if (!canvas.Vertices().empty()) {
-        const auto& picture = ToSfml(canvas.Vertices());
-        std::size_t first = CoveringQuad(picture, view);
-        if (first > 0) {
-            // The same pixels as blending the opaque quad over all of them, for the cost of a clear.
-            target.clear(picture.front().color);
-        }
+    const auto& picture = ToSfml(canvas.Vertices());
+    std::size_t first = CoveringQuad(picture, view);
+    if (first > 0) {
+        // The same pixels as blending the opaque quad over all of them, for the cost of a clear;
+        // a clear asked for first would only be covered.
+        target.clear(picture.front().color);
+    } else if (clearFirst) {
+        target.clear(*clearFirst);
+    }
+    if (!picture.empty()) {
         DrawInRuns(target, picture, first);
     }
     if (!canvas.LightVertices().empty()) {
         const auto& light = ToSfml(canvas.LightVertices());
         target.draw(light.data(), light.size(), sf::Triangles, sf::RenderStates(sf::BlendAdd));
     }
+}
+
+void DrawCanvas(sf::RenderTexture& target, const DrawList& canvas, const ViewPose& pose) {
+    DrawCanvasOnto(target, canvas, pose);
     target.display();
 }
 

@@ -21,6 +21,27 @@ struct CachedTexture {
     uint64_t Version = 0;
 };
 
+bool Opaque(const sf::Vertex* triangle) {
+    return triangle[0].color.a == 255 && triangle[1].color.a == 255 && triangle[2].color.a == 255;
+}
+
+/// Untextured triangles in their order, each run of opaque ones with blending off: the same
+/// pixels as blending them, alpha too, for less work in a software renderer.
+void DrawInRuns(sf::RenderTarget& target, const sf::Vertex* vertices, std::size_t count) {
+    std::size_t end = count - count % 3;
+    std::size_t first = 0;
+    while (first < end) {
+        bool opaque = Opaque(vertices + first);
+        std::size_t last = first + 3;
+        while (last < end && Opaque(vertices + last) == opaque) {
+            last += 3;
+        }
+        target.draw(vertices + first, last - first, sf::Triangles,
+                    sf::RenderStates(opaque ? sf::BlendNone : sf::BlendAlpha));
+        first = last;
+    }
+}
+
 } // namespace
 
 struct ListPainter::Impl {
@@ -96,7 +117,11 @@ void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec
             glEnable(GL_SCISSOR_TEST);
             glScissor(x, static_cast<int>(size.y) - (y + h), std::max(w, 0), std::max(h, 0));
         }
-        target.draw(p.Buffer.data() + batch.First, batch.Count, sf::Triangles, states);
+        if (states.texture) {
+            target.draw(p.Buffer.data() + batch.First, batch.Count, sf::Triangles, states);
+        } else {
+            DrawInRuns(target, p.Buffer.data() + batch.First, batch.Count);
+        }
         if (batch.Clipped) {
             glDisable(GL_SCISSOR_TEST);
         }

@@ -4,9 +4,13 @@
 
 #include "platform/backends/sfml/SfmlDraw.hpp"
 
+#include <SFML/Graphics/Color.hpp>
 #include <glm/vec2.hpp>
 
+#include <optional>
+
 namespace sf {
+class RenderTarget;
 class RenderTexture;
 class View;
 } // namespace sf
@@ -18,5 +22,10 @@ sf::View MakeView(const ViewPose& pose, glm::ivec2 size);
 
 /// `DrawCanvas` onto an SFML render texture of the backend's own.
 void DrawCanvas(sf::RenderTexture& target, const DrawList& canvas, const ViewPose& pose);
+/// The same onto any SFML target (the window), leaving it to whoever shows it to finish it
+/// (`display()`); with `clearFirst`, the target cleared to it first (left out when the canvas's
+/// own background covers the whole view anyway).
+void DrawCanvasOnto(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose,
+                    std::optional<sf::Color> clearFirst = std::nullopt);
 
 } // namespace Engine::Sfml

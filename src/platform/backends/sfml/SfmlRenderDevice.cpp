@@ -1,10 +1,12 @@
 #include "platform/backends/sfml/SfmlRenderDevice.hpp"
 
 #include "platform/backends/sfml/SfmlDrawList.hpp"
+#include "platform/backends/sfml/SfmlDrawView.hpp"
 
 #include "platform/engine/Log.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Shader.hpp"
+#include "platform/render/ViewPose.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -88,14 +90,69 @@ struct SfmlRenderDevice::Impl {
     DrawList Interface;
     bool ShadersAvailable = false;
     bool NoShadersLogged = false;
+    /// What waits to be drawn into one image: a clear, and a canvas over it or none. Its
+    /// pixels are only touched once something needs them, so an image shown straight from
+    /// here (the window's world) is never drawn, and its memory is never written.
+    struct Waiting {
+        DeviceImageId Image = NO_DEVICE_IMAGE;
+        sf::Color Background;
+        bool HasCanvas = false;
+        DrawList Canvas;
+        ViewPose Pose;
+    };
+    Waiting Later;
 
     sf::RenderTexture* Find(DeviceImageId image) const {
         auto it = Images.find(image);
         return it == Images.end() ? nullptr : it->second.get();
     }
 
-    /// The image's target for drawing into: its kept interface no longer belongs to its pixels.
+    /// Draws what waits for `image`, if anything does.
+    void Settle(DeviceImageId image) {
+        if (image == NO_DEVICE_IMAGE || image != Later.Image) {
+            return;
+        }
+        Later.Image = NO_DEVICE_IMAGE;
+        if (sf::RenderTexture* target = Find(image)) {
+            if (Later.HasCanvas) {
+                DrawCanvasOnto(*target, Later.Canvas, Later.Pose, Later.Background);
+            } else {
+                target->clear(Later.Background);
+            }
+            target->display();
+        }
+    }
+
+    /// Forgets what was drawn into `image`: it is about to be replaced.
+    void Forget(DeviceImageId image) {
+        if (image == InterfaceImage) {
+            InterfaceImage = NO_DEVICE_IMAGE;
+        }
+        if (image == Later.Image) {
+            Later.Image = NO_DEVICE_IMAGE;
+        }
+    }
+
+    /// `image` cleared to `color`, once its pixels are needed.
+    void ClearLater(DeviceImageId image, sf::Color color) {
+        Forget(image);
+        // One image waits at a time: another one is drawn now.
+        Settle(Later.Image);
+        Later.Image = image;
+        Later.Background = color;
+        Later.HasCanvas = false;
+    }
+
+    /// The image's target for reading its pixels: whatever waits is drawn first.
+    sf::RenderTexture* Readable(DeviceImageId image) {
+        Settle(image);
+        return Find(image);
+    }
+
+    /// The image's target for drawing into: whatever waits is drawn first, and its kept
+    /// interface no longer belongs to its pixels.
     sf::RenderTexture* Writable(DeviceImageId image) {
+        Settle(image);
         if (image == InterfaceImage) {
             InterfaceImage = NO_DEVICE_IMAGE;
         }
@@ -105,7 +162,7 @@ struct SfmlRenderDevice::Impl {
     ListPainter& PainterOf() {
         if (!Painter) {
             Painter = std::make_unique<ListPainter>([this](DeviceImageId id) -> const sf::Texture* {
-                const sf::RenderTexture* picture = Find(id);
+                const sf::RenderTexture* picture = Readable(id);
                 return picture ? &picture->getTexture() : nullptr;
             });
         }
@@ -227,28 +284,57 @@ DeviceImageId SfmlRenderDevice::CreateImage(int width, int height, int depthBits
         return NO_DEVICE_IMAGE;
     }
     target->setSmooth(true);
-    target->clear(sf::Color::Transparent);
-    target->display();
     const DeviceImageId id = _impl->NextId++;
     _impl->Images.emplace(id, std::move(target));
+    _impl->ClearLater(id, sf::Color::Transparent);
     return id;
 }
 
 void SfmlRenderDevice::ReleaseImage(DeviceImageId image) {
-    _impl->Writable(image);
+    _impl->Forget(image);
     _impl->Images.erase(image);
 }
 
 void SfmlRenderDevice::Clear(DeviceImageId image, Color color) {
-    if (sf::RenderTexture* target = _impl->Writable(image)) {
-        target->clear(ToSfml(color));
-        target->display();
+    if (_impl->Find(image)) {
+        _impl->ClearLater(image, ToSfml(color));
     }
+}
+
+void SfmlRenderDevice::DrawCanvasLater(DeviceImageId image, const DrawList& canvas, const ViewPose& pose) {
+    Impl& d = *_impl;
+    if (image == NO_DEVICE_IMAGE || image != d.Later.Image || d.Later.HasCanvas) {
+        if (sf::RenderTexture* target = d.Writable(image)) {
+            DrawCanvas(*target, canvas, pose);
+        }
+        return;
+    }
+    if (image == d.InterfaceImage) {
+        d.InterfaceImage = NO_DEVICE_IMAGE;
+    }
+    d.Later.HasCanvas = true;
+    d.Later.Canvas.CopyFrom(canvas);
+    d.Later.Pose = pose;
+}
+
+bool SfmlRenderDevice::DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& target) {
+    Impl& d = *_impl;
+    const sf::RenderTexture* picture = d.Find(image);
+    if (image == NO_DEVICE_IMAGE || image != d.Later.Image || !picture ||
+        picture->getSize() != target.getSize()) {
+        return false;
+    }
+    if (d.Later.HasCanvas) {
+        DrawCanvasOnto(target, d.Later.Canvas, d.Later.Pose, d.Later.Background);
+    } else {
+        target.clear(d.Later.Background);
+    }
+    return true;
 }
 
 void SfmlRenderDevice::Blit(DeviceImageId source, DeviceImageId destination, const Material* material,
                             int pass) {
-    sf::RenderTexture* from = _impl->Find(source);
+    sf::RenderTexture* from = _impl->Readable(source);
     sf::RenderTexture* to = _impl->Writable(destination);
     if (!from || !to || from == to) {
         return;
@@ -347,7 +433,7 @@ void SfmlRenderDevice::Upload(DeviceImageId image, const PixelBuffer& pixels) {
 }
 
 PixelBuffer SfmlRenderDevice::ReadPixels(DeviceImageId image) const {
-    const sf::RenderTexture* target = _impl->Find(image);
+    const sf::RenderTexture* target = _impl->Readable(image);
     if (!target) {
         return {};
     }
@@ -379,8 +465,8 @@ size_t SfmlRenderDevice::ImageCount() const {
     return _impl->Images.size();
 }
 
-sf::RenderTexture* SfmlRenderDevice::Target(DeviceImageId image) const {
-    return _impl->Find(image);
+sf::RenderTexture* SfmlRenderDevice::Target(DeviceImageId image) {
+    return _impl->Readable(image);
 }
 
 sf::RenderTexture* SfmlRenderDevice::DrawTarget(DeviceImageId image) {

@@ -10,6 +10,10 @@ class RenderTarget;
 class RenderTexture;
 } // namespace sf
 
+namespace Engine {
+struct ViewPose;
+}
+
 namespace Engine::Sfml {
 
 /// The desktop's render device: every image is an SFML render texture on the GPU (linear
@@ -60,9 +64,21 @@ public:
     PixelBuffer ReadPixels(DeviceImageId image) const override;
     size_t ImageCount() const override;
 
-    /// The SFML target behind a device image, for presenting it; null for an unknown id. Owned
-    /// by the device, alive until the image is released.
-    sf::RenderTexture* Target(DeviceImageId image) const;
+    /// Draws a canvas of the ground plane over `image` as seen through `pose`, as `DrawCanvas`
+    /// does. A new image's clear and every `Clear` wait until something needs the image's
+    /// pixels (a blit out of it, reading it, drawing onto it, showing it as a texture), and so
+    /// does this canvas when the image was only cleared since (a copy of it is kept). Shown
+    /// before that (`DrawWaitingOnto`), the clear and the canvas go straight into the window and
+    /// the image is never drawn, nor its memory written: one full-screen copy less per frame.
+    /// Clearing or releasing the image drops what waits.
+    void DrawCanvasLater(DeviceImageId image, const DrawList& canvas, const ViewPose& pose);
+    /// When `image` is only a clear and a canvas over it that wait, and `target` is the image's
+    /// size: `target` cleared and the canvas drawn onto it, the same pixels as the image would
+    /// hold; they still wait for the image. Else false, nothing drawn.
+    bool DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& target);
+    /// The SFML target behind a device image, for presenting it (a drawing that waits is made
+    /// first); null for an unknown id. Owned by the device, alive until the image is released.
+    sf::RenderTexture* Target(DeviceImageId image);
     /// The same target, for drawing into (the backend's drawing of the world): the image's kept
     /// interface is dropped, as by any drawing. Whoever draws calls `display()` when done.
     sf::RenderTexture* DrawTarget(DeviceImageId image);

@@ -4,11 +4,14 @@
 #include "platform/backends/sfml/SfmlOverlay.hpp"
 #include "platform/backends/sfml/SfmlRenderDevice.hpp"
 #include "platform/input/InputState.hpp"
+#include "platform/render/PixelBuffer.hpp"
 #include "platform/render/Screen.hpp"
 
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Clock.hpp>
 #include <SFML/Window/Event.hpp>
 
@@ -138,6 +141,10 @@ struct Window::Impl {
         RedrawRequested = true;
         UpdateScreen();
     }
+
+    /// The frame as it will be shown: `image` (or the world drawing that waits for it) over the
+    /// whole window, then its interface; not yet shown.
+    void Compose(SfmlRenderDevice& device, DeviceImageId image);
 
     void UpdateScreen() {
         sf::Vector2u size = Native.getSize();
@@ -314,35 +321,44 @@ void Window::SetOverlayLines(std::vector<std::string> lines) {
     _impl->ExtraLines = std::move(lines);
 }
 
+void Window::Impl::Compose(SfmlRenderDevice& device, DeviceImageId image) {
+    sf::Vector2u size = Native.getSize();
+    sf::View whole(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)));
+    Native.setView(whole);
+    if (device.DrawWaitingOnto(image, Native)) {
+        // The world went straight into the window: there is no picture of it to copy over.
+        device.DrawInterfaceOver(image, Native);
+        Native.setView(whole);
+        return;
+    }
+    sf::RenderTexture* picture = device.Target(image);
+    if (!picture || picture->getSize().x == 0 || picture->getSize().y == 0) {
+        Native.clear(sf::Color::Black);
+        return;
+    }
+    // The picture, stretched over the whole window, replaces what was there: no clear.
+    sf::Sprite sprite(picture->getTexture());
+    sf::Vector2u pictureSize = picture->getSize();
+    sprite.setScale(static_cast<float>(size.x) / static_cast<float>(pictureSize.x),
+                    static_cast<float>(size.y) / static_cast<float>(pictureSize.y));
+    // Pixel for pixel, filtering would only average each texel with itself: the nearest
+    // texel gives the same picture for far less work in a software renderer.
+    bool oneToOne = pictureSize == size;
+    if (oneToOne) {
+        picture->setSmooth(false);
+    }
+    Native.draw(sprite, sf::RenderStates(sf::BlendNone));
+    if (oneToOne) {
+        picture->setSmooth(true);
+    }
+    device.DrawInterfaceOver(image, Native);
+    Native.setView(whole);
+}
+
 void Window::Present(SfmlRenderDevice& device, DeviceImageId image) {
     Impl& w = *_impl;
     w.Meter.AddFrame(w.FrameClock.restart().asSeconds());
-    sf::Vector2u size = w.Native.getSize();
-    w.Native.setView(
-        sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
-    sf::RenderTexture* picture = device.Target(image);
-    if (picture && picture->getSize().x > 0 && picture->getSize().y > 0) {
-        // The picture, stretched over the whole window, replaces what was there: no clear.
-        sf::Sprite sprite(picture->getTexture());
-        sf::Vector2u pictureSize = picture->getSize();
-        sprite.setScale(static_cast<float>(size.x) / static_cast<float>(pictureSize.x),
-                        static_cast<float>(size.y) / static_cast<float>(pictureSize.y));
-        // Pixel for pixel, filtering would only average each texel with itself: the nearest
-        // texel gives the same picture for far less work in a software renderer.
-        bool oneToOne = pictureSize == size;
-        if (oneToOne) {
-            picture->setSmooth(false);
-        }
-        w.Native.draw(sprite, sf::RenderStates(sf::BlendNone));
-        if (oneToOne) {
-            picture->setSmooth(true);
-        }
-        device.DrawInterfaceOver(image, w.Native);
-        w.Native.setView(
-            sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
-    } else {
-        w.Native.clear(sf::Color::Black);
-    }
+    w.Compose(device, image);
     if (w.OverlayShown) {
         std::vector<std::string> lines{w.Meter.Describe()};
         lines.insert(lines.end(), w.ExtraLines.begin(), w.ExtraLines.end());
@@ -351,6 +367,24 @@ void Window::Present(SfmlRenderDevice& device, DeviceImageId image) {
     w.Native.display();
     w.LastPresent = SteadyClock::now();
     w.PaceFrame();
+}
+
+PixelBuffer Window::Capture(SfmlRenderDevice& device, DeviceImageId image) {
+    Impl& w = *_impl;
+    w.Compose(device, image);
+    sf::Vector2u size = w.Native.getSize();
+    sf::Texture copy;
+    if (!copy.create(size.x, size.y)) {
+        return {};
+    }
+    copy.update(w.Native);
+    sf::Image pixels = copy.copyToImage();
+    PixelBuffer out(static_cast<int>(size.x), static_cast<int>(size.y));
+    const sf::Uint8* bytes = pixels.getPixelsPtr();
+    for (size_t i = 0; i < out.Pixels.size(); ++i) {
+        out.Pixels[i] = {bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]};
+    }
+    return out;
 }
 
 bool Window::TakeRedrawRequest() {

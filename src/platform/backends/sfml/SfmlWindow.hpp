@@ -11,6 +11,7 @@
 
 namespace Engine {
 class InputState;
+struct PixelBuffer;
 }
 
 namespace Engine::Sfml {
@@ -84,6 +85,9 @@ public:
     /// Shows an image of `device` stretched over the window, then the overlay, and swaps
     /// buffers (waiting for the refresh with vertical sync). A missing image shows black.
     void Present(SfmlRenderDevice& device, DeviceImageId image);
+    /// The window's pixels as `Present` would show `image` (without the overlay), read back
+    /// before they are shown; nothing is shown. For tests of what the player sees.
+    PixelBuffer Capture(SfmlRenderDevice& device, DeviceImageId image);
     /// Vertical sync was asked for but is not in effect, and the window limits its frames to the
     /// refresh rate itself.
     bool IsPacingFrames() const;

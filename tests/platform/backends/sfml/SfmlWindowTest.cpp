@@ -1,0 +1,171 @@
+#include "platform/backends/sfml/SfmlRenderDevice.hpp"
+#include "platform/backends/sfml/SfmlWindow.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/render/DrawList.hpp"
+#include "platform/render/PixelBuffer.hpp"
+#include "platform/render/ViewPose.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Engine::Color;
+using Engine::DeviceImageId;
+using Engine::DrawList;
+using Engine::Pixel;
+using Engine::PixelBuffer;
+using Engine::Sfml::SfmlRenderDevice;
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+const Color GROUND{0.30f, 0.55f, 0.25f, 1.0f};
+const Color BAY{0.9f, 0.8f, 0.2f, 1.0f};
+
+/// A small lot seen turned: ground over the whole view, an opaque bay, a translucent shadow
+/// over it, a light added over all.
+DrawList Lot() {
+    DrawList canvas;
+    canvas.Quad({-100.0f, -100.0f}, {100.0f, -100.0f}, {100.0f, 100.0f}, {-100.0f, 100.0f}, GROUND);
+    canvas.Quad({-6.0f, -4.0f}, {6.0f, -4.0f}, {6.0f, 4.0f}, {-6.0f, 4.0f}, BAY);
+    canvas.Ellipse({2.0f, 1.0f}, {5.0f, 0.0f}, {0.0f, 3.0f}, {0.0f, 0.0f, 0.0f, 0.4f});
+    canvas.Glow({-3.0f, -2.0f}, 6.0f, {1.0f, 0.9f, 0.6f, 1.0f}, 0.5f);
+    return canvas;
+}
+
+const Engine::ViewPose TURNED{{1.0f, 0.5f}, 23.0f, 30.0f};
+
+/// The menu's look over the world: a translucent shade over the whole screen, a darker side, a
+/// card.
+DrawList Interface() {
+    DrawList ui;
+    ui.Quad({0.0f, 0.0f}, {WIDTH, 0.0f}, {WIDTH, HEIGHT}, {0.0f, HEIGHT}, {0.05f, 0.08f, 0.12f, 0.55f});
+    ui.Quad({0.0f, 0.0f}, {120.0f, 0.0f}, {120.0f, HEIGHT}, {0.0f, HEIGHT}, {0.05f, 0.08f, 0.12f, 0.45f});
+    ui.RoundedRect({180.0f, 60.0f, 100.0f, 80.0f}, 12.0f, {0.95f, 0.95f, 0.97f, 1.0f});
+    return ui;
+}
+
+/// How many pixels differ in colour (the window keeps no alpha of its own).
+int ColourDifferences(const PixelBuffer& a, const PixelBuffer& b) {
+    if (a.Width != b.Width || a.Height != b.Height) {
+        return -1;
+    }
+    int differ = 0;
+    for (size_t i = 0; i < a.Pixels.size(); ++i) {
+        const Pixel& p = a.Pixels[i];
+        const Pixel& q = b.Pixels[i];
+        differ += p.r != q.r || p.g != q.g || p.b != q.b;
+    }
+    return differ;
+}
+
+class SfmlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!SfmlRenderDevice::IsDisplayAvailable(&reason)) {
+            GTEST_SKIP() << reason;
+        }
+        device = std::make_unique<SfmlRenderDevice>();
+        image = device->CreateImage(WIDTH, HEIGHT, 0);
+        ASSERT_NE(image, Engine::NO_DEVICE_IMAGE);
+    }
+
+    /// The window keeps the context's screen at its size.
+    Engine::EngineContext context;
+    std::unique_ptr<SfmlRenderDevice> device;
+    DeviceImageId image = Engine::NO_DEVICE_IMAGE;
+};
+
+TEST_F(SfmlWindowTest, TheWorldDrawnStraightIntoTheWindowLooksAsTheImageWouldShowIt) {
+    Engine::Sfml::WindowSettings settings;
+    settings.Width = WIDTH;
+    settings.Height = HEIGHT;
+    settings.VerticalSync = false;
+    Engine::Sfml::Window window(settings);
+    device->Clear(image, {0.1f, 0.1f, 0.1f, 1.0f});
+    device->DrawCanvasLater(image, Lot(), TURNED);
+    device->DrawInterface(image, Interface());
+
+    PixelBuffer straight = window.Capture(*device, image);
+    // Reading the image makes the drawing that waited: the picture the window showed before.
+    PixelBuffer made = device->ReadPixels(image);
+    PixelBuffer copied = window.Capture(*device, image);
+
+    ASSERT_EQ(straight.Width, WIDTH);
+    EXPECT_EQ(ColourDifferences(straight, made), 0);
+    EXPECT_EQ(ColourDifferences(copied, made), 0);
+    // The lot is there under the card, not the clear colour.
+    Pixel middle = made.At(WIDTH / 2, HEIGHT / 2 + 40);
+    EXPECT_GT(middle.g, 30) << "the ground shows under the shade";
+    EXPECT_NE(made.At(10, 10), made.At(WIDTH - 10, 10)) << "the side is darker than the shade";
+
+    // A picture that is only a clear (no world yet) shows as that clear, its interface gone.
+    device->Clear(image, {0.0f, 0.0f, 1.0f, 1.0f});
+    PixelBuffer cleared = window.Capture(*device, image);
+    EXPECT_EQ(ColourDifferences(cleared, PixelBuffer(WIDTH, HEIGHT, {0, 0, 255, 255})), 0);
+    EXPECT_EQ(ColourDifferences(cleared, device->ReadPixels(image)), 0);
+}
+
+struct AfterCase {
+    const char* Name;
+    std::function<void(SfmlRenderDevice&, DeviceImageId)> Then;
+    /// The colour afterwards at a corner of the bay that neither the shadow nor the light reach.
+    Color Bay;
+};
+
+class SfmlWindowAfterTest : public SfmlWindowTest, public ::testing::WithParamInterface<AfterCase> {};
+
+TEST_P(SfmlWindowAfterTest, AWorldDrawingThatWaitsIsThereForWhateverReadsOrDrawsTheImage) {
+    device->Clear(image, {0.0f, 0.0f, 0.0f, 1.0f});
+    device->DrawCanvasLater(image, Lot(), {{0.0f, 0.0f}, 0.0f, 30.0f});
+    GetParam().Then(*device, image);
+    PixelBuffer pixels = device->ReadPixels(image);
+    // Ground (5.5, −3.5) at 8 pixels a metre from the middle.
+    EXPECT_EQ(pixels.At(WIDTH / 2 + 44, HEIGHT / 2 + 28), Pixel::FromColor(GetParam().Bay));
+}
+
+DeviceImageId Copy(SfmlRenderDevice& device, DeviceImageId image) {
+    DeviceImageId copy = device.CreateImage(WIDTH, HEIGHT, 0);
+    device.Blit(image, copy, nullptr, 0);
+    return copy;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SfmlWindowAfterTest,
+    ::testing::Values(
+        AfterCase{"Read", [](SfmlRenderDevice&, DeviceImageId) {}, BAY},
+        AfterCase{"BlitOut",
+                  [](SfmlRenderDevice& device, DeviceImageId image) {
+                      // A copy carries the lot, and reading it back shows it.
+                      DeviceImageId copy = Copy(device, image);
+                      device.Clear(image, {0.0f, 0.0f, 1.0f, 1.0f});
+                      device.Blit(copy, image, nullptr, 0);
+                  },
+                  BAY},
+        AfterCase{"DrawnOver",
+                  [](SfmlRenderDevice& device, DeviceImageId image) {
+                      DrawList corner;
+                      corner.Quad({0.0f, 0.0f}, {20.0f, 0.0f}, {20.0f, 20.0f}, {0.0f, 20.0f}, Color::White());
+                      device.Draw(image, corner);
+                  },
+                  BAY},
+        AfterCase{"ClearedAgain",
+                  [](SfmlRenderDevice& device, DeviceImageId image) {
+                      device.Clear(image, {0.0f, 0.0f, 1.0f, 1.0f});
+                  },
+                  {0.0f, 0.0f, 1.0f, 1.0f}},
+        AfterCase{"NotClearedFirst",
+                  [](SfmlRenderDevice& device, DeviceImageId image) {
+                      // Drawn at once over what the image holds: the lot, then a bay to the side.
+                      DrawList more;
+                      more.Quad({-20.0f, -2.0f}, {-12.0f, -2.0f}, {-12.0f, 2.0f}, {-20.0f, 2.0f}, BAY);
+                      device.DrawCanvasLater(image, more, {{0.0f, 0.0f}, 0.0f, 30.0f});
+                  },
+                  BAY}),
+    [](const ::testing::TestParamInfo<AfterCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
