@@ -9,6 +9,9 @@ CTEST_ARGS ?=
 # are given at every configure, so they hold for one run only (CI uses them).
 DEBUG_INFO ?=
 SOUNDS_FROM ?=
+# ON: each target compiled as a few large files (CMake's unity build), faster from scratch but
+# slower to rebuild after a small change; CI turns it on. Given at every configure, like the above.
+UNITY ?= OFF
 
 .PHONY: all deps configure build run test bench package fuzz format clean
 
@@ -19,7 +22,8 @@ deps:
 
 configure: deps
 	@cmake --preset $(PRESET) -DBUSBAY_WERROR=$(WERROR) -DBUSBAY_DEBUG_INFO=$(DEBUG_INFO) \
-	  -DBUSBAY_SOUNDS_FROM='$(SOUNDS_FROM)' >/dev/null
+	  -DBUSBAY_SOUNDS_FROM='$(SOUNDS_FROM)' \
+	  -DCMAKE_UNITY_BUILD=$(UNITY) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
