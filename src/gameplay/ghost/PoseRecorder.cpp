@@ -1,7 +1,8 @@
 #include "gameplay/ghost/PoseRecorder.hpp"
 
+#include "platform/engine/MathHelpers.hpp"
+
 #include <cmath>
-#include <numbers>
 
 namespace Gameplay::Ghost {
 
@@ -16,10 +17,9 @@ float Lerp(float a, float b, float share) {
 
 /// The yaw part of the way from `a` to `b`, the short way round.
 float LerpYaw(float a, float b, float share) {
-    constexpr float PI = std::numbers::pi_v<float>;
-    float turn = std::remainder(b - a, 2.0f * PI);
-    float yaw = std::remainder(a + turn * share, 2.0f * PI);
-    return yaw <= -PI ? yaw + 2.0f * PI : yaw;
+    float turn = std::remainder(b - a, 2.0f * Engine::PI_F);
+    float yaw = std::remainder(a + turn * share, 2.0f * Engine::PI_F);
+    return yaw <= -Engine::PI_F ? yaw + 2.0f * Engine::PI_F : yaw;
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 #include "platform/render/DrawList.hpp"
 
+#include "platform/engine/MathHelpers.hpp"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <numbers>
 
 namespace Engine {
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
 
 glm::vec2 Perpendicular(glm::vec2 v) {
     return {-v.y, v.x};
@@ -26,7 +26,7 @@ int CornerSegments(float radius) {
 /// The angle of `d` measured clockwise from straight up (screen y down), 0 .. 2π.
 float ClockAngle(glm::vec2 d) {
     float a = std::atan2(d.x, -d.y);
-    return a < 0.0f ? a + 2.0f * PI : a;
+    return a < 0.0f ? a + 2.0f * PI_F : a;
 }
 
 /// Where the ray from `centre` at clock angle `angle` leaves the convex outline.
@@ -110,9 +110,9 @@ void CornerArcs(const DrawRect& rect, float r, int n, std::vector<glm::vec2>& ou
                                   {rect.X + rect.Width - r, rect.Y + rect.Height - r},
                                   {rect.X + r, rect.Y + rect.Height - r}};
     for (int c = 0; c < 4; ++c) {
-        float start = PI + static_cast<float>(c) * PI * 0.5f;
+        float start = PI_F + static_cast<float>(c) * PI_F * 0.5f;
         for (int i = 0; i <= n; ++i) {
-            float a = start + PI * 0.5f * static_cast<float>(i) / static_cast<float>(n);
+            float a = start + PI_F * 0.5f * static_cast<float>(i) / static_cast<float>(n);
             out.push_back(centres[c] + r * glm::vec2(std::cos(a), std::sin(a)));
         }
     }
@@ -216,7 +216,7 @@ void DrawList::Ellipse(glm::vec2 centre, glm::vec2 axisA, glm::vec2 axisB, Color
     }
     glm::vec2 previous = centre + axisA;
     for (int i = 1; i <= segments; ++i) {
-        float angle = 2.0f * PI * static_cast<float>(i) / static_cast<float>(segments);
+        float angle = 2.0f * PI_F * static_cast<float>(i) / static_cast<float>(segments);
         glm::vec2 next = centre + axisA * std::cos(angle) + axisB * std::sin(angle);
         Push(centre, previous, next, color);
         previous = next;
@@ -276,7 +276,7 @@ void DrawList::Glow(glm::vec2 centre, float radius, Color color, float intensity
     Color rim{0.0f, 0.0f, 0.0f, 1.0f};
     glm::vec2 previous = centre + glm::vec2(radius, 0.0f);
     for (int i = 1; i <= segments; ++i) {
-        float angle = 2.0f * PI * static_cast<float>(i) / static_cast<float>(segments);
+        float angle = 2.0f * PI_F * static_cast<float>(i) / static_cast<float>(segments);
         glm::vec2 next = centre + radius * glm::vec2(std::cos(angle), std::sin(angle));
         _light.push_back(corner(centre, inner));
         _light.push_back(corner(previous, rim));
@@ -466,7 +466,7 @@ void DrawList::RadialFill(std::span<const glm::vec2> outline, glm::vec2 centre, 
         FeatheredFill(outline, color);
         return;
     }
-    float sweep = share * 2.0f * PI;
+    float sweep = share * 2.0f * PI_F;
     // Corners within the sweep, in clock order, between the exits at 0 and at the sweep's end.
     glm::vec2 previous = RayExit(outline, centre, 0.0f);
     std::size_t start = 0;

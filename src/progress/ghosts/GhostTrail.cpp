@@ -1,10 +1,11 @@
 #include "progress/ghosts/GhostTrail.hpp"
 
+#include "platform/engine/MathHelpers.hpp"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <numbers>
 
 namespace Data::Ghosts {
 namespace {
@@ -41,12 +42,11 @@ float GetF32(std::string_view bytes, std::size_t at) {
 }
 
 float WrapAngle(float a) {
-    constexpr float PI = std::numbers::pi_v<float>;
-    a = std::fmod(a, 2.0f * PI);
-    if (a <= -PI) {
-        a += 2.0f * PI;
-    } else if (a > PI) {
-        a -= 2.0f * PI;
+    a = std::fmod(a, 2.0f * Engine::PI_F);
+    if (a <= -Engine::PI_F) {
+        a += 2.0f * Engine::PI_F;
+    } else if (a > Engine::PI_F) {
+        a -= 2.0f * Engine::PI_F;
     }
     return a;
 }
