@@ -164,7 +164,8 @@ TEST_F(PrefsBackendsTest, PlainBackendReadingAnEncryptedDocumentStartsEmpty) {
 TEST_F(PrefsBackendsTest, AStoredPreferenceFileIsWrittenBackByteForByte) {
     using Services::SerializedValueTypes::Culture;
     Culture::SetCurrentForTests(Culture::Invariant());
-    const auto fixture = std::filesystem::path(BUSBAY_SOURCE_ASSETS).parent_path() / "tests/progress/fixtures/prefs.json";
+    const auto fixture =
+        std::filesystem::path(BUSBAY_SOURCE_ASSETS).parent_path() / "tests/progress/fixtures/prefs.json";
     std::filesystem::copy_file(fixture, dir.Path() / "kept.json");
     const std::string before = dir.Read("kept.json");
     Engine::PreferenceStore kept(dir.Path() / "kept.json");

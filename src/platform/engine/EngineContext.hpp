@@ -32,9 +32,10 @@ struct EngineContextPart {
 /// physics worlds; the asset database, the preference store, the localization and the interface
 /// theme in use. A world either makes its own or is given one (`World::Context()`), so two
 /// worlds in one process share nothing. The current context (`Current()`) is the one of the
-/// world whose frame runs; outside a frame, the innermost context alive. The static facades (`Graphics`, `Screen`, `RenderPipeline`, `Camera::Main`,
-/// `AudioListener`, `AssetDatabase::Current`, `PreferenceStore::Current`,
-/// `Localization::Current`, `UiTheme::Current`) speak for it. Main thread only.
+/// world whose frame runs; outside a frame, the innermost context alive. The static facades
+/// (`Graphics`, `Screen`, `RenderPipeline`, `Camera::Main`, `AudioListener`, `Input`,
+/// `AssetDatabase::Current`, `PreferenceStore::Current`, `Localization::Current`,
+/// `UiTheme::Current`) speak for it. Main thread only.
 class EngineContext {
 public:
     EngineContext();

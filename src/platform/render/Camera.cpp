@@ -159,7 +159,8 @@ RenderTexture& Camera::RenderImage(RenderTexture& worldImage, RenderTexture& scr
         try {
             listener->OnRenderImage(*source, destination);
         } catch (const std::exception& e) {
-            if (std::find(_failedListeners.begin(), _failedListeners.end(), component) == _failedListeners.end()) {
+            if (std::find(_failedListeners.begin(), _failedListeners.end(), component) ==
+                _failedListeners.end()) {
                 _failedListeners.emplace_back(component);
                 Log::Error(std::string(component->TypeName()) + ".OnRenderImage failed on " +
                            GetGameObject().Path() + ": " + e.what() + "; the image is shown unchanged");

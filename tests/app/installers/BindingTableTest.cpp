@@ -194,7 +194,8 @@ TEST_F(BindingTableTest, EveryLevelIsReachedThroughTheMenuWithEveryInjectionReso
         EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
         // The level controller counts the play time into the one bound variable, and the HUD
         // holds that same object and shows its value.
-        auto& boundPlayTime = session.Container().Resolve<Variables::FloatVariable>(VariableInstallId::LevelPlayTime);
+        auto& boundPlayTime =
+            session.Container().Resolve<Variables::FloatVariable>(VariableInstallId::LevelPlayTime);
         const auto* level = Engine::FindObjectOfType<Gameplay::LevelRoot>(world.ActiveScene());
         const auto* hud = Engine::FindObjectOfType<UI::Gameplay::Overlay>(world.PersistentScene());
         ASSERT_TRUE(level && hud);

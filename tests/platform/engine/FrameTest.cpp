@@ -235,7 +235,8 @@ TEST_F(FrameTest, TwoWorldsSteppedInTurnEachSeeOnlyThemselves) {
     }
     EXPECT_THAT(older.Seen, ::testing::Each(&world));
     EXPECT_THAT(mine.Seen, ::testing::Each(&newer));
-    EXPECT_THAT(older.Contexts, ::testing::Each(&world.Context())) << "the facades speak for the world stepped";
+    EXPECT_THAT(older.Contexts, ::testing::Each(&world.Context()))
+        << "the facades speak for the world stepped";
     EXPECT_THAT(mine.Contexts, ::testing::Each(&newer.Context()));
     EXPECT_THAT(older.SpaceHeld, ::testing::Each(true));
     EXPECT_THAT(mine.SpaceHeld, ::testing::Each(false)) << "the older world's key is not the newer's";

@@ -54,9 +54,7 @@ const char* const COACH = R"({
 class VehicleBodyTest : public PhysicsTest::PhysicsFixture {
 protected:
     VehicleBodyTest() { Engine::Input::SetState(&input); }
-    ~VehicleBodyTest() override {
-        Engine::MobileDriveInput::VehicleSlot = nullptr;
-    }
+    ~VehicleBodyTest() override { Engine::MobileDriveInput::VehicleSlot = nullptr; }
 
     /// A bus from a template description at a spawn point (world metres, yaw degrees), on flat
     /// open ground.
