@@ -22,8 +22,8 @@
 namespace App {
 namespace {
 
-constexpr const char* ASSETS_HELP =
-    "The assets folder (default: ../share/busbay beside an installed program, else found next to the program)";
+constexpr const char* ASSETS_HELP = "The assets folder (default: ../share/busbay beside an installed "
+                                    "program, else found next to the program)";
 
 /// Stops on a bad command-line value: the message on stderr, exit code 2.
 ParseResult Refuse(const std::string& message) {
@@ -229,6 +229,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     plan->add_option("--bus", planBus, "A bus number, 0 for the first of the catalogue")->type_name("N");
     plan->add_option("--out", planOut, "The script file to write")->required();
     plan->add_option("--assets", assets, ASSETS_HELP);
+    // Only for the help: main hands `busbay replay ...` to the replay command before this.
+    cli.add_subcommand(
+        "replay", "Play a kept replay (FILE [--headless]), or export or import one: busbay replay --help");
     cli.footer("Exit codes: 0 done; 1 broken data (an asset, the data folder, a record that could not be "
                "saved); 2 bad usage (a flag, a value, a script line); 3 a script that gave up waiting.");
 
@@ -393,10 +396,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         const std::filesystem::path installed = InstalledAssetsDir(exe);
         std::error_code ec;
         std::cerr << "busbay: can't find the game's assets: " << installed.string()
-                  << (std::filesystem::exists(installed, ec) ? " has no scenes/build.json"
-                                                             : " is not there")
-                  << " (an installed program keeps them there, beside its folder " << exe.parent_path().string()
-                  << "); reinstall the game, or give --assets DIR\n";
+                  << (std::filesystem::exists(installed, ec) ? " has no scenes/build.json" : " is not there")
+                  << " (an installed program keeps them there, beside its folder "
+                  << exe.parent_path().string() << "); reinstall the game, or give --assets DIR\n";
         return {std::nullopt, EXIT_BROKEN_DATA};
     }
     options.Arguments.assign(argv + std::min(argc, 1), argv + argc);

@@ -11,6 +11,7 @@
 #include "platform/prefs/PreferenceStore.hpp"
 #include "progress/LevelData.hpp"
 #include "progress/LevelsSeasonData.hpp"
+#include "progress/replays/ReplayStore.hpp"
 #include "progress/saving/DataSaverData.hpp"
 #include "progress/saving/SaveEncryptionSettings.hpp"
 #include "progress/saving/StringEncryptor.hpp"
@@ -192,6 +193,28 @@ void PrintAchievements(const std::string& stored, const Options& options,
     Engine::AssetDatabase::SetCurrent(nullptr);
 }
 
+/// The kept replays (nothing when there are none), one line each: `  s1-02.bus0.txt: level s1-02, bus
+/// 0, 18.917 s, 3 stars, build 0.1.0 d26fa58c1a2b`, or why one can't be read.
+void PrintReplays(const std::filesystem::path& dataDir) {
+    const std::vector<Data::ReplayStore::Entry> replays = Data::ReplayStore(dataDir).List();
+    if (replays.empty()) {
+        return;
+    }
+    std::cout << "replays: " << replays.size() << "\n";
+    for (const Data::ReplayStore::Entry& entry : replays) {
+        std::cout << "  " << Quote(entry.File.filename().string()) << ": ";
+        if (!entry.Read) {
+            std::cout << "can't be read: " << entry.Problem << "\n";
+            continue;
+        }
+        const Data::ReplayHeader& header = entry.Read->Header;
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", header.Time);
+        std::cout << "level " << header.Level << ", bus " << header.Bus << ", " << time << " s, "
+                  << header.Stars << " stars, build " << Quote(header.Build) << "\n";
+    }
+}
+
 int Show(const Options& options) {
     if (!CheckDataDir(options.DataDir)) {
         return 1;
@@ -259,6 +282,7 @@ int Show(const Options& options) {
     }
     std::cout << "achievements: " << Member(prefs, ACHIEVEMENTS_KEY) << "\n";
     PrintAchievements(Member(prefs, ACHIEVEMENTS_KEY), options, save ? &*save : nullptr);
+    PrintReplays(options.DataDir);
     return 0;
 }
 
@@ -267,14 +291,31 @@ int Reset(const Options& options) {
         return 1;
     }
     if (!options.Yes) {
-        std::cerr << "busbay: 'save reset' deletes the player's progress (save data and achievements) in "
-                  << options.DataDir.string() << "; run 'busbay save reset --yes' to confirm\n";
+        std::cerr
+            << "busbay: 'save reset' deletes the player's progress (save data, achievements and replays) in "
+            << options.DataDir.string() << "; run 'busbay save reset --yes' to confirm\n";
         return 2;
     }
+    // The replays are progress too.
+    int replays = 0;
+    const auto removeReplays = [&] {
+        if (std::string problem = Data::ReplayStore(options.DataDir).RemoveAll(replays); !problem.empty()) {
+            std::cerr << "busbay: can't remove the replays: " << problem << "\n";
+            return false;
+        }
+        if (replays > 0) {
+            std::cout << replays << (replays == 1 ? " replay" : " replays") << " removed\n";
+        }
+        return true;
+    };
     auto file = options.DataDir / "prefs.json";
     if (Engine::PreferenceStore::ReadFileText(file).What ==
         Engine::PreferenceStore::FileText::Kind::Missing) {
-        std::cout << "Nothing to reset in " << options.DataDir.string() << "\n";
+        if (!removeReplays()) {
+            return 1;
+        }
+        std::cout << "Nothing " << (replays > 0 ? "else " : "") << "to reset in " << options.DataDir.string()
+                  << "\n";
         return 0;
     }
     // A file that can't be read is copied aside by the store before it is replaced, or, when
@@ -283,6 +324,9 @@ int Reset(const Options& options) {
     if (prefs.ReadOnly()) {
         std::cerr << "busbay: can't reset: " << file.string()
                   << " can't be read (see above), so it is left as it is; nothing was deleted\n";
+        return 1;
+    }
+    if (!removeReplays()) {
         return 1;
     }
     if (prefs.KeptCopy()) {
