@@ -210,6 +210,8 @@ int Play(int argc, char** argv) {
         return parsed.ExitCode;
     }
     Options options = *parsed.Run;
+    // The log names the command as it was given, not the run it was turned into.
+    options.Arguments.assign(argv + 1, argv + argc);
     SayIfOtherBuild(*replay);
     ScratchFolder scratch;
     if (scratch.Path().empty()) {
