@@ -90,6 +90,24 @@ TEST_F(ReplayRunTest, AWinReachedThroughTheMenusPlaysBackStepForStep) {
     EXPECT_NEAR(summary["time"].get<double>(), won["time"].get<double>(), 1.0 / 60.0 + 1e-6);
 }
 
+TEST_F(ReplayRunTest, AKeptReplayThatCantBeReadIsKeptAsideByTheNextWin) {
+    scratch.Write(KEPT, "# level: s1-02\n\x01 garbage\n");
+    ASSERT_EQ(Win()["result"], "won");
+    EXPECT_EQ(scratch.Read("data/replays/s1-02.bus0.txt.bad"), "# level: s1-02\n\x01 garbage\n");
+    EXPECT_THAT(scratch.Read(KEPT), StartsWith("# Busbay replay: a win of level s1-02 with bus 0\n"));
+}
+
+TEST_F(ReplayRunTest, TheTouchThrottleIsKeptAsTheKeyItStandsFor) {
+    auto run = Run({"--headless", "--level", "s1-01", "--script", Example("park-s1-01-touch.txt")}, Data());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string text = scratch.Read("data/replays/s1-01.bus0.txt");
+    EXPECT_THAT(text, HasSubstr(" down W  # step "));
+    EXPECT_THAT(text, HasSubstr(" up W  # step "));
+    auto replayed = Run({"replay", "data/replays/s1-01.bus0.txt", "--headless"}, Data("watcher"));
+    ASSERT_EQ(replayed.ExitCode, 0) << replayed.Err;
+    EXPECT_EQ(Outcome(nlohmann::json::parse(replayed.LastLine())), Outcome(nlohmann::json::parse(run.LastLine())));
+}
+
 TEST_F(ReplayRunTest, ReplayOfAnotherBuildSaysSoAndPlays) {
     Win();
     std::string text = scratch.Read(KEPT);

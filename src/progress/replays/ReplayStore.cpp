@@ -64,6 +64,18 @@ std::string ReplayStore::Write(const std::string& level, int bus, const std::str
     } else if (errno != EEXIST) {
         return Errno(folder.c_str(), errno);
     }
+    const std::filesystem::path file = FileFor(level, bus);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)) && !Kept(level, bus)) {
+        // What can't be read is the player's still: kept aside, as the damaged save is.
+        std::filesystem::path aside = file.string() + ".bad";
+        for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n) {
+            aside = file.string() + ".bad-" + std::to_string(n);
+        }
+        if (::rename(file.c_str(), aside.c_str()) != 0) {
+            return Errno(file.c_str(), errno);
+        }
+    }
     std::string temp = (folder / (std::string(TEMP_PREFIX) + "XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
@@ -89,7 +101,6 @@ std::string ReplayStore::Write(const std::string& level, int bus, const std::str
     ok = ok && ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
-    const std::filesystem::path file = FileFor(level, bus);
     if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
         const int failed = ok ? errno : error;
         ::unlink(temp.c_str());

@@ -27,8 +27,9 @@ public:
     /// read), or it is slower, to the millisecond. An equal time keeps the older replay.
     bool IsBetter(const std::string& level, int bus, double seconds) const;
 
-    /// Keeps `text` as the replay of `level` and `bus`, replacing the old one in one rename.
-    /// Empty when done, else the reason.
+    /// Keeps `text` as the replay of `level` and `bus`, replacing the old one in one rename; an
+    /// old file that is not a good replay of them is first kept aside as `FILE.bad` (`.bad-1`,
+    /// `.bad-2`, … when that is taken), never replaced. Empty when done, else the reason.
     std::string Write(const std::string& level, int bus, const std::string& text) const;
 
     struct Entry {
