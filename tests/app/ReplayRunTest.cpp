@@ -24,8 +24,8 @@ protected:
         return std::string(BUSBAY_SOURCE_ASSETS) + "/../examples/" + name;
     }
     /// Wins s1-02 with the city bus and returns the run's summary.
-    nlohmann::json Win(const std::string& script = "park-s1-02.txt", bool throughTheMenu = false) {
-        std::vector<std::string> args{"--headless", "--script", Example(script)};
+    nlohmann::json Win(const std::string& script = Example("park-s1-02.txt"), bool throughTheMenu = false) {
+        std::vector<std::string> args{"--headless", "--script", script};
         if (!throughTheMenu) {
             args.insert(args.end(), {"--level", "s1-02"});
         }
@@ -80,7 +80,7 @@ TEST_F(ReplayRunTest, AWinIsKeptAndPlaysBackToTheSameSummaryWithNoRecordsWritten
 TEST_F(ReplayRunTest, AWinReachedThroughTheMenusPlaysBackStepForStep) {
     // The level's scene comes up at another phase of the physics' steps than in a --level run:
     // the replay still drives each step as the win did.
-    const nlohmann::json won = Win("menu-to-s1-02.txt", true);
+    const nlohmann::json won = Win(Example("menu-to-s1-02.txt"), true);
     ASSERT_EQ(won["result"], "won");
     auto replayed = Run({"replay", KEPT, "--headless"}, Data("watcher"));
     ASSERT_EQ(replayed.ExitCode, 0) << replayed.Err;
@@ -88,6 +88,22 @@ TEST_F(ReplayRunTest, AWinReachedThroughTheMenusPlaysBackStepForStep) {
     EXPECT_EQ(summary["result"], "won");
     EXPECT_EQ(summary["stars"], won["stars"]);
     EXPECT_NEAR(summary["time"].get<double>(), won["time"].get<double>(), 1.0 / 60.0 + 1e-6);
+}
+
+TEST_F(ReplayRunTest, APauseDuringTheWinIsLeftOutOfItsReplay) {
+    // The example's drive with a second of the pause screen after its second line.
+    std::ifstream in(Example("park-s1-02.txt"));
+    std::string line;
+    std::string paused;
+    for (int n = 1; std::getline(in, line); ++n) {
+        paused += line + "\n" + (n == 5 ? "tap Escape\n+1 click PauseScreen/ContinueBtn\n" : "");
+    }
+    scratch.Write("paused.txt", paused);
+    const nlohmann::json won = Win("paused.txt");
+    ASSERT_EQ(won["result"], "won");
+    auto scripted = Run({"--headless", "--level", "s1-02", "--script", KEPT}, Data("other"));
+    ASSERT_EQ(scripted.ExitCode, 0) << scripted.Err;
+    EXPECT_EQ(Outcome(nlohmann::json::parse(scripted.LastLine())), Outcome(won));
 }
 
 TEST_F(ReplayRunTest, AKeptReplayThatCantBeReadIsKeptAsideByTheNextWin) {
@@ -105,7 +121,8 @@ TEST_F(ReplayRunTest, TheTouchThrottleIsKeptAsTheKeyItStandsFor) {
     EXPECT_THAT(text, HasSubstr(" up W  # step "));
     auto replayed = Run({"replay", "data/replays/s1-01.bus0.txt", "--headless"}, Data("watcher"));
     ASSERT_EQ(replayed.ExitCode, 0) << replayed.Err;
-    EXPECT_EQ(Outcome(nlohmann::json::parse(replayed.LastLine())), Outcome(nlohmann::json::parse(run.LastLine())));
+    EXPECT_EQ(Outcome(nlohmann::json::parse(replayed.LastLine())),
+              Outcome(nlohmann::json::parse(run.LastLine())));
 }
 
 TEST_F(ReplayRunTest, ReplayOfAnotherBuildSaysSoAndPlays) {

@@ -57,10 +57,13 @@ InputRecorder::~InputRecorder() {
 void InputRecorder::LevelStarted() {
     const Data::LevelData* level = Core::GameManager::SelectedLevel();
     const int scene = _world.Scenes().ActiveBuildIndex();
-    _recording = level && scene >= 2 && scene == _loadedScene;
+    auto* root = Engine::FindObjectOfType<LevelRoot>(_world.Scenes().ActiveScene());
+    _recording = level && root && root->SpawnedPlayer() && scene >= 2 && scene == _loadedScene;
     if (!_recording) {
         return;
     }
+    _root = Engine::Ref<LevelRoot>(root);
+    _bus = Engine::Ref<Engine::VehicleBody>(root->SpawnedPlayer());
     _attempt = Attempt{level->SaveId(), Core::GameManager::SelectedBus, scene, {}, 0.0, true};
     for (bool& held : _held) {
         held = false;
@@ -82,9 +85,9 @@ void InputRecorder::Sample() {
     if (!_recording) {
         return;
     }
-    auto* root = Engine::FindObjectOfType<LevelRoot>(_world.Scenes().ActiveScene());
-    const Engine::VehicleBody* bus = root ? root->SpawnedPlayer() : nullptr;
-    if (!bus || !root->IsPlaying()) {
+    const LevelRoot* root = _root.Get();
+    const Engine::VehicleBody* bus = _bus.Get();
+    if (!root || !bus || !root->IsPlaying()) {
         return;
     }
     const float throttle = bus->Throttle();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Object.hpp"
 #include "progress/replays/ReplayFile.hpp"
 
 #include <functional>
@@ -11,10 +12,13 @@ namespace Data {
 class BusData;
 }
 namespace Engine {
+class VehicleBody;
 class World;
-}
+} // namespace Engine
 
 namespace Gameplay {
+
+class LevelRoot;
 
 /// Records the driving of every attempt at a level, for its replay. The bus's physics reads
 /// its inputs once per fixed step, so the recorder reads what each step drove with (throttle,
@@ -63,6 +67,9 @@ private:
     std::function<void(const Attempt&)> _onWin;
     std::optional<Attempt> _attempt;
     bool _recording = false;
+    /// The attempt's level and bus, found once when it starts.
+    Engine::Ref<LevelRoot> _root;
+    Engine::Ref<Engine::VehicleBody> _bus;
     int _inputHook = 0;
     int _stepHook = 0;
     /// The scene last seen loaded, and the game time of the frame it was first seen in.
