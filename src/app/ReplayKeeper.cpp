@@ -43,6 +43,7 @@ ReplayKeeper::ReplayKeeper(Engine::World& world, const Engine::DiContainer& cont
         header.Level = attempt.Level;
         header.Bus = static_cast<int>(bus - buses.begin());
         header.Build = Data::BuildId();
+        header.Phase = attempt.Phase;
         const float time =
             container.Resolve<Variables::FloatVariable>(VariableInstallId::LevelPlayTime).Value();
         header.Time = std::round(static_cast<double>(time) * 1000.0) / 1000.0;

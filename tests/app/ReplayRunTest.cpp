@@ -79,15 +79,12 @@ TEST_F(ReplayRunTest, AWinIsKeptAndPlaysBackToTheSameSummaryWithNoRecordsWritten
 
 TEST_F(ReplayRunTest, AWinReachedThroughTheMenusPlaysBackStepForStep) {
     // The level's scene comes up at another phase of the physics' steps than in a --level run:
-    // the replay still drives each step as the win did.
+    // the replay puts the phase back and drives each step as the win did.
     const nlohmann::json won = Win(Example("menu-to-s1-02.txt"), true);
     ASSERT_EQ(won["result"], "won");
     auto replayed = Run({"replay", KEPT, "--headless"}, Data("watcher"));
     ASSERT_EQ(replayed.ExitCode, 0) << replayed.Err;
-    const nlohmann::json summary = nlohmann::json::parse(replayed.LastLine());
-    EXPECT_EQ(summary["result"], "won");
-    EXPECT_EQ(summary["stars"], won["stars"]);
-    EXPECT_NEAR(summary["time"].get<double>(), won["time"].get<double>(), 1.0 / 60.0 + 1e-6);
+    EXPECT_EQ(Outcome(nlohmann::json::parse(replayed.LastLine())), Outcome(won));
 }
 
 TEST_F(ReplayRunTest, APauseDuringTheWinIsLeftOutOfItsReplay) {
@@ -178,14 +175,14 @@ const HostileCase HOSTILE[] = {
     {"UnknownBus", [](std::string t) { return ReplaceFirst(t, "# bus: 0", "# bus: 7"); },
      ":3: the game has no bus 7 (its buses are 0 to 2)"},
     {"BadLine", [](std::string t) { return ReplaceFirst(t, "wait-scene 2\n", "wait-scene 2\n+0.1 dwn W\n"); },
-     ":9: unknown action 'dwn'"},
+     ":10: unknown action 'dwn'"},
     {"NotDriving",
      [](std::string t) {
          return ReplaceFirst(t, "wait-scene 2\n", "wait-scene 2\nclick SettingsPopup/PrivacyBtn\n");
      },
-     ":9: a replay holds only the driving keys' down and up lines"},
+     ":10: a replay holds only the driving keys' down and up lines"},
     {"HeaderLiesAboutTheScene", [](std::string t) { return ReplaceFirst(t, "wait-scene 2", "wait-scene 5"); },
-     ":8: the header names level s1-02, whose scene is 2, but the replay waits for scene 5"},
+     ":9: the header names level s1-02, whose scene is 2, but the replay waits for scene 5"},
     {"HeaderLiesAboutTheTime",
      [](std::string t) { return std::regex_replace(t, std::regex("# time: [^\n]*"), "# time: 3.000"); },
      ": its header says a win in 3.000 s, but played here it wins in ", false},

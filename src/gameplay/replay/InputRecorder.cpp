@@ -33,6 +33,7 @@ InputRecorder::InputRecorder(Engine::World& world)
         if (!scenes.IsLoading() && scenes.ActiveBuildIndex() != _loadedScene) {
             _loadedScene = scenes.ActiveBuildIndex();
             _loadedAt = _world.GetTime().ScaledTime;
+            _loadedPhase = _world.FixedStepRemainder();
             _steps = 0;
         } else if (scenes.IsLoading()) {
             _loadedScene = -1;
@@ -64,7 +65,7 @@ void InputRecorder::LevelStarted() {
     }
     _root = Engine::Ref<LevelRoot>(root);
     _bus = Engine::Ref<Engine::VehicleBody>(root->SpawnedPlayer());
-    _attempt = Attempt{level->SaveId(), Core::GameManager::SelectedBus, scene, {}, 0.0, true};
+    _attempt = Attempt{level->SaveId(), Core::GameManager::SelectedBus, scene, {}, 0.0, true, _loadedPhase};
     for (bool& held : _held) {
         held = false;
     }

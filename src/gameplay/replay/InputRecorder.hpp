@@ -45,6 +45,9 @@ public:
         double End = 0.0;
         /// Every step drove with whole inputs, which the keys give exactly.
         bool KeysOnly = true;
+        /// Where the fixed steps stood against the frames as the scene came up
+        /// (Engine::World::FixedStepRemainder).
+        double Phase = 0.0;
     };
 
     explicit InputRecorder(Engine::World& world);
@@ -75,6 +78,7 @@ private:
     /// The scene last seen loaded, and the game time of the frame it was first seen in.
     int _loadedScene = -1;
     double _loadedAt = 0.0;
+    double _loadedPhase = 0.0;
     /// Fixed steps run since that frame began.
     int _steps = 0;
     /// The keys as the last step drove: W, S, A, D, Space.

@@ -62,6 +62,10 @@ void ReplayDriver::Frame() {
         }
         _origin = now;
         _steps = 0;
+        if (_replay.Header.Phase) {
+            // The steps fall on the frames as they did, so what counts frames counts the same.
+            _world.SetFixedStepRemainder(*_replay.Header.Phase);
+        }
         Apply();
         return;
     }

@@ -90,6 +90,9 @@ std::string ReplayText(const ReplayHeader& header, int scene, const std::vector<
     text += "# build: " + header.Build + "\n";
     text += "# time: " + Seconds(header.Time, "%.3f") + "\n";
     text += "# stars: " + std::to_string(header.Stars) + "\n";
+    if (header.Phase) {
+        text += "# phase: " + Seconds(*header.Phase, "%.17g") + "\n";
+    }
     text += "#   busbay replay FILE, or busbay --headless --level " + header.Level + " --bus " +
             std::to_string(header.Bus) + " --script FILE\n";
     text += "wait-scene " + std::to_string(scene) + "\n";
@@ -147,7 +150,8 @@ Replay ParseReplay(std::string_view text, const std::string& name) {
             continue;
         }
         const std::string key(Trim(line.substr(0, colon)));
-        if (key != "level" && key != "bus" && key != "build" && key != "time" && key != "stars") {
+        if (key != "level" && key != "bus" && key != "build" && key != "time" && key != "stars" &&
+            key != "phase") {
             continue;
         }
         if (fields.contains(key)) {
@@ -197,6 +201,15 @@ Replay ParseReplay(std::string_view text, const std::string& name) {
                  "the stars must be 0 to 3, not " + Engine::QuoteInput(stars->second.first));
         }
         header.Stars = *count;
+    }
+
+    if (auto phase = fields.find("phase"); phase != fields.end()) {
+        const std::optional<double> seconds = Number<double>(phase->second.first);
+        if (!seconds || !(*seconds >= 0.0 && *seconds <= STEP)) {
+            Fail(name, phase->second.second,
+                 "the phase must be seconds from 0 to 0.02, not " + Engine::QuoteInput(phase->second.first));
+        }
+        header.Phase = *seconds;
     }
 
     // The body: the level's wait, the driving keys, the end.

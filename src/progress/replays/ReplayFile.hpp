@@ -40,6 +40,10 @@ struct ReplayHeader {
     /// The win's play time in seconds, to the millisecond.
     double Time = 0.0;
     int Stars = 0;
+    /// Scaled seconds the world carried towards its next fixed step as the level's scene came
+    /// up (Engine::World::FixedStepRemainder): played back from the same, the steps fall on the
+    /// same frames. None in a file without it.
+    std::optional<double> Phase;
 };
 
 /// A replay file read and checked: its header and the build index its `wait-scene` names.
