@@ -22,8 +22,8 @@
 namespace App {
 namespace {
 
-constexpr const char* ASSETS_HELP = "The assets folder (default: ../share/busbay beside an installed "
-                                    "program, else found next to the program)";
+constexpr const char* ASSETS_HELP =
+    "The assets folder (default: ../share/busbay beside an installed program, else found next to the program)";
 
 /// Stops on a bad command-line value: the message on stderr, exit code 2.
 ParseResult Refuse(const std::string& message) {
@@ -396,9 +396,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         const std::filesystem::path installed = InstalledAssetsDir(exe);
         std::error_code ec;
         std::cerr << "busbay: can't find the game's assets: " << installed.string()
-                  << (std::filesystem::exists(installed, ec) ? " has no scenes/build.json" : " is not there")
-                  << " (an installed program keeps them there, beside its folder "
-                  << exe.parent_path().string() << "); reinstall the game, or give --assets DIR\n";
+                  << (std::filesystem::exists(installed, ec) ? " has no scenes/build.json"
+                                                             : " is not there")
+                  << " (an installed program keeps them there, beside its folder " << exe.parent_path().string()
+                  << "); reinstall the game, or give --assets DIR\n";
         return {std::nullopt, EXIT_BROKEN_DATA};
     }
     options.Arguments.assign(argv + std::min(argc, 1), argv + argc);

@@ -13,13 +13,13 @@
 #include "gameplay/replay/ReplayDriver.hpp"
 #include "platform/adsdk/AdSdk.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/assets/Localization.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/Application.hpp"
-#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/MessageText.hpp"
 #include "platform/engine/SceneManager.hpp"
@@ -168,8 +168,7 @@ int BeginRun(const Options& options, Engine::InputScript& script) {
 // Members in the order they are built; they are torn down in reverse.
 struct GameSession::Parts {
     Parts(const Options& options, Engine::IClock& clock)
-        : OwnContext(Engine::EngineContext::TryCurrent() ? nullptr
-                                                         : std::make_unique<Engine::EngineContext>())
+        : OwnContext(Engine::EngineContext::TryCurrent() ? nullptr : std::make_unique<Engine::EngineContext>())
         , PrefsStore(options.DataDir / "prefs.json", &clock)
         , PrefsScope(&PrefsStore)
         , AssetStore(options.Assets)
