@@ -130,7 +130,7 @@ def main():
     out.append(".SH OPTIONS")
     for block in command_line[1:]:
         render(*block, out)
-    for title, heading in [("Exit codes", "EXIT STATUS"), ("Signals", "SIGNALS"),
+    for title, heading in [("Exit codes", "EXIT STATUS"), ("Signals", "SIGNALS"), ("Replays", "REPLAYS"),
                            ("Input scripts", "SCRIPT ACTIONS"), ("Controls", "CONTROLS"),
                            ("Install", "INSTALLED FILES"), ("The player's data", "FILES")]:
         out.append(".SH " + heading)

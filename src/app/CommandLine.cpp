@@ -286,6 +286,9 @@ void DeclareSubcommands(CommandLine& line) {
     line.Cli.allow_extras();
     DeclareSave(line);
     DeclarePlan(line);
+    // Only for the help: main hands `busbay replay ...` to the replay command before this.
+    line.Cli.add_subcommand(
+        "replay", "Play a kept replay (FILE [--headless]), or export or import one: busbay replay --help");
     line.Cli.footer(
         "Exit codes: 0 done; 1 broken data (an asset, the data folder, a record that could not be "
         "saved); 2 bad usage (a flag, a value, a script line); 3 a script that gave up waiting.");

@@ -1,6 +1,7 @@
 #include "app/GameSession.hpp"
 
 #include "app/HeadlessGame.hpp"
+#include "app/ReplayKeeper.hpp"
 #include "app/installers/CollectionInstaller.hpp"
 #include "app/installers/InstallerList.hpp"
 #include "core/EventManager.hpp"
@@ -9,6 +10,7 @@
 #include "core/IntVariable.hpp"
 #include "core/ServiceInitializer.hpp"
 #include "core/VariableInstallId.hpp"
+#include "gameplay/replay/ReplayDriver.hpp"
 #include "platform/adsdk/AdSdk.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/engine/EngineContext.hpp"
@@ -194,6 +196,10 @@ struct GameSession::Parts {
     std::unique_ptr<Engine::AddressablePictures> Pictures;
     Engine::DiContainer Services;
     LevelWatch Watch;
+    /// The best win of each level and bus, kept as a replay.
+    std::unique_ptr<ReplayKeeper> Replays;
+    /// Drives the level from a replay (`busbay replay`).
+    std::unique_ptr<Gameplay::ReplayDriver> Replay;
     std::optional<LevelChoice> Choice;
     int LevelStartHook = 0;
     bool Ended = false;
@@ -247,6 +253,15 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
     p.Services.BindInstance(*p.Pictures);
     p.AssetStore.Get<Installers::InstallerList>("installers/Installers").InstallAll(p.AssetStore, p.Services);
     p.Services.Start();
+    p.Replays = std::make_unique<ReplayKeeper>(
+        world, p.Services, options.DataDir, options.Assets,
+        p.AssetStore.Get<Installers::CollectionInstaller>("installers/CollectionInstaller").Buses(),
+        !options.ReplayFile);
+    p.Services.BindInstance<UI::Menu::IReplayShelf>(*p.Replays);
+    if (options.ReplayFile) {
+        p.Replay = std::make_unique<Gameplay::ReplayDriver>(
+            world, p.InputNow, Data::LoadReplay(*options.ReplayFile), [&world] { world.RequestQuit(); });
+    }
 }
 
 GameSession::~GameSession() {
@@ -261,6 +276,9 @@ void GameSession::End() {
     p.Ended = true;
     p.Services.Dispose();
     p.GameWorld.Shutdown();
+    // After the screens that may ask the shelf, before the container that hands it out goes.
+    p.Replay.reset();
+    p.Replays.reset();
     Core::GameManager::ResetStaticState();
     Engine::Input::SetState(nullptr);
     Engine::AudioClip::SetGeneratedFolder({});

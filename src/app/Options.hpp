@@ -33,6 +33,8 @@ struct Options {
     bool Touch = false;
     /// Let the autopilot drive the level (`--level`) instead of the player or a script.
     bool Autopilot = false;
+    /// `replay`: the replay that drives the level, step by step (read and checked before).
+    std::optional<std::filesystem::path> ReplayFile;
     /// `plan`: where the input script that replays the autopilot's win is written.
     std::filesystem::path PlanOut;
     /// The words of the command line after the program's name, as given (for the log).

@@ -12,6 +12,7 @@
 #include "progress/LevelData.hpp"
 #include "progress/LevelsSeasonData.hpp"
 #include "progress/ghosts/GhostStore.hpp"
+#include "progress/replays/ReplayStore.hpp"
 #include "progress/saving/DataSaverData.hpp"
 #include "progress/saving/SaveEncryptionSettings.hpp"
 #include "progress/saving/StringEncryptor.hpp"
@@ -210,6 +211,28 @@ void PrintGhosts(const std::filesystem::path& dataDir) {
     }
 }
 
+/// The kept replays (nothing when there are none), one line each: `  s1-02.bus0.txt: level s1-02, bus
+/// 0, 18.917 s, 3 stars, build 0.1.0 d26fa58c1a2b`, or why one can't be read.
+void PrintReplays(const std::filesystem::path& dataDir) {
+    const std::vector<Data::ReplayStore::Entry> replays = Data::ReplayStore(dataDir).List();
+    if (replays.empty()) {
+        return;
+    }
+    std::cout << "replays: " << replays.size() << "\n";
+    for (const Data::ReplayStore::Entry& entry : replays) {
+        std::cout << "  " << Quote(entry.File.filename().string()) << ": ";
+        if (!entry.Read) {
+            std::cout << "can't be read: " << entry.Problem << "\n";
+            continue;
+        }
+        const Data::ReplayHeader& header = entry.Read->Header;
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", header.Time);
+        std::cout << "level " << header.Level << ", bus " << header.Bus << ", " << time << " s, "
+                  << header.Stars << " stars, build " << Quote(header.Build) << "\n";
+    }
+}
+
 int Show(const Options& options) {
     if (!CheckDataDir(options.DataDir)) {
         return 1;
@@ -278,6 +301,7 @@ int Show(const Options& options) {
     std::cout << "achievements: " << Member(prefs, ACHIEVEMENTS_KEY) << "\n";
     PrintAchievements(Member(prefs, ACHIEVEMENTS_KEY), options, save ? &*save : nullptr);
     PrintGhosts(options.DataDir);
+    PrintReplays(options.DataDir);
     return 0;
 }
 
@@ -287,17 +311,33 @@ int Reset(const Options& options) {
     }
     if (!options.Yes) {
         std::cerr
-            << "busbay: 'save reset' deletes the player's progress (save data, achievements and ghosts) in "
+            << "busbay: 'save reset' deletes the player's progress (save data, achievements, ghosts and replays) in "
             << options.DataDir.string() << "; run 'busbay save reset --yes' to confirm\n";
         return 2;
     }
+    // The replays are progress too.
+    int replays = 0;
+    const auto removeReplays = [&] {
+        if (std::string problem = Data::ReplayStore(options.DataDir).RemoveAll(replays); !problem.empty()) {
+            std::cerr << "busbay: can't remove the replays: " << problem << "\n";
+            return false;
+        }
+        if (replays > 0) {
+            std::cout << replays << (replays == 1 ? " replay" : " replays") << " removed\n";
+        }
+        return true;
+    };
     auto file = options.DataDir / "prefs.json";
     if (Engine::PreferenceStore::ReadFileText(file).What ==
         Engine::PreferenceStore::FileText::Kind::Missing) {
+        if (!removeReplays()) {
+            return 1;
+        }
         if (const int ghosts = Data::Ghosts::GhostStore(options.DataDir).RemoveAll(); ghosts > 0) {
             std::cout << "Ghosts deleted in " << options.DataDir.string() << " (" << ghosts << ")\n";
         } else {
-            std::cout << "Nothing to reset in " << options.DataDir.string() << "\n";
+            std::cout << "Nothing " << (replays > 0 ? "else " : "") << "to reset in " << options.DataDir.string()
+                      << "\n";
         }
         return 0;
     }
@@ -307,6 +347,9 @@ int Reset(const Options& options) {
     if (prefs.ReadOnly()) {
         std::cerr << "busbay: can't reset: " << file.string()
                   << " can't be read (see above), so it is left as it is; nothing was deleted\n";
+        return 1;
+    }
+    if (!removeReplays()) {
         return 1;
     }
     if (prefs.KeptCopy()) {

@@ -3,6 +3,7 @@
 #include "app/Options.hpp"
 #include "app/PlanCommand.hpp"
 #include "app/Registrations.hpp"
+#include "app/ReplayCommand.hpp"
 #include "app/SaveCommand.hpp"
 #include "app/StopSignals.hpp"
 
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     // reported here rather than as a crash with no message.
     if (int code = App::CheckRegistrations(std::cerr); code != 0) {
         return code;
+    }
+    if (App::IsReplayCommand(argc, argv)) {
+        return App::RunReplayCommand(argc, argv);
     }
     App::ParseResult parsed = App::ParseCommandLine(argc, argv);
     if (!parsed.Run) {

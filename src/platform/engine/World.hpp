@@ -115,6 +115,10 @@ public:
     // Time ------------------------------------------------------------------------------------
     TimeState& GetTime() { return _time; }
     const TimeState& GetTime() const { return _time; }
+    /// Scaled seconds carried towards the next fixed step (0 up to the fixed step): where the
+    /// steps stand against the frames. A replay puts it back as it was when its run was recorded.
+    double FixedStepRemainder() const { return _fixedAccumulator; }
+    void SetFixedStepRemainder(double seconds) { _fixedAccumulator = seconds; }
     IClock& Clock() const { return _clock; }
     /// Longest frame time taken in one step, in seconds (a stall does not become a huge step).
     void SetMaximumDeltaTime(double seconds) { _maximumDeltaTime = seconds; }

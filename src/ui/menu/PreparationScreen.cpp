@@ -14,9 +14,12 @@
 #include "ui/UIManager.hpp"
 #include "ui/helpers/BusSwitcher.hpp"
 #include "ui/helpers/SeasonSwitcher.hpp"
+#include "ui/menu/IReplayShelf.hpp"
 #include "ui/menu/MainMenu.hpp"
 #include "ui/menu/SeasonLevelList.hpp"
 #include "ui/menu/SeasonLevelListItem.hpp"
+
+#include <algorithm>
 
 namespace UI::Menu {
 namespace {
@@ -40,18 +43,21 @@ void PreparationScreen::LoadFields(const Engine::JsonFields& fields) {
     fields.Read("_finishedText", _finishedText);
     fields.Read("_menuBtn", _menuBtn);
     fields.Read("_playBtn", _playBtn);
+    fields.Read("_watchBtn", _watchBtn);
 }
 
 void PreparationScreen::Inject(const Engine::DiContainer& container) {
     _mainMenu = Engine::Ref<MainMenu>(container.TryResolve<MainMenu>());
     _buses = &container.Resolve<const std::vector<Data::BusData*>>();
     _seasons = &container.Resolve<const std::vector<Data::LevelsSeasonData*>>();
+    _replays = container.TryResolve<IReplayShelf>();
 }
 
 void PreparationScreen::Awake() {
     InstantScreen::Awake();
     _buttons.Add(_playBtn, [this] { PlayPress(); });
     _buttons.Add(_menuBtn, [this] { MenuPress(); });
+    _buttons.Add(_watchBtn, [this] { WatchPress(); });
     if (Helpers::BusSwitcher* switcher = _busSwitcher.Get()) {
         switcher->ItemSelected.Subscribe(this, &PreparationScreen::BusSwitcherOnItemSelected);
     }
@@ -91,6 +97,7 @@ void PreparationScreen::BusSwitcherOnItemSelected(Data::BusData* bus) {
         preview->SetPicture(bus->Preview());
     }
     Core::GameManager::SelectedBus = bus;
+    RefreshWatchButton();
 }
 
 void PreparationScreen::SeasonSwitcherOnItemSelected(Data::LevelsSeasonData* season) {
@@ -107,6 +114,7 @@ void PreparationScreen::SeasonSwitcherOnItemSelected(Data::LevelsSeasonData* sea
     SetShown(_finishedText, progress.Finished());
     SetShown(_progressText, !progress.Finished());
     _selectedLevel = nullptr;
+    RefreshWatchButton();
 
     Data::LevelData* preselected = progress.Preselected ? levels[*progress.Preselected] : nullptr;
     if (SeasonLevelList* list = _levelList.Get(); list && preselected) {
@@ -122,6 +130,7 @@ void PreparationScreen::SeasonSwitcherOnItemSelected(Data::LevelsSeasonData* sea
 void PreparationScreen::LevelListOnLevelSelected(Data::LevelData* level) {
     SetPlayButtonShown(true);
     _selectedLevel = level;
+    RefreshWatchButton();
 }
 
 void PreparationScreen::PlayPress() {
@@ -138,6 +147,31 @@ void PreparationScreen::PlayPress() {
         return;
     }
     gameManager->StartLevel(_selectedLevel);
+}
+
+void PreparationScreen::WatchPress() {
+    if (!_selectedLevel || !_replays || !_buses) {
+        RefreshWatchButton();
+        return;
+    }
+    const auto bus = std::find(_buses->begin(), _buses->end(), Core::GameManager::SelectedBus);
+    if (bus != _buses->end()) {
+        _replays->Watch(_selectedLevel->SaveId(), static_cast<int>(bus - _buses->begin()));
+    }
+}
+
+void PreparationScreen::RefreshWatchButton() {
+    Engine::Button* button = _watchBtn.Get();
+    if (!button) {
+        return;
+    }
+    bool shown = false;
+    if (_selectedLevel && _replays && _buses) {
+        const auto bus = std::find(_buses->begin(), _buses->end(), Core::GameManager::SelectedBus);
+        shown = bus != _buses->end() &&
+                _replays->HasReplay(_selectedLevel->SaveId(), static_cast<int>(bus - _buses->begin()));
+    }
+    button->GetGameObject().SetActive(shown);
 }
 
 void PreparationScreen::MenuPress() {

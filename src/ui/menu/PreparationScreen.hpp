@@ -23,6 +23,7 @@ class SeasonSwitcher;
 
 namespace UI::Menu {
 
+class IReplayShelf;
 class MainMenu;
 class SeasonLevelList;
 
@@ -32,13 +33,14 @@ class SeasonLevelList;
 /// the indicator's fill is the stars won over three per level; the finished text replaces the
 /// progress text once every star is won) and preselects its first level without a best time, or
 /// its last level when every one has a time. The chosen bus is the game manager's selected bus
-/// at once; Play starts the selected level through the game manager. The menu button (and back)
-/// return to the main menu.
+/// at once; Play starts the selected level through the game manager. The watch button ("Watch
+/// best run") is shown while the selected level and bus have a kept replay, and plays it (the
+/// replay shelf, when bound). The menu button (and back) return to the main menu.
 ///
 /// Authored fields: those of UIScreen, "_busSwitcher", "_seasonSwitcher", "_levelList" (paths
 /// of a BusSwitcher, a SeasonSwitcher and a SeasonLevelList), "_busPreview",
 /// "_seasonProgressIndicator" (paths of Images), "_progressText", "_finishedText" (paths of
-/// objects), "_menuBtn", "_playBtn" (paths of Buttons). Injected: the main menu (when bound),
+/// objects), "_menuBtn", "_playBtn", "_watchBtn" (paths of Buttons). Injected: the main menu (when bound),
 /// the buses (`std::vector<Data::BusData*>`) and the seasons
 /// (`std::vector<Data::LevelsSeasonData*>`).
 class PreparationScreen final : public Base::InstantScreen {
@@ -53,6 +55,9 @@ public:
     void MenuPress();
     /// Back here does what the menu button does.
     bool OnBack() override;
+
+    /// Plays the kept replay of the selected level and bus, when there is one.
+    void WatchPress();
 
     /// The level Play would start, or null.
     Data::LevelData* SelectedLevel() const { return _selectedLevel; }
@@ -69,6 +74,8 @@ private:
     void SeasonSwitcherOnItemSelected(Data::LevelsSeasonData* season);
     void LevelListOnLevelSelected(Data::LevelData* level);
     void SetPlayButtonShown(bool shown);
+    /// Shows the watch button while the selected level and bus have a replay.
+    void RefreshWatchButton();
 
     Engine::Ref<Helpers::BusSwitcher> _busSwitcher;
     Engine::Ref<Engine::Image> _busPreview;
@@ -78,6 +85,8 @@ private:
     Engine::Ref<Engine::GameObject> _progressText;
     Engine::Ref<Engine::GameObject> _finishedText;
     Engine::Ref<Engine::Button> _menuBtn;
+    Engine::Ref<Engine::Button> _watchBtn;
+    IReplayShelf* _replays = nullptr;
     Engine::Ref<Engine::Button> _playBtn;
     Engine::Ref<MainMenu> _mainMenu;
     const std::vector<Data::BusData*>* _buses = nullptr;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "progress/replays/ReplayFile.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+namespace Engine {
+class InputState;
+class World;
+} // namespace Engine
+
+namespace Gameplay {
+
+/// Drives a level from a replay, step by step: each key change is made just before the fixed
+/// step of the physics that first drove with it when it was recorded (its step, counted from
+/// the frame in which the level's scene was first up), whatever the frame clock, so the bus
+/// drives as it did, on the system clock too. Once the level has ended (or, should it never
+/// end, once the replay's `quit` moment has passed by a few seconds), it lets go of the keys
+/// and calls `onEnd` a second later, once; Escape ends it at once. The driving keys are the
+/// replay's alone: one the player presses is let go again before the physics reads it. Keeps
+/// references to the world and the input state; both must outlive it.
+class ReplayDriver {
+public:
+    ReplayDriver(Engine::World& world, Engine::InputState& input, Data::Replay replay,
+                 std::function<void()> onEnd);
+    ~ReplayDriver();
+    ReplayDriver(const ReplayDriver&) = delete;
+    ReplayDriver& operator=(const ReplayDriver&) = delete;
+
+    /// The level's scene is up and the replay is being played.
+    bool Started() const { return _origin.has_value(); }
+    bool Ended() const { return _ended; }
+
+private:
+    void Apply();
+    void Frame();
+    void End();
+
+    Engine::World& _world;
+    Engine::InputState& _input;
+    Data::Replay _replay;
+    std::function<void()> _onEnd;
+    int _inputHook = 0;
+    int _stepHook = 0;
+    /// The real time of the frame in which the level's scene was first up.
+    std::optional<double> _origin;
+    /// Fixed steps run since then, and the next change to make.
+    int _steps = 0;
+    std::size_t _next = 0;
+    /// The driving keys as the replay holds them: W, S, A, D, Space.
+    bool _held[5] = {};
+    std::optional<double> _levelEndedAt;
+    bool _ended = false;
+};
+
+} // namespace Gameplay

@@ -1,0 +1,164 @@
+#include "progress/replays/ReplayStore.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace Data {
+namespace {
+
+constexpr std::string_view SUFFIX = ".txt";
+constexpr std::string_view TEMP_PREFIX = ".replay-";
+
+bool IsReplayName(const std::string& name) {
+    return name.size() > SUFFIX.size() && name.ends_with(SUFFIX) && name.find(".bus") != std::string::npos &&
+           !name.starts_with('.');
+}
+
+std::string Errno(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error);
+}
+
+} // namespace
+
+ReplayStore::ReplayStore(std::filesystem::path dataDir)
+    : _dataDir(std::move(dataDir)) {}
+
+std::filesystem::path ReplayStore::FileFor(const std::string& level, int bus) const {
+    return Folder() / (level + ".bus" + std::to_string(bus) + std::string(SUFFIX));
+}
+
+std::optional<Replay> ReplayStore::Kept(const std::string& level, int bus) const {
+    if (!IsFileSafeLevelId(level)) {
+        return std::nullopt;
+    }
+    try {
+        Replay replay = LoadReplay(FileFor(level, bus));
+        if (replay.Header.Level != level || replay.Header.Bus != bus) {
+            return std::nullopt;
+        }
+        return replay;
+    } catch (const ReplayError&) {
+        return std::nullopt;
+    }
+}
+
+bool ReplayStore::IsBetter(const std::string& level, int bus, double seconds) const {
+    const std::optional<Replay> kept = Kept(level, bus);
+    return !kept || std::round(seconds * 1000.0) < std::round(kept->Header.Time * 1000.0);
+}
+
+std::string ReplayStore::Write(const std::string& level, int bus, const std::string& text) const {
+    if (!IsFileSafeLevelId(level)) {
+        return "the level id '" + level + "' can't name a file";
+    }
+    const std::filesystem::path folder = Folder();
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        ::chmod(folder.c_str(), 0700);
+    } else if (errno != EEXIST) {
+        return Errno(folder.c_str(), errno);
+    }
+    const std::filesystem::path file = FileFor(level, bus);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)) && !Kept(level, bus)) {
+        // What can't be read is the player's still: kept aside, as the damaged save is.
+        std::filesystem::path aside = file.string() + ".bad";
+        for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n) {
+            aside = file.string() + ".bad-" + std::to_string(n);
+        }
+        if (::rename(file.c_str(), aside.c_str()) != 0) {
+            return Errno(file.c_str(), errno);
+        }
+    }
+    std::string temp = (folder / (std::string(TEMP_PREFIX) + "XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        return Errno(folder.c_str(), errno);
+    }
+    bool ok = ::fchmod(fd, 0600) == 0;
+    std::string_view rest = text;
+    while (ok && !rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            ok = false;
+            break;
+        }
+        rest.remove_prefix(static_cast<size_t>(n));
+    }
+    // Synced before the rename, so a power cut leaves the old replay or the new one, whole.
+    ok = ok && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
+        const int failed = ok ? errno : error;
+        ::unlink(temp.c_str());
+        return Errno(file.c_str(), failed);
+    }
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+std::vector<ReplayStore::Entry> ReplayStore::List() const {
+    std::vector<Entry> entries;
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(Folder(), ec)) {
+        const std::string name = item.path().filename().string();
+        if (!IsReplayName(name)) {
+            continue;
+        }
+        Entry entry{item.path(), std::nullopt, {}};
+        try {
+            entry.Read = LoadReplay(item.path());
+        } catch (const ReplayError& e) {
+            entry.Problem = e.what();
+        }
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.File < b.File; });
+    return entries;
+}
+
+std::string ReplayStore::RemoveAll(int& removed) const {
+    removed = 0;
+    std::error_code ec;
+    const std::filesystem::path folder = Folder();
+    if (!std::filesystem::exists(folder, ec)) {
+        return {};
+    }
+    std::vector<std::filesystem::path> files;
+    for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = item.path().filename().string();
+        if (IsReplayName(name) || name.starts_with(TEMP_PREFIX)) {
+            files.push_back(item.path());
+        }
+    }
+    if (ec) {
+        return folder.string() + ": " + ec.message();
+    }
+    for (const std::filesystem::path& file : files) {
+        if (::unlink(file.c_str()) != 0) {
+            return Errno(file.c_str(), errno);
+        }
+        removed += IsReplayName(file.filename().string()) ? 1 : 0;
+    }
+    // A folder that still holds files of the player's own is left.
+    ::rmdir(folder.c_str());
+    return {};
+}
+
+} // namespace Data

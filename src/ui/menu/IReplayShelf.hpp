@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace UI::Menu {
+
+/// The replays kept in the player's data, as the preparation screen offers them: the program
+/// implements it (the replays live in the data folder, and a replay is watched with no record
+/// written), the screen finds it in the container.
+class IReplayShelf {
+public:
+    /// A replay of the level with this id and the bus with this catalogue index is kept.
+    virtual bool HasReplay(const std::string& level, int bus) const = 0;
+    /// Plays that replay for the player to watch; its win counts for nothing.
+    virtual void Watch(const std::string& level, int bus) = 0;
+
+protected:
+    ~IReplayShelf() = default;
+};
+
+} // namespace UI::Menu
