@@ -90,34 +90,41 @@ struct SfmlRenderDevice::Impl {
     DrawList Interface;
     bool ShadersAvailable = false;
     bool NoShadersLogged = false;
-    /// What waits to be drawn into one image: a clear, and a canvas over it or none. Its
+    /// What waits to be drawn into an image: a clear, and a canvas over it or none. Its
     /// pixels are only touched once something needs them, so an image shown straight from
     /// here (the window's world) is never drawn, and its memory is never written.
     struct Waiting {
-        DeviceImageId Image = NO_DEVICE_IMAGE;
+        bool Pending = false;
         sf::Color Background;
         bool HasCanvas = false;
         DrawList Canvas;
         ViewPose Pose;
     };
-    Waiting Later;
+    /// By image; an entry stays (not pending) so its canvas keeps its memory for the next frame.
+    std::map<DeviceImageId, Waiting> Later;
 
     sf::RenderTexture* Find(DeviceImageId image) const {
         auto it = Images.find(image);
         return it == Images.end() ? nullptr : it->second.get();
     }
 
+    Waiting* WaitingFor(DeviceImageId image) {
+        auto it = Later.find(image);
+        return it != Later.end() && it->second.Pending ? &it->second : nullptr;
+    }
+
     /// Draws what waits for `image`, if anything does.
     void Settle(DeviceImageId image) {
-        if (image == NO_DEVICE_IMAGE || image != Later.Image) {
+        Waiting* waiting = WaitingFor(image);
+        if (!waiting) {
             return;
         }
-        Later.Image = NO_DEVICE_IMAGE;
+        waiting->Pending = false;
         if (sf::RenderTexture* target = Find(image)) {
-            if (Later.HasCanvas) {
-                DrawCanvasOnto(*target, Later.Canvas, Later.Pose, Later.Background);
+            if (waiting->HasCanvas) {
+                DrawCanvasOnto(*target, waiting->Canvas, waiting->Pose, waiting->Background);
             } else {
-                target->clear(Later.Background);
+                target->clear(waiting->Background);
             }
             target->display();
         }
@@ -128,19 +135,18 @@ struct SfmlRenderDevice::Impl {
         if (image == InterfaceImage) {
             InterfaceImage = NO_DEVICE_IMAGE;
         }
-        if (image == Later.Image) {
-            Later.Image = NO_DEVICE_IMAGE;
+        if (Waiting* waiting = WaitingFor(image)) {
+            waiting->Pending = false;
         }
     }
 
     /// `image` cleared to `color`, once its pixels are needed.
     void ClearLater(DeviceImageId image, sf::Color color) {
         Forget(image);
-        // One image waits at a time: another one is drawn now.
-        Settle(Later.Image);
-        Later.Image = image;
-        Later.Background = color;
-        Later.HasCanvas = false;
+        Waiting& waiting = Later[image];
+        waiting.Pending = true;
+        waiting.Background = color;
+        waiting.HasCanvas = false;
     }
 
     /// The image's target for reading its pixels: whatever waits is drawn first.
@@ -292,6 +298,7 @@ DeviceImageId SfmlRenderDevice::CreateImage(int width, int height, int depthBits
 
 void SfmlRenderDevice::ReleaseImage(DeviceImageId image) {
     _impl->Forget(image);
+    _impl->Later.erase(image);
     _impl->Images.erase(image);
 }
 
@@ -303,7 +310,8 @@ void SfmlRenderDevice::Clear(DeviceImageId image, Color color) {
 
 void SfmlRenderDevice::DrawCanvasLater(DeviceImageId image, const DrawList& canvas, const ViewPose& pose) {
     Impl& d = *_impl;
-    if (image == NO_DEVICE_IMAGE || image != d.Later.Image || d.Later.HasCanvas) {
+    Impl::Waiting* waiting = d.WaitingFor(image);
+    if (!waiting || waiting->HasCanvas) {
         if (sf::RenderTexture* target = d.Writable(image)) {
             DrawCanvas(*target, canvas, pose);
         }
@@ -312,22 +320,22 @@ void SfmlRenderDevice::DrawCanvasLater(DeviceImageId image, const DrawList& canv
     if (image == d.InterfaceImage) {
         d.InterfaceImage = NO_DEVICE_IMAGE;
     }
-    d.Later.HasCanvas = true;
-    d.Later.Canvas.CopyFrom(canvas);
-    d.Later.Pose = pose;
+    waiting->HasCanvas = true;
+    waiting->Canvas.CopyFrom(canvas);
+    waiting->Pose = pose;
 }
 
 bool SfmlRenderDevice::DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& target) {
     Impl& d = *_impl;
     const sf::RenderTexture* picture = d.Find(image);
-    if (image == NO_DEVICE_IMAGE || image != d.Later.Image || !picture ||
-        picture->getSize() != target.getSize()) {
+    Impl::Waiting* waiting = d.WaitingFor(image);
+    if (!waiting || !picture || picture->getSize() != target.getSize()) {
         return false;
     }
-    if (d.Later.HasCanvas) {
-        DrawCanvasOnto(target, d.Later.Canvas, d.Later.Pose, d.Later.Background);
+    if (waiting->HasCanvas) {
+        DrawCanvasOnto(target, waiting->Canvas, waiting->Pose, waiting->Background);
     } else {
-        target.clear(d.Later.Background);
+        target.clear(waiting->Background);
     }
     return true;
 }
