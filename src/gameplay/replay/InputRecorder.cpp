@@ -12,7 +12,7 @@
 namespace Gameplay {
 namespace {
 
-constexpr const char* KEYS[5] = {"W", "S", "A", "D", "Space"};
+using Data::REPLAY_KEYS;
 
 bool Whole(float value) {
     return value == 0.0f || value == 1.0f || value == -1.0f;
@@ -104,7 +104,7 @@ void InputRecorder::Sample() {
     for (int i = 0; i < 5; ++i) {
         if (now[i] != _held[i]) {
             _held[i] = now[i];
-            _attempt->Changes.push_back({time, _steps, KEYS[i], now[i]});
+            _attempt->Changes.push_back({time, _steps, REPLAY_KEYS[i], now[i]});
         }
     }
 }

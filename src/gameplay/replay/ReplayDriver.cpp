@@ -14,7 +14,7 @@ constexpr double AFTER_LEVEL_END = 1.0;
 /// A level that never ends (a replay of another build) is given this long past the replay's
 /// quit before the replay ends anyway.
 constexpr double GRACE = 5.0;
-constexpr const char* KEYS[5] = {"W", "S", "A", "D", "Space"};
+using Data::REPLAY_KEYS;
 
 } // namespace
 
@@ -86,13 +86,13 @@ void ReplayDriver::Apply() {
     while (_next < _replay.Changes.size() && _replay.Changes[_next].Step <= _steps) {
         const Data::ReplayKeyChange& change = _replay.Changes[_next++];
         for (int i = 0; i < 5; ++i) {
-            if (change.Key == KEYS[i]) {
+            if (change.Key == REPLAY_KEYS[i]) {
                 _held[i] = change.Down;
             }
         }
     }
     for (int i = 0; i < 5; ++i) {
-        const std::optional<Engine::Key> key = Engine::ParseKeyName(KEYS[i]);
+        const std::optional<Engine::Key> key = Engine::ParseKeyName(REPLAY_KEYS[i]);
         if (key && _input.IsKeyHeld(*key) != _held[i]) {
             if (_held[i]) {
                 _input.KeyDown(*key);
@@ -106,7 +106,7 @@ void ReplayDriver::Apply() {
 void ReplayDriver::End() {
     _ended = true;
     for (int i = 0; i < 5; ++i) {
-        if (const std::optional<Engine::Key> key = Engine::ParseKeyName(KEYS[i]); key && _held[i]) {
+        if (const std::optional<Engine::Key> key = Engine::ParseKeyName(REPLAY_KEYS[i]); key && _held[i]) {
             _input.KeyUp(*key);
         }
         _held[i] = false;

@@ -31,6 +31,9 @@ struct ReplayKeyChange {
     bool Down = false;
 };
 
+/// The driving keys a replay holds, in the order the recorder and the player keep them.
+inline constexpr const char* REPLAY_KEYS[5] = {"W", "S", "A", "D", "Space"};
+
 /// What a replay's header says: the level and bus it was won with, the build that recorded it
 /// and the win's time and stars.
 struct ReplayHeader {
