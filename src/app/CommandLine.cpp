@@ -1,4 +1,5 @@
 // The only file that includes CLI11: it is heavy to compile.
+#include "app/DailyCommand.hpp"
 #include "app/Options.hpp"
 
 #include "platform/engine/Application.hpp"
@@ -229,6 +230,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     plan->add_option("--bus", planBus, "A bus number, 0 for the first of the catalogue")->type_name("N");
     plan->add_option("--out", planOut, "The script file to write")->required();
     plan->add_option("--assets", assets, ASSETS_HELP);
+    cli.add_subcommand("daily", DAILY_HELP); // run by RunDailyCommand, before this parser
     cli.footer("Exit codes: 0 done; 1 broken data (an asset, the data folder, a record that could not be "
                "saved); 2 bad usage (a flag, a value, a script line); 3 a script that gave up waiting.");
 

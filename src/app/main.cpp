@@ -1,3 +1,4 @@
+#include "app/DailyCommand.hpp"
 #include "app/DesktopGame.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/Options.hpp"
@@ -7,6 +8,7 @@
 #include "app/StopSignals.hpp"
 
 #include <iostream>
+#include <string_view>
 
 namespace {
 
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
     // reported here rather than as a crash with no message.
     if (int code = App::CheckRegistrations(std::cerr); code != 0) {
         return code;
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "daily") {
+        return App::RunDailyCommand(argc, argv);
     }
     App::ParseResult parsed = App::ParseCommandLine(argc, argv);
     if (!parsed.Run) {

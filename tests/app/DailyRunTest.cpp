@@ -1,0 +1,117 @@
+// The daily lot from the command line and the menu: written as level files, played by id, its
+// records kept under that id like any level's.
+#include "harness/RunProgram.hpp"
+#include "harness/TempDir.hpp"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class DailyRunTest : public ::testing::Test {
+protected:
+    /// A game run, or a `save` command, on the sources' assets and the scratch data folder.
+    Testing::ProgramResult Play(std::vector<std::string> args) {
+        args.insert(args.end(),
+                    {"--assets", BUSBAY_SOURCE_ASSETS, "--data-dir", (scratch.Path() / "data").string()});
+        return Testing::RunBusbay(args, scratch.Path(), Testing::HANG_GUARD_SECONDS);
+    }
+    Testing::ProgramResult Daily(std::vector<std::string> args) {
+        args.insert(args.begin(), {"daily", "--assets", BUSBAY_SOURCE_ASSETS});
+        return Testing::RunBusbay(args, scratch.Path(), Testing::HANG_GUARD_SECONDS);
+    }
+    Testing::TempDir scratch;
+};
+
+TEST_F(DailyRunTest, TheCommandWritesTheSameLevelFilesEveryTime) {
+    auto first = Daily({"--date", "2026-12-25", "--out", (scratch.Path() / "a").string()});
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    auto second = Daily({"--date", "2026-12-25", "--out", (scratch.Path() / "b").string()});
+    ASSERT_EQ(second.ExitCode, 0) << second.Err;
+    for (const char* file : {"scenes/Daily-2026-12-25.json", "catalogue/levels/daily-2026-12-25.json"}) {
+        const std::string text = scratch.Read(std::string("a/") + file);
+        EXPECT_FALSE(text.empty()) << file;
+        EXPECT_EQ(text, scratch.Read(std::string("b/") + file)) << file;
+    }
+    auto summary = nlohmann::json::parse(first.LastLine());
+    EXPECT_EQ(summary["level"], "daily-2026-12-25");
+    auto entry = nlohmann::json::parse(scratch.Read("a/catalogue/levels/daily-2026-12-25.json"));
+    EXPECT_EQ(entry["fields"]["_parTime"], summary["par"]);
+}
+
+TEST_F(DailyRunTest, TheGamesAutopilotWinsTheLotWithEveryBusInTheParTime) {
+    auto made = Daily({"--date", "2026-12-25", "--out", scratch.Path().string()});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const int par = nlohmann::json::parse(made.LastLine())["par"];
+    for (const char* bus : {"0", "1", "2"}) {
+        auto run = Play({"--headless", "--level", "daily-2026-12-25", "--bus", bus, "--autopilot"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        auto summary = nlohmann::json::parse(run.LastLine());
+        EXPECT_EQ(summary["level"], "daily-2026-12-25");
+        EXPECT_EQ(summary["result"], "won") << "bus " << bus << ": " << run.Err;
+        EXPECT_EQ(summary["stars"], 3) << "bus " << bus;
+        if (std::string(bus) == "0") {
+            EXPECT_NEAR(summary["time"].get<double>(), par, 1.0);
+        }
+    }
+}
+
+TEST_F(DailyRunTest, ADailyWinIsKeptUnderItsIdAndCountsForTheAchievements) {
+    auto run = Play({"--headless", "--level", "daily-2026-01-01", "--autopilot"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    ASSERT_EQ(nlohmann::json::parse(run.LastLine())["result"], "won") << run.Err;
+    auto show = Play({"save", "show"});
+    ASSERT_EQ(show.ExitCode, 0) << show.Err;
+    EXPECT_THAT(show.Out, HasSubstr(R"({"KeyType":"LevelData","KeyValue":"btdaily-2026-01-01st",)"
+                                    R"("Type":"Services.SerializedValueTypes.SerializedInt","Data":"3"})"));
+    EXPECT_THAT(show.Out, HasSubstr(R"("KeyValue":"stdaily-2026-01-01bt")"));
+    EXPECT_THAT(show.Out, HasSubstr("first-fare: stage 3 (done)"));
+}
+
+TEST_F(DailyRunTest, TheMenusDailyOpensTodaysLot) {
+    // Today, by the headless clock, is 2026-01-01; its lot is the build list's next scene.
+    scratch.Write("daily.txt",
+                  "wait-scene 1\n+1 click MainMenu/PlayBtn\n+1 click PreparationScreen/DailyBtn\n"
+                  "wait-scene 16\n+2 quit\n");
+    auto run = Play({"--headless", "--script", (scratch.Path() / "daily.txt").string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    auto summary = nlohmann::json::parse(run.LastLine());
+    EXPECT_EQ(summary["scene"], 16);
+    EXPECT_EQ(summary["level"], "daily-2026-01-01");
+    EXPECT_EQ(summary["screen"], "Overlay");
+    EXPECT_THAT(run.Err, HasSubstr("Daily lot: daily-2026-01-01 made"));
+}
+
+TEST_F(DailyRunTest, BadUsageIsRefusedAndAnOutThatCantBeWrittenIsBrokenData) {
+    struct Case {
+        std::vector<std::string> Args;
+        int ExitCode;
+        const char* Message;
+    };
+    scratch.Write("a-file", "");
+    const Case cases[] = {
+        {{"daily", "--date", "2026-02-30"}, 2, "--date needs a day of the calendar written YYYY-MM-DD"},
+        {{"daily", "--date", "tomorrow"}, 2, "not 'tomorrow'"},
+        {{"daily", "--when", "2026-12-25"}, 2, "unknown flag or value '--when'"},
+        {{"daily", "--date"}, 2, "--date needs a value"},
+        {{"daily", "--date", "2026-12-25", "--out", (scratch.Path() / "a-file").string()},
+         1,
+         "can't write '"},
+        {{"--headless", "--level", "daily-2026-02-30", "--assets", BUSBAY_SOURCE_ASSETS},
+         2,
+         "'daily-2026-02-30' is not a daily lot's id"},
+    };
+    for (const Case& c : cases) {
+        auto run = Testing::RunBusbay(c.Args, scratch.Path(), Testing::HANG_GUARD_SECONDS);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Message << "\n" << run.Err;
+        EXPECT_THAT(run.Err, HasSubstr(c.Message));
+    }
+}
+
+} // namespace
