@@ -192,7 +192,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     cli.add_option("--assets", assets, ASSETS_HELP);
     std::string level;
     auto* levelOption = cli.add_option(
-        "--level", level, "Go into the level with this id (e.g. s1-01) through the menu, as Play would");
+        "--level", level,
+        "Go into the level with this id (e.g. s1-01, or daily-YYYY-MM-DD: that date's daily lot) through the "
+        "menu, as Play would");
     std::string busText;
     auto* busOption = cli.add_option("--bus", busText,
                                      "The bus for the level: a bus number, 0 for the first of the catalogue")

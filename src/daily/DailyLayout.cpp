@@ -364,11 +364,12 @@ void Straight(DailyLayout& lot, LotRandom& dice, bool depot) {
 }
 
 void Turn(DailyLayout& lot, LotRandom& dice, bool depot) {
-    lot.X0 = -700;
+    lot.X0 = -1300;
     lot.X1 = 3000;
     lot.Z0 = -400;
     lot.Z1 = 5200;
-    lot.SpawnX = 0;
+    // The bus comes up 15 m short of the bay's mouth: room for every bus to swing in at once.
+    lot.SpawnX = -600;
     lot.SpawnZ = 800;
     lot.BayX = 1900;
     lot.BayZ = dice.Between(30, 38) * 100;
@@ -412,7 +413,7 @@ void Turn(DailyLayout& lot, LotRandom& dice, bool depot) {
             }
         }
     }
-    lot.ArrowX = 0;
+    lot.ArrowX = lot.SpawnX;
     lot.ArrowZ = 2200;
     lot.ArrowHide = 8;
 }
