@@ -76,10 +76,8 @@ TEST_F(DailyRunTest, ADailyWinIsKeptUnderItsIdAndCountsForTheAchievements) {
 
 TEST_F(DailyRunTest, TheMenusDailyOpensTodaysLot) {
     // Today, by the headless clock, is 2026-01-01; its lot is the build list's next scene.
-    scratch.Write("daily.txt",
-                  "wait-scene 1\n+1 click MainMenu/PlayBtn\n+1 click PreparationScreen/DailyBtn\n"
-                  "wait-scene 16\n+2 quit\n");
-    auto run = Play({"--headless", "--script", (scratch.Path() / "daily.txt").string()});
+    const std::string script = std::string(BUSBAY_SOURCE_ASSETS) + "/../examples/menu-to-daily.txt";
+    auto run = Play({"--headless", "--script", script});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     auto summary = nlohmann::json::parse(run.LastLine());
     EXPECT_EQ(summary["scene"], 16);
