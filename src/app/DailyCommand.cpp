@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
@@ -134,6 +135,9 @@ int RunDailyCommand(int argc, char** argv) {
         return EXIT_BROKEN_DATA;
     } catch (const Daily::DailyLotError& e) {
         std::cerr << "busbay: daily: " << e.what() << "\n";
+        return EXIT_BROKEN_DATA;
+    } catch (const std::exception& e) {
+        std::cerr << "busbay: daily: the catalogue can't make a lot: " << e.what() << "\n";
         return EXIT_BROKEN_DATA;
     }
     nlohmann::ordered_json files = nlohmann::ordered_json::array();

@@ -10,6 +10,7 @@
 #include "progress/LevelData.hpp"
 
 #include <cstdio>
+#include <exception>
 
 namespace Daily {
 
@@ -60,6 +61,9 @@ Core::IPlayableLevel* DailyLevels::Level(const std::string& levelId, std::string
         problem = e.what();
     } catch (const Engine::AssetError& e) {
         problem = e.what();
+    } catch (const std::exception& e) {
+        // A catalogue the lot can't be read from leaves the player in the menu, not out of the game.
+        problem = std::string("the catalogue can't make a lot: ") + e.what();
     }
     return nullptr;
 }
