@@ -45,22 +45,34 @@ TEST_F(DailyRunTest, TheCommandWritesTheSameLevelFilesEveryTime) {
     EXPECT_EQ(entry["fields"]["_parTime"], summary["par"]);
 }
 
-TEST_F(DailyRunTest, TheGamesAutopilotWinsTheLotWithEveryBusInTheParTime) {
-    auto made = Daily({"--date", "2026-12-25", "--out", scratch.Path().string()});
+/// The proof drives in a world of its own; the game's own autopilot, through the whole game, must
+/// win what it kept: a straight lot in the depot, a turn by day, a reverse bay.
+class DailyGameWinTest : public DailyRunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DailyGameWinTest, TheGamesAutopilotWinsTheLotWithEveryBusInTheParTime) {
+    const std::string date = GetParam();
+    auto made = Daily({"--date", date, "--out", scratch.Path().string()});
     ASSERT_EQ(made.ExitCode, 0) << made.Err;
     const int par = nlohmann::json::parse(made.LastLine())["par"];
     for (const char* bus : {"0", "1", "2"}) {
-        auto run = Play({"--headless", "--level", "daily-2026-12-25", "--bus", bus, "--autopilot"});
+        auto run = Play({"--headless", "--level", "daily-" + date, "--bus", bus, "--autopilot"});
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         auto summary = nlohmann::json::parse(run.LastLine());
-        EXPECT_EQ(summary["level"], "daily-2026-12-25");
-        EXPECT_EQ(summary["result"], "won") << "bus " << bus << ": " << run.Err;
-        EXPECT_EQ(summary["stars"], 3) << "bus " << bus;
+        EXPECT_EQ(summary["level"], "daily-" + date);
+        EXPECT_EQ(summary["result"], "won") << date << " bus " << bus << ": " << run.Err;
+        EXPECT_EQ(summary["stars"], 3) << date << " bus " << bus;
         if (std::string(bus) == "0") {
-            EXPECT_NEAR(summary["time"].get<double>(), par, 1.0);
+            EXPECT_NEAR(summary["time"].get<double>(), par, 1.0) << date;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Days, DailyGameWinTest, ::testing::Values("2026-12-25", "2026-12-27", "2026-12-03"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return "day" + name;
+                         });
 
 TEST_F(DailyRunTest, ADailyWinIsKeptUnderItsIdAndCountsForTheAchievements) {
     auto run = Play({"--headless", "--level", "daily-2026-01-01", "--autopilot"});
