@@ -1,4 +1,5 @@
 // The only file that includes CLI11: it is heavy to compile.
+#include "app/DailyCommand.hpp"
 #include "app/Options.hpp"
 
 #include "platform/engine/Application.hpp"
@@ -239,7 +240,9 @@ void DeclareRunFlags(CommandLine& line) {
                              ->type_name("S");
     cli.add_option("--assets", line.Assets, ASSETS_HELP);
     line.LevelOption = cli.add_option(
-        "--level", line.Level, "Go into the level with this id (e.g. s1-01) through the menu, as Play would");
+        "--level", line.Level,
+        "Go into the level with this id (e.g. s1-01, or daily-YYYY-MM-DD: that date's daily lot) through the "
+        "menu, as Play would");
     line.BusOption = cli.add_option("--bus", line.Bus,
                                     "The bus for the level: a bus number, 0 for the first of the catalogue")
                          ->type_name("N");
@@ -289,6 +292,7 @@ void DeclareSubcommands(CommandLine& line) {
     // Only for the help: main hands `busbay replay ...` to the replay command before this.
     line.Cli.add_subcommand(
         "replay", "Play a kept replay (FILE [--headless]), or export or import one: busbay replay --help");
+    line.Cli.add_subcommand("daily", DAILY_HELP); // run by RunDailyCommand, before this parser
     line.Cli.footer(
         "Exit codes: 0 done; 1 broken data (an asset, the data folder, a record that could not be "
         "saved); 2 bad usage (a flag, a value, a script line); 3 a script that gave up waiting.");

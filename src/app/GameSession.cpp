@@ -10,16 +10,18 @@
 #include "core/IntVariable.hpp"
 #include "core/ServiceInitializer.hpp"
 #include "core/VariableInstallId.hpp"
+#include "daily/DailyDate.hpp"
+#include "daily/DailyLevels.hpp"
 #include "gameplay/replay/ReplayDriver.hpp"
 #include "platform/adsdk/AdSdk.hpp"
 #include "platform/assets/AssetDatabase.hpp"
-#include "platform/engine/EngineContext.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/assets/Localization.hpp"
 #include "platform/assets/ObjectBuilder.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/Application.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/MessageText.hpp"
 #include "platform/engine/SceneManager.hpp"
@@ -139,8 +141,9 @@ int BeginRun(const Options& options, Engine::InputScript& script) {
             script = Engine::InputScript::Load(*options.Script);
             for (const Engine::ScriptAction& action : script.Actions()) {
                 if (action.Kind == Engine::ScriptActionKind::WaitScene) {
-                    // A wait for a scene the build list does not have would never end.
-                    script.CheckSceneIndices(Engine::AssetDatabase(options.Assets).BuildList().size());
+                    // A wait for a scene the build list does not have would never end; the first
+                    // daily lot the run makes takes the index after the list's last.
+                    script.CheckSceneIndices(Engine::AssetDatabase(options.Assets).BuildList().size(), 1);
                     break;
                 }
             }
@@ -195,6 +198,8 @@ struct GameSession::Parts {
     /// Pictures loaded on demand (the app icons of the cross-promotion popup).
     std::unique_ptr<Engine::AddressablePictures> Pictures;
     Engine::DiContainer Services;
+    /// The daily lots made in this run (`daily-YYYY-MM-DD`), for the menu and --level.
+    std::unique_ptr<Daily::DailyLevels> Dailies;
     LevelWatch Watch;
     /// The best win of each level and bus, kept as a replay.
     std::unique_ptr<ReplayKeeper> Replays;
@@ -251,6 +256,8 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
     p.Pictures = std::make_unique<Engine::AddressablePictures>(
         std::vector<std::filesystem::path>{options.Assets, DefaultGeneratedDir()});
     p.Services.BindInstance(*p.Pictures);
+    p.Dailies = std::make_unique<Daily::DailyLevels>(p.AssetStore, world.Scenes());
+    p.Services.BindInstance<Daily::DailyLevels, Core::IDailyLevels>(*p.Dailies);
     p.AssetStore.Get<Installers::InstallerList>("installers/Installers").InstallAll(p.AssetStore, p.Services);
     p.Services.Start();
     p.Replays = std::make_unique<ReplayKeeper>(
@@ -301,8 +308,17 @@ std::optional<LevelChoice> GameSession::ChooseLevel(const Options& options, std:
             }
         }
     }
+    if (!choice.Level && options.Level->starts_with(Daily::DailyDate::LEVEL_PREFIX)) {
+        // A daily lot is made for its date on the spot, the same as the menu's Daily makes it.
+        Core::IPlayableLevel* daily = _parts->Dailies->Level(*options.Level, problem);
+        if (!daily) {
+            return std::nullopt;
+        }
+        choice.Level = daily->Record();
+    }
     if (!choice.Level) {
-        problem = "no level '" + *options.Level + "'; the levels are " + known;
+        problem = "no level '" + *options.Level + "'; the levels are " + known +
+                  ", or a daily lot, daily-YYYY-MM-DD";
         return std::nullopt;
     }
     const auto& buses = catalogue.Buses();

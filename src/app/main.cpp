@@ -1,3 +1,4 @@
+#include "app/DailyCommand.hpp"
 #include "app/DesktopGame.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/Options.hpp"
@@ -8,6 +9,7 @@
 #include "app/StopSignals.hpp"
 
 #include <iostream>
+#include <string_view>
 
 namespace {
 
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
     }
     if (App::IsReplayCommand(argc, argv)) {
         return App::RunReplayCommand(argc, argv);
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "daily") {
+        return App::RunDailyCommand(argc, argv);
     }
     App::ParseResult parsed = App::ParseCommandLine(argc, argv);
     if (!parsed.Run) {

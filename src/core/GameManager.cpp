@@ -110,6 +110,16 @@ void GameManager::StartLevel(IPlayableLevel* level) {
     });
 }
 
+void GameManager::StartLevelBehindCover(IPlayableLevel* level) {
+    if (!level) {
+        throw std::invalid_argument("Level can't be null!");
+    }
+    Engine::Time::SetTimeScale(1.0f);
+    _selectedLevel = level;
+    SetPause(false);
+    (void)Engine::Scenes().LoadSceneAsync(level->SceneName());
+}
+
 void GameManager::RestartCurrentLevel() {
     Engine::Time::SetTimeScale(1.0f);
     SetPause(false);

@@ -45,6 +45,9 @@ public:
     /// screen in, then loads the level's scene asynchronously. Throws std::invalid_argument for
     /// a null level.
     void StartLevel(IPlayableLevel* level);
+    /// StartLevel for a caller that has covered the screen already (a daily lot made behind the
+    /// loading screen): selects `level` and loads its scene asynchronously, with no fade.
+    void StartLevelBehindCover(IPlayableLevel* level);
     /// Shows the loading screen at once and loads the active scene again, asynchronously; the
     /// load happens even when the screen manager refuses the screen.
     void RestartCurrentLevel();

@@ -174,8 +174,10 @@ size_t SceneCount() {
 
 /// Replaces `{scenes}` with the build list's length and `{last}` with its last index.
 std::string WithSceneCount(std::string text) {
+    // `{after}`: past the index of the first daily lot a run makes, the one after `{last}`.
     for (const auto& [mark, value] : {std::pair{std::string("{scenes}"), SceneCount()},
-                                      std::pair{std::string("{last}"), SceneCount() - 1}}) {
+                                      std::pair{std::string("{last}"), SceneCount() - 1},
+                                      std::pair{std::string("{after}"), SceneCount() + 1}}) {
         for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
             text.replace(at, mark.size(), std::to_string(value));
         }
@@ -232,9 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
                    -1},
         EndlessRun{"WaitForASceneTheBuildListHasNot",
                    {"--headless"},
-                   "+1 tap Escape\nwait-scene {scenes}\n",
+                   "+1 tap Escape\nwait-scene {after}\n",
                    2,
-                   "script:2: no scene {scenes} to wait for: the build list has {scenes} scenes, 0 to {last}",
+                   "script:2: no scene {after} to wait for: the build list has {scenes} scenes, 0 to {last}, "
+                   "and a run may add 1 more after them",
                    -1},
         EndlessRun{"WaitForALogLineThatNeverComes",
                    {"--headless"},

@@ -35,9 +35,10 @@ std::set<std::string> With(std::set<std::string> folders, const std::set<std::st
 const std::map<std::string, std::set<std::string>>& Allowed() {
     static const std::map<std::string, std::set<std::string>> table = [] {
         std::map<std::string, std::set<std::string>> t;
-        const std::set<std::string> game = {"autopilot", "ui",    "gameplay", "achievements",
-                                            "ads",       "audio", "progress", "core"};
+        const std::set<std::string> game = {"daily", "autopilot", "ui",       "gameplay", "achievements",
+                                            "ads",   "audio",     "progress", "core"};
         t["app"] = With(With(game, PLATFORM), {"platform/backends"});
+        t["daily"] = With({"autopilot", "gameplay", "progress", "core"}, PLATFORM);
         t["autopilot"] = With({"gameplay", "progress", "core"}, PLATFORM);
         t["ui"] = With({"achievements", "gameplay", "ads", "audio", "progress", "core"}, PLATFORM);
         t["gameplay"] = With({"audio", "progress", "core"}, PLATFORM);

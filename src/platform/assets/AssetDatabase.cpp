@@ -28,7 +28,17 @@ void AssetDatabase::SetCurrent(AssetDatabase* database) {
 }
 
 bool AssetDatabase::Exists(const std::string& relativePath) const {
-    return std::filesystem::is_regular_file(_root / relativePath);
+    return _json.contains(relativePath) || std::filesystem::is_regular_file(_root / relativePath);
+}
+
+void AssetDatabase::Provide(const std::string& relativePath, nlohmann::json json) {
+    _json.try_emplace(relativePath, std::make_unique<nlohmann::json>(std::move(json)));
+}
+
+void AssetDatabase::AddScene(const std::string& name) {
+    if (std::find(_addedScenes.begin(), _addedScenes.end(), name) == _addedScenes.end()) {
+        _addedScenes.push_back(name);
+    }
 }
 
 const nlohmann::json& AssetDatabase::Json(const std::string& relativePath) {
@@ -110,6 +120,11 @@ std::vector<std::string> AssetDatabase::BuildList() {
     std::vector<std::string> scenes;
     root.Require("scenes", scenes);
     root.RejectUnknownFields("the scene build list");
+    for (const std::string& added : _addedScenes) {
+        if (std::find(scenes.begin(), scenes.end(), added) == scenes.end()) {
+            scenes.push_back(added);
+        }
+    }
     return scenes;
 }
 

@@ -32,7 +32,14 @@ public:
 
     /// The parsed JSON of `<root>/<relativePath>`.
     const nlohmann::json& Json(const std::string& relativePath);
+    /// A file below the folder, or one provided.
     bool Exists(const std::string& relativePath) const;
+    /// Makes `json` the content of `<root>/<relativePath>` for the run, as if the file stood
+    /// there (files made at run time, such as the day's lot). A file already read or provided is
+    /// kept as it is: what was made from it stays true.
+    void Provide(const std::string& relativePath, nlohmann::json json);
+    /// Adds a scene, provided or in the folder, to the end of the build list (once).
+    void AddScene(const std::string& name);
 
     /// The data asset `<id>.json`, created and loaded on first use.
     Asset& Get(const std::string& id);
@@ -48,7 +55,8 @@ public:
 
     /// The object template `<id>.json`, e.g. "templates/Services".
     const ObjectTemplate& Template(const std::string& id);
-    /// The scene build list from `scenes/build.json` (`{"scenes": ["Startup", "Menu", ...]}`).
+    /// The scene build list from `scenes/build.json` (`{"scenes": ["Startup", "Menu", ...]}`),
+    /// then the scenes added with AddScene, in the order they were added.
     std::vector<std::string> BuildList();
     /// The scene file `scenes/<name>.json` (`{"objects": [...]}`).
     const nlohmann::json& SceneFile(const std::string& name);
@@ -63,6 +71,7 @@ private:
     std::map<std::string, std::unique_ptr<Asset>> _assets;
     std::map<std::string, std::unique_ptr<ObjectTemplate>> _templates;
     std::vector<std::string> _loading;
+    std::vector<std::string> _addedScenes;
 };
 
 } // namespace Engine

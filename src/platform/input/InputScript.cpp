@@ -360,14 +360,17 @@ InputScript InputScript::Parse(std::string_view text) {
     return script;
 }
 
-void InputScript::CheckSceneIndices(std::size_t sceneCount) const {
+void InputScript::CheckSceneIndices(std::size_t sceneCount, std::size_t madeLater) const {
     for (const ScriptAction& action : _actions) {
         if (action.Kind == ScriptActionKind::WaitScene &&
-            static_cast<std::size_t>(action.Number) >= sceneCount) {
+            static_cast<std::size_t>(action.Number) >= sceneCount + madeLater) {
             Fail(action.Line, "no scene " + std::to_string(action.Number) + " to wait for: " +
                                   (sceneCount == 0 ? std::string("the build list is empty")
                                                    : "the build list has " + std::to_string(sceneCount) +
-                                                         " scenes, 0 to " + std::to_string(sceneCount - 1)));
+                                                         " scenes, 0 to " + std::to_string(sceneCount - 1)) +
+                                  (madeLater == 0 ? std::string()
+                                                  : ", and a run may add " + std::to_string(madeLater) +
+                                                        " more after them"));
         }
     }
 }

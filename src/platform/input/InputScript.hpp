@@ -85,8 +85,9 @@ public:
     static InputScript Load(const std::filesystem::path& file);
 
     /// Throws ScriptError for the first `wait-scene` whose build index is not below
-    /// `sceneCount`, the length of the scene build list: such a wait could never end.
-    void CheckSceneIndices(std::size_t sceneCount) const;
+    /// `sceneCount`, the length of the scene build list, plus `madeLater`, the scenes a run may
+    /// add to the list's end as it goes: such a wait could never end.
+    void CheckSceneIndices(std::size_t sceneCount, std::size_t madeLater = 0) const;
 
     /// In script order.
     const std::vector<ScriptAction>& Actions() const { return _actions; }

@@ -6,7 +6,7 @@
 namespace Engine {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, char32_t>, 36> ICONS{{
+constexpr std::array<std::pair<std::string_view, char32_t>, 37> ICONS{{
     {"apps", 0xe5c3},        {"arrow_back", 0xe5c4},     {"arrow_forward", 0xe5c8},
     {"check", 0xe5ca},       {"chevron_left", 0xe5cb},   {"chevron_right", 0xe5cc},
     {"close", 0xe5cd},       {"directions_bus", 0xe530}, {"emoji_events", 0xea65},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<std::string_view, char32_t>, 36> ICONS{{
     {"visibility", 0xe8f4},  {"volume_off", 0xe04f},     {"volume_up", 0xe050},
     {"wifi_off", 0xe648},    {"warning", 0xe002},        {"camera", 0xe3af},
     {"sync", 0xe627},        {"expand_less", 0xe5ce},    {"expand_more", 0xe5cf},
+    {"today", 0xe8df},
 }};
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "core/IntVariable.hpp"
 #include "core/LinkId.hpp"
 #include "core/VariableInstallId.hpp"
+#include "daily/DailyLevels.hpp"
 #include "gameplay/LevelRoot.hpp"
 #include "gameplay/ghost/GhostService.hpp"
 #include "harness/TempDir.hpp"
@@ -84,11 +85,12 @@ TEST_F(BindingTableTest, TheRunsContainerHoldsEveryBindingOfTheGameInOrder) {
     auto variable = [&assets]<class T>(const char* id) -> const void* { return &assets.Get<T>(id); };
 
     // What the machine lends the game comes first, bound by the session before any installer:
-    // the ad SDK and the pictures loaded by reference. CoreInstaller then makes the services
+    // the ad SDK, the pictures loaded by reference and the daily lots. CoreInstaller then makes the services
     // object (not a binding); its services follow.
     const std::vector<Row> table = {
         {typeid(Engine::AdSdk), std::nullopt, &session.Ads(), Kind::Instance},
         {typeid(Engine::AddressablePictures), std::nullopt, nullptr, Kind::Instance},
+        {typeid(Daily::DailyLevels), std::nullopt, nullptr, Kind::Instance},
         {typeid(Services::MusicManager), std::nullopt, nullptr, Kind::Service},
         {typeid(Services::UserSettingsManager), std::nullopt, nullptr, Kind::Service},
         {typeid(Achievements::Core::AchievementManager), std::nullopt, nullptr, Kind::Service},
