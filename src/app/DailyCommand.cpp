@@ -1,5 +1,6 @@
 #include "app/DailyCommand.hpp"
 
+#include "app/CommandFiles.hpp"
 #include "app/GameSession.hpp"
 #include "app/Options.hpp"
 #include "daily/DailyLot.hpp"
@@ -28,38 +29,9 @@ namespace {
 
 constexpr const char* USAGE = "Usage: busbay daily [--date YYYY-MM-DD] [--out DIR] [--assets DIR]\n";
 
-int Refuse(const std::string& message) {
+int RefuseDaily(const std::string& message) {
     std::cerr << "busbay: daily: " << message << "\n" << USAGE;
     return EXIT_BAD_USAGE;
-}
-
-/// Writes `text` to `file` (made with mode 0644, or emptied); the reason when it can't.
-std::string WriteFile(const std::filesystem::path& file, std::string_view text) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) {
-        return ec.message();
-    }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return std::strerror(errno);
-    }
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return std::strerror(error);
-        }
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    if (::close(fd) != 0) {
-        return std::strerror(errno);
-    }
-    return {};
 }
 
 const char* KindName(Daily::LotKind kind) {
@@ -87,17 +59,17 @@ int RunDailyCommand(int argc, char** argv) {
             return EXIT_DONE;
         }
         if (word != "--date" && word != "--out" && word != "--assets") {
-            return Refuse("unknown flag or value " + Engine::QuoteInput(word));
+            return RefuseDaily("unknown flag or value " + Engine::QuoteInput(word));
         }
         if (i + 1 >= argc) {
-            return Refuse(std::string(word) + " needs a value");
+            return RefuseDaily(std::string(word) + " needs a value");
         }
         const std::string value = argv[++i];
         if (word == "--date") {
             dateText = value;
         } else if (word == "--out") {
             if (value.empty()) {
-                return Refuse("--out needs a folder, not an empty value");
+                return RefuseDaily("--out needs a folder, not an empty value");
             }
             out = value;
         } else {
@@ -108,7 +80,7 @@ int RunDailyCommand(int argc, char** argv) {
     if (dateText) {
         const std::optional<Daily::DailyDate> parsed = Daily::DailyDate::Parse(*dateText);
         if (!parsed) {
-            return Refuse("--date needs a day of the calendar written YYYY-MM-DD, from 2000-01-01 on "
+            return RefuseDaily("--date needs a day of the calendar written YYYY-MM-DD, from 2000-01-01 on "
                           "(e.g. 2026-12-25), not " +
                           Engine::QuoteInput(*dateText));
         }
@@ -117,7 +89,7 @@ int RunDailyCommand(int argc, char** argv) {
     const std::filesystem::path assetsFolder =
         assetsText ? std::filesystem::path(*assetsText) : DefaultAssetsDir(argc > 0 ? argv[0] : nullptr);
     if (std::error_code ec; assetsFolder.empty() || !std::filesystem::is_directory(assetsFolder, ec)) {
-        return Refuse("--assets: there is no folder " + Engine::QuoteInput(assetsFolder.string()));
+        return RefuseDaily("--assets: there is no folder " + Engine::QuoteInput(assetsFolder.string()));
     }
 
     Engine::EngineContext context;
@@ -144,7 +116,7 @@ int RunDailyCommand(int argc, char** argv) {
     for (const auto& [name, text] :
          {std::pair{lot.SceneFile(), &lot.SceneText}, std::pair{lot.CatalogueFile(), &lot.CatalogueText}}) {
         const std::filesystem::path file = out / name;
-        if (std::string problem = WriteFile(file, *text); !problem.empty()) {
+        if (std::string problem = WriteWholeFile(file, *text, true); !problem.empty()) {
             std::cerr << "busbay: daily: can't write " << Engine::QuoteInput(file.string()) << ": " << problem
                       << "\n";
             return EXIT_BROKEN_DATA;

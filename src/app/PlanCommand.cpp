@@ -1,5 +1,6 @@
 #include "app/PlanCommand.hpp"
 
+#include "app/CommandFiles.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/StopSignals.hpp"
 #include "platform/engine/MessageText.hpp"
@@ -27,61 +28,10 @@ constexpr double LEAD = 0.25 / 60.0;
 /// The script quits this long after the level has ended.
 constexpr double QUIT_AFTER = 1.0;
 
-/// A fresh folder under the system's temporary folder, removed with its contents when done.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        std::string pattern = (ec ? std::filesystem::path("/tmp") : base) / "busbay-plan-XXXXXX";
-        if (char* made = mkdtemp(pattern.data())) {
-            _path = made;
-        }
-    }
-    ~ScratchFolder() { Remove(); }
-    void Remove() {
-        if (!_path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(_path, ec);
-            _path.clear();
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
-
 std::string Seconds(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", s);
     return text;
-}
-
-/// Writes `text` to `file` (made with mode 0644, or emptied); the reason when it can't.
-std::string WriteFile(const std::filesystem::path& file, std::string_view text) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return std::strerror(errno);
-    }
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return std::strerror(error);
-        }
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    if (::close(fd) != 0) {
-        return std::strerror(errno);
-    }
-    return {};
 }
 
 /// A plan stopped by SIGTERM or SIGINT has written nothing: its throw-away folder is removed
@@ -101,7 +51,7 @@ std::string WriteFile(const std::filesystem::path& file, std::string_view text) 
 } // namespace
 
 int RunPlan(const Options& given) {
-    ScratchFolder scratch;
+    ScratchFolder scratch("busbay-plan");
     if (scratch.Path().empty()) {
         std::cerr << "busbay: plan: can't make a temporary data folder\n";
         return EXIT_BROKEN_DATA;
@@ -145,7 +95,7 @@ int RunPlan(const Options& given) {
     double quit = *report.LevelEnd - report.LevelStart + QUIT_AFTER;
     text += "+" + Seconds(std::max(quit - written, 0.0)) + " quit\n";
 
-    if (std::string problem = WriteFile(options.PlanOut, text); !problem.empty()) {
+    if (std::string problem = WriteWholeFile(options.PlanOut, text); !problem.empty()) {
         std::cerr << "busbay: plan: can't write " << Engine::QuoteInput(options.PlanOut.string()) << ": "
                   << problem << "\n";
         return EXIT_BROKEN_DATA;

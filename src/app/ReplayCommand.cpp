@@ -1,5 +1,6 @@
 #include "app/ReplayCommand.hpp"
 
+#include "app/CommandFiles.hpp"
 #include "app/DesktopGame.hpp"
 #include "app/GameSession.hpp"
 #include "app/HeadlessGame.hpp"
@@ -51,35 +52,10 @@ constexpr const char* HELP =
 /// window on the system clock plays on the virtual clock's frames, a frame or two off.
 constexpr double TIME_TOLERANCE = 0.1;
 
-int Refuse(const std::string& message) {
+int RefuseReplay(const std::string& message) {
     std::cerr << "busbay: replay: " << message << "\n";
     return EXIT_BAD_USAGE;
 }
-
-/// A fresh folder under the system's temporary folder, removed with its contents when done.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        std::string pattern = (ec ? std::filesystem::path("/tmp") : base) / "busbay-replay-XXXXXX";
-        if (char* made = mkdtemp(pattern.data())) {
-            _path = made;
-        }
-    }
-    ~ScratchFolder() {
-        if (!_path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(_path, ec);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 /// The assets folder a replay command reads: `--assets DIR`, else the program's default.
 std::filesystem::path AssetsFolder(const std::string& given, const char* argv0) {
@@ -190,7 +166,7 @@ int Play(int argc, char** argv) {
     for (const std::string& flag : flags) {
         for (const char* taken : {"--level", "--bus", "--script", "--autopilot", "--seconds"}) {
             if (flag == taken) {
-                return Refuse(std::string(taken) + " is the replay's own business; leave it out");
+                return RefuseReplay(std::string(taken) + " is the replay's own business; leave it out");
             }
         }
     }
@@ -213,7 +189,7 @@ int Play(int argc, char** argv) {
     // The log names the command as it was given, not the run it was turned into.
     options.Arguments.assign(argv + 1, argv + argc);
     SayIfOtherBuild(*replay);
-    ScratchFolder scratch;
+    ScratchFolder scratch("busbay-replay");
     if (scratch.Path().empty()) {
         std::cerr << "busbay: replay: can't make a temporary data folder\n";
         return EXIT_BROKEN_DATA;
@@ -224,27 +200,6 @@ int Play(int argc, char** argv) {
     // A cap, should the level never end: the replay ends itself once it has.
     options.Seconds = std::min(replay->QuitAt.value_or(0.0) + 120.0, Options::MAX_SECONDS);
     return options.Headless ? RunHeadless(options) : RunDesktop(options);
-}
-
-/// Writes `text` to `file` (made with mode 0644, or emptied); the reason when it can't.
-std::string WriteFile(const std::filesystem::path& file, std::string_view text) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return std::strerror(errno);
-    }
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return std::strerror(error);
-        }
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    return ::close(fd) == 0 ? std::string() : std::strerror(errno);
 }
 
 /// Reads `--flag VALUE` pairs and bare flags from `words`; false, with a message, for a word
@@ -275,11 +230,11 @@ bool ReadFlags(const std::vector<std::string>& words, bool import, Flags& flags)
             flags.File = word;
             continue;
         } else {
-            Refuse("unknown flag or value " + Engine::QuoteInput(word) + "; run 'busbay replay --help'");
+            RefuseReplay("unknown flag or value " + Engine::QuoteInput(word) + "; run 'busbay replay --help'");
             return false;
         }
         if (i + 1 >= words.size() || words[i + 1].empty()) {
-            Refuse(word + " needs a value");
+            RefuseReplay(word + " needs a value");
             return false;
         }
         *value = words[++i];
@@ -293,17 +248,17 @@ int Export(const std::vector<std::string>& words) {
         return EXIT_BAD_USAGE;
     }
     if (flags.Level.empty() || flags.Out.empty()) {
-        return Refuse("export needs --level ID and --out FILE");
+        return RefuseReplay("export needs --level ID and --out FILE");
     }
     if (!Data::IsFileSafeLevelId(flags.Level)) {
-        return Refuse("--level: " + Engine::QuoteInput(flags.Level) + " is not a level id");
+        return RefuseReplay("--level: " + Engine::QuoteInput(flags.Level) + " is not a level id");
     }
     int bus = 0;
     if (!flags.Bus.empty()) {
         char* end = nullptr;
         const long number = std::strtol(flags.Bus.c_str(), &end, 10);
         if (*end != '\0' || number < 0 || number > 1000) {
-            return Refuse("--bus needs a bus number (0 for the first bus), not " +
+            return RefuseReplay("--bus needs a bus number (0 for the first bus), not " +
                           Engine::QuoteInput(flags.Bus));
         }
         bus = static_cast<int>(number);
@@ -325,7 +280,7 @@ int Export(const std::vector<std::string>& words) {
         }
         return EXIT_BROKEN_DATA;
     }
-    if (std::string problem = WriteFile(flags.Out, text); !problem.empty()) {
+    if (std::string problem = WriteWholeFile(flags.Out, text); !problem.empty()) {
         std::cerr << "busbay: replay: can't write " << Engine::QuoteInput(flags.Out) << ": " << problem
                   << "\n";
         return EXIT_BROKEN_DATA;
@@ -341,7 +296,7 @@ int Import(const char* program, const std::vector<std::string>& words) {
         return EXIT_BAD_USAGE;
     }
     if (flags.File.empty()) {
-        return Refuse("import needs the replay FILE");
+        return RefuseReplay("import needs the replay FILE");
     }
     const std::filesystem::path assets = AssetsFolder(flags.Assets, program);
     std::string text;
@@ -360,7 +315,7 @@ int Import(const char* program, const std::vector<std::string>& words) {
         if (!parsed.Run) {
             return parsed.ExitCode;
         }
-        ScratchFolder scratch;
+        ScratchFolder scratch("busbay-replay");
         if (scratch.Path().empty()) {
             std::cerr << "busbay: replay: can't make a temporary data folder\n";
             return EXIT_BROKEN_DATA;
@@ -435,7 +390,7 @@ bool IsReplayCommand(int argc, char** argv) {
 
 int RunReplayCommand(int argc, char** argv) {
     if (argc < 3) {
-        return Refuse("give the replay FILE, or export or import; run 'busbay replay --help'");
+        return RefuseReplay("give the replay FILE, or export or import; run 'busbay replay --help'");
     }
     const std::string_view word = argv[2];
     if (word == "--help" || word == "-h") {
@@ -450,7 +405,7 @@ int RunReplayCommand(int argc, char** argv) {
             return Import(argv[0], std::vector<std::string>(argv + 3, argv + argc));
         }
         if (word.starts_with("-")) {
-            return Refuse("give the replay FILE before the flags; run 'busbay replay --help'");
+            return RefuseReplay("give the replay FILE before the flags; run 'busbay replay --help'");
         }
         return Play(argc, argv);
     } catch (const std::exception& e) {
