@@ -10,15 +10,6 @@
 #include "progress/LevelData.hpp"
 
 namespace Gameplay {
-namespace {
-
-using Data::REPLAY_KEYS;
-
-bool Whole(float value) {
-    return value == 0.0f || value == 1.0f || value == -1.0f;
-}
-
-} // namespace
 
 InputRecorder::InputRecorder(Engine::World& world)
     : _world(world) {
@@ -66,9 +57,7 @@ void InputRecorder::LevelStarted() {
     _root = Engine::Ref<LevelRoot>(root);
     _bus = Engine::Ref<Engine::VehicleBody>(root->SpawnedPlayer());
     _attempt = Attempt{level->SaveId(), Core::GameManager::SelectedBus, scene, {}, 0.0, true, _loadedPhase};
-    for (bool& held : _held) {
-        held = false;
-    }
+    _keys.Begin();
 }
 
 void InputRecorder::LevelEnded(bool won) {
@@ -77,6 +66,8 @@ void InputRecorder::LevelEnded(bool won) {
     }
     _recording = false;
     _attempt->End = _world.GetTime().ScaledTime - _loadedAt;
+    _attempt->Changes = _keys.Changes();
+    _attempt->KeysOnly = _keys.KeysOnly();
     if (won && _onWin) {
         _onWin(*_attempt);
     }
@@ -91,22 +82,8 @@ void InputRecorder::Sample() {
     if (!root || !bus || !root->IsPlaying()) {
         return;
     }
-    const float throttle = bus->Throttle();
-    const float brake = bus->Brake();
-    const float steer = bus->SteerInput();
-    if (!Whole(throttle) || !Whole(brake) || !Whole(steer)) {
-        _attempt->KeysOnly = false;
-    }
-    // What the keys make of the same inputs: the bus adds D and takes A off the steering, so
-    // one key of the two gives the sum's sign.
-    const bool now[5] = {throttle > 0.5f, brake > 0.5f, steer<-0.5f, steer> 0.5f, bus->Handbrake()};
-    const double time = _world.GetTime().ScaledTime - _loadedAt;
-    for (int i = 0; i < 5; ++i) {
-        if (now[i] != _held[i]) {
-            _held[i] = now[i];
-            _attempt->Changes.push_back({time, _steps, REPLAY_KEYS[i], now[i]});
-        }
-    }
+    _keys.Step(bus->Throttle(), bus->Brake(), bus->SteerInput(), bus->Handbrake(),
+               _world.GetTime().ScaledTime - _loadedAt, _steps);
 }
 
 } // namespace Gameplay

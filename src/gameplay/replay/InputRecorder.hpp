@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gameplay/replay/DrivingKeyLog.hpp"
 #include "platform/engine/Object.hpp"
 #include "progress/replays/ReplayFile.hpp"
 
@@ -58,7 +59,8 @@ public:
     /// Called when an attempt is won (in the frame of the win, after the level's records),
     /// with what was recorded.
     void SetOnWin(std::function<void(const Attempt&)> onWin) { _onWin = std::move(onWin); }
-    /// The attempt being recorded, or the last one; none before the first level.
+    /// The attempt being recorded (its key changes are filled in as it ends), or the last one;
+    /// none before the first level.
     const std::optional<Attempt>& Current() const { return _attempt; }
 
 private:
@@ -81,8 +83,8 @@ private:
     double _loadedPhase = 0.0;
     /// Fixed steps run since that frame began.
     int _steps = 0;
-    /// The keys as the last step drove: W, S, A, D, Space.
-    bool _held[5] = {};
+    /// What the attempt's steps drove with.
+    DrivingKeyLog _keys;
 };
 
 } // namespace Gameplay
