@@ -1,10 +1,11 @@
 #include "progress/replays/ReplayStore.hpp"
 
+#include "platform/prefs/PreferenceStore.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
@@ -14,7 +15,8 @@ namespace Data {
 namespace {
 
 constexpr std::string_view SUFFIX = ".txt";
-constexpr std::string_view TEMP_PREFIX = ".replay-";
+/// What a write cut short leaves beside a replay (the store's temporary file).
+constexpr std::string_view TEMP_SUFFIX = ".txt.tmp";
 
 bool IsReplayName(const std::string& name) {
     return name.size() > SUFFIX.size() && name.ends_with(SUFFIX) && name.find(".bus") != std::string::npos &&
@@ -76,39 +78,9 @@ std::string ReplayStore::Write(const std::string& level, int bus, const std::str
             return Errno(file.c_str(), errno);
         }
     }
-    std::string temp = (folder / (std::string(TEMP_PREFIX) + "XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return Errno(folder.c_str(), errno);
-    }
-    bool ok = ::fchmod(fd, 0600) == 0;
-    std::string_view rest = text;
-    while (ok && !rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO;
-            }
-            ok = false;
-            break;
-        }
-        rest.remove_prefix(static_cast<size_t>(n));
-    }
-    // Synced before the rename, so a power cut leaves the old replay or the new one, whole.
-    ok = ok && ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
-        const int failed = ok ? errno : error;
-        ::unlink(temp.c_str());
-        return Errno(file.c_str(), failed);
-    }
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    // Written whole or not at all, synced, mode 0600, as the preferences are.
+    if (std::string problem = Engine::PreferenceStore::ReplaceFile(file, text); !problem.empty()) {
+        return file.string() + ": " + problem;
     }
     return {};
 }
@@ -143,7 +115,7 @@ std::string ReplayStore::RemoveAll(int& removed) const {
     std::vector<std::filesystem::path> files;
     for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = item.path().filename().string();
-        if (IsReplayName(name) || name.starts_with(TEMP_PREFIX)) {
+        if (IsReplayName(name) || name.ends_with(TEMP_SUFFIX)) {
             files.push_back(item.path());
         }
     }
