@@ -16,6 +16,7 @@
 #include "platform/backends/sfml/SfmlScreenshot.hpp"
 #include "platform/backends/sfml/SfmlWindow.hpp"
 #include "platform/engine/Clock.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/NetworkStatus.hpp"
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -193,7 +195,10 @@ std::string DesktopProfile::Describe() const {
 // before the devices, and the devices before the window.
 struct DesktopGame::Parts {
     Parts(const Options& opts, const Engine::InputScript& input)
-        : Opts(opts)
+        : OwnContext(Engine::EngineContext::TryCurrent() ? nullptr
+                                                         : std::make_unique<Engine::EngineContext>())
+        , Context(Engine::EngineContext::Current())
+        , Opts(opts)
         , Script(input)
         , Clock(MakeClock(opts.FixedFrames))
         , LogClock(*Clock)
@@ -207,13 +212,15 @@ struct DesktopGame::Parts {
         }
     }
 
+    /// The run's engine state, unless the program made it first (its log then has the run's
+    /// file): the window keeps its screen size, the devices live in it.
+    std::unique_ptr<Engine::EngineContext> OwnContext;
+    Engine::EngineContext& Context;
     Options Opts;
     const Engine::InputScript& Script;
     std::unique_ptr<Engine::IClock> Clock;
     /// The log's lines are stamped with the game's clock while it runs.
     Engine::LogClockScope LogClock;
-    /// The run's engine state: the window keeps its screen size, the devices live in it.
-    Engine::EngineContext Context;
     Engine::Sfml::Window Window;
     DeviceScope Device;
     AudioScope Audio;
@@ -609,6 +616,8 @@ int RunDesktop(const Options& options) {
         std::cerr << "busbay: no display found: set DISPLAY, or run with --headless\n";
         return 2;
     }
+    // The run's engine context: its log gets the run's lines, from the first one to the last.
+    Engine::EngineContext context;
     // On fixed frames the game's virtual clock starts where this one stands: the first lines
     // are stamped as they will be, so runs log the same bytes.
     Engine::VirtualClock startClock;

@@ -77,7 +77,8 @@ struct DesktopProfile {
 class DesktopGame {
 public:
     /// Opens the window, chooses the desktop's devices and boots the game into the level
-    /// `options` choose. Keeps a reference to `script`, which must outlive the game. Throws
+    /// `options` choose, in the current engine context (one of its own when none is current).
+    /// Keeps a reference to `script`, which must outlive the game. Throws
     /// ChoiceError for an unknown level or bus, and what
     /// GameSession throws, or std::runtime_error when the window can't be opened.
     DesktopGame(const Options& options, const Engine::InputScript& script);

@@ -6,6 +6,7 @@
 #include "autopilot/Driver.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/engine/Clock.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Log.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/World.hpp"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace App {
@@ -327,7 +329,9 @@ int PlaySession(const Options& options, Engine::VirtualClock& clock, const Engin
 
 int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile,
                  AutopilotReport* autopilot) {
-    // The run's clock stamps its log lines from the first one on, so runs log the same bytes.
+    // The run's engine context, unless the caller made one: its log gets the run's lines from
+    // the first one on, stamped with the run's clock, so runs log the same bytes.
+    auto context = Engine::EngineContext::TryCurrent() ? nullptr : std::make_unique<Engine::EngineContext>();
     Engine::VirtualClock clock;
     Engine::LogClockScope logClock(clock);
     Engine::InputScript script;

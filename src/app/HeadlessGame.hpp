@@ -98,6 +98,8 @@ struct AutopilotReport {
 /// message goes to stderr, `summary` is still filled, and the exit code is 3.
 /// With `options.Autopilot`, the autopilot drives the level and `autopilot` (when given) is
 /// filled; the run ends soon after the level does, or when the autopilot finds no way in.
+/// The run plays in the current engine context (its log takes the run's lines and file), or in
+/// one of its own when none is current.
 int PlayHeadless(const Options& options, RunSummary& summary, FrameProfile* profile = nullptr,
                  AutopilotReport* autopilot = nullptr);
 

@@ -9,7 +9,6 @@
 #include "app/installers/CollectionInstaller.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/engine/EngineContext.hpp"
-#include "platform/engine/Log.hpp"
 #include "platform/engine/MessageText.hpp"
 #include "progress/BusData.hpp"
 #include "progress/LevelData.hpp"
@@ -325,9 +324,13 @@ int Import(const char* program, const std::vector<std::string>& words) {
         options.ReplayFile = flags.File;
         options.Seconds = std::min(replay->QuitAt.value_or(0.0) + 120.0, Options::MAX_SECONDS);
         RunSummary summary;
-        Engine::Log::SetStderr(false);
-        const int code = PlayHeadless(options, summary);
-        Engine::Log::SetStderr(true);
+        int code = EXIT_DONE;
+        {
+            // The run plays in a context of its own, whose log keeps out of the terminal.
+            Engine::EngineContext quietRun;
+            quietRun.Logging().SetStderr(false);
+            code = PlayHeadless(options, summary);
+        }
         if (StopSignals::Requested()) {
             std::cerr << "busbay: replay: stopped by " << StopSignals::Name() << "; nothing imported\n";
             return EXIT_DONE;

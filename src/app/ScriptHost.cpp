@@ -22,12 +22,13 @@ ScriptHost::ScriptHost(Engine::World& world, Engine::InputState& input, Engine::
     : _world(world)
     , _input(input)
     , _prefs(prefs) {
-    _logSink =
-        Engine::Log::AddSink([this](Engine::LogLevel, std::string_view text) { _log.emplace_back(text); });
+    // What the game's world logs, for `wait-log`: its own context's lines only.
+    _logSink = _world.Context().Logging().AddSink(
+        [this](Engine::LogLevel, std::string_view text) { _log.emplace_back(text); });
 }
 
 ScriptHost::~ScriptHost() {
-    Engine::Log::RemoveSink(_logSink);
+    _world.Context().Logging().RemoveSink(_logSink);
 }
 
 void ScriptHost::KeyDown(Engine::Key key) {

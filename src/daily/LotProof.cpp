@@ -11,6 +11,7 @@
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/Behaviour.hpp"
 #include "platform/engine/Clock.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Transform.hpp"
 #include "platform/engine/World.hpp"
@@ -59,8 +60,13 @@ BusRun DriveLayout(const Engine::ObjectTemplate& layout, const Engine::ObjectTem
     BusRun run;
     Engine::VirtualClock clock;
     const std::filesystem::path sounds = Engine::AudioClip::GeneratedFolder();
-    // A world with a context of its own: whatever else runs in the program is not touched.
+    // A world with a context of its own: whatever else runs in the program is not touched. What
+    // it logs still goes into the run's log, stamped as the run's lines are.
+    Engine::EngineContext* caller = Engine::EngineContext::TryCurrent();
     Engine::World world(clock);
+    if (caller) {
+        world.Context().Logging().ForwardTo(&caller->Logging());
+    }
     Engine::AssetDatabase::SetCurrent(&assets);
     // The bus's sounds are found where the caller's are.
     Engine::AudioClip::SetGeneratedFolder(sounds);

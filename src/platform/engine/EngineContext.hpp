@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/LocalSlots.hpp"
+#include "platform/engine/Log.hpp"
 #include "platform/engine/UrlOpening.hpp"
 
 #include <filesystem>
@@ -30,12 +31,12 @@ struct EngineContextPart {
 /// What one run of the engine keeps beside its objects: the render device, the screen, the
 /// cameras, the render textures and the frame's pictures; the sound backend and its pause; the
 /// physics worlds; the asset database, the preference store, the localization and the interface
-/// theme in use. A world either makes its own or is given one (`World::Context()`), so two
-/// worlds in one process share nothing. The current context (`Current()`) is the one of the
-/// world whose frame runs; outside a frame, the innermost context alive. The static facades
-/// (`Graphics`, `Screen`, `RenderPipeline`, `Camera::Main`, `AudioListener`, `Input`,
-/// `AssetDatabase::Current`, `PreferenceStore::Current`, `Localization::Current`,
-/// `UiTheme::Current`) speak for it. Main thread only.
+/// theme in use; the log its lines go to. A world either makes its own or is given one
+/// (`World::Context()`), so two worlds in one process share nothing. The current context
+/// (`Current()`) is the one of the world whose frame runs; outside a frame, the innermost context
+/// alive. The static facades (`Log`, `Graphics`, `Screen`, `RenderPipeline`, `Camera::Main`,
+/// `AudioListener`, `Input`, `AssetDatabase::Current`, `PreferenceStore::Current`,
+/// `Localization::Current`, `UiTheme::Current`) speak for it. Main thread only.
 class EngineContext {
 public:
     EngineContext();
@@ -78,6 +79,11 @@ public:
     const std::filesystem::path& AssetsFolder() const { return _assetsFolder; }
     void SetAssetsFolder(std::filesystem::path folder) { _assetsFolder = std::move(folder); }
 
+    /// Where the lines written while this context is current go (`Log::Info`...): its sinks,
+    /// its file, its clock. Made with the context and gone last with it.
+    LogBook& Logging() { return _log; }
+    const LogBook& Logging() const { return _log; }
+
     /// What the folders above the engine keep per run (the input a frame reads, scratch
     /// buffers): one object per type, made on first use, gone with the context.
     LocalSlots& Locals() { return _locals; }
@@ -92,6 +98,8 @@ public:
 
 private:
     EngineContext* _previous = nullptr;
+    /// First, so it goes last, after every part that may still write to it.
+    LogBook _log;
     mutable std::unique_ptr<EngineContextPart> _render;
     mutable std::unique_ptr<EngineContextPart> _audio;
     std::vector<PhysicsWorld*> _physicsWorlds;
