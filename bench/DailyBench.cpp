@@ -1,3 +1,4 @@
+#include "daily/DailyLevels.hpp"
 #include "daily/DailyLot.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/audio/AudioClip.hpp"
@@ -6,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -35,5 +38,35 @@ void DailyLotOfADay(benchmark::State& state) {
     state.counters["retries"] = lot.Retries;
 }
 BENCHMARK(DailyLotOfADay)->DenseRange(1, 30)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same making cut into the slices the menu's Daily does one per frame behind the loading
+// screen: the time is the whole making; "longest" is the longest slice in milliseconds (what one
+// frame of the spinner waits for at worst), "slices" how many frames the making takes.
+void DailyLotInSlices(benchmark::State& state) {
+    Engine::LogCapture quiet;
+    Engine::EngineContext context;
+    Engine::AssetDatabase assets(BUSBAY_SOURCE_ASSETS);
+    Engine::AssetDatabase::SetCurrent(&assets);
+    Engine::AudioClip::SetGeneratedFolder(BUSBAY_GENERATED_ASSETS);
+    Daily::DailyDate date{2026, 12, static_cast<int>(state.range(0))};
+    (void)Daily::MakeDailyLot(date, assets);
+    double longest = 0.0;
+    int slices = 0;
+    for (auto _ : state) {
+        Daily::DailyLotMaker maker(date, assets);
+        slices = 0;
+        for (bool done = false; !done; ++slices) {
+            const auto start = std::chrono::steady_clock::now();
+            done = maker.Work(Daily::DailyLevels::PROOF_FRAMES_PER_SLICE);
+            longest = std::max(
+                longest,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        benchmark::DoNotOptimize(maker.TakeLot().SceneText.data());
+    }
+    state.counters["longest"] = longest;
+    state.counters["slices"] = slices;
+}
+BENCHMARK(DailyLotInSlices)->DenseRange(1, 30, 29)->Arg(25)->Arg(26)->Arg(27)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -179,6 +179,12 @@ def switcher(kind, path, w, h, name_size):
     ]
 
 
+# Three stars as a level card has them, smaller: the slots, and the stars won over them.
+daily_stars = [ui(f"Slot{i}", rect(i * 29, 0, 26, 26), icon("star_border", [0.33, 0.45, 0.57, 1])) for i in range(3)]
+daily_stars += [ui(f"Star{i}", rect(i * 29, 0, 26, 26), icon("star", "accent")) for i in range(3)]
+for o in daily_stars[3:]:
+    o["components"][1]["enabled"] = False
+
 season_comps, season_children = switcher("SeasonSwitcher", P + "/SeasonSwitcher", 860, 120, 40)
 bus_comps, bus_children = switcher("BusSwitcher", P + "/BusPanel/BusSwitcher", 520, 120, 36)
 
@@ -205,13 +211,24 @@ preparation = ui("PreparationScreen", stretch(),
                         image("panel", radius="pill"), *season_comps, centred_block(190),
                         children=season_children),
                      # Today's lot: beside the season switcher; in portrait, top right by the heading.
-                     ui("DailyBtn", rect(454, 190, 220, 120, anchor=(0.5, 0), pivot=(0, 0)),
-                        image("panel", radius="pill"), c("Button", tints=PANEL_TINTS),
-                        c("DailyLotButton", _button=P + "/DailyBtn"),
+                     # Its stars and best time under the word, as a level card shows them.
+                     ui("DailyBtn", rect(454, 190, 240, 120, anchor=(0.5, 0), pivot=(0, 0)),
+                        image("panel", radius="card"), c("Button", tints=PANEL_TINTS),
+                        c("DailyLotButton", _button=P + "/DailyBtn",
+                          _stars=[P + "/DailyBtn/Stars/Star0", P + "/DailyBtn/Stars/Star1",
+                                  P + "/DailyBtn/Stars/Star2"], _timeText=P + "/DailyBtn/Time"),
                         portrait(-48, 52, 220, 104, anchor=(1, 0), pivot=(1, 0)),
-                        children=[ui("Icon", rect(28, 0, 56, 56, anchor=(0, 0.5), pivot=(0, 0.5)), icon("today")),
-                                  label("Label", rect(92, 0, 108, 80, anchor=(0, 0.5), pivot=(0, 0.5)),
-                                        key="ui.daily", size=36, font="semibold", shrinkToFit=True)]),
+                        children=[ui("Icon", rect(22, -23, 44, 44, anchor=(0, 0.5), pivot=(0, 0.5)), icon("today")),
+                                  label("Label", rect(74, -23, -90, 48, anchor=(0, 0.5), anchor_max=(1, 0.5),
+                                                      pivot=(0, 0.5)),
+                                        key="ui.daily", size=32, font="semibold", shrinkToFit=True),
+                                  ui("Stars", rect(20, 23, 84, 26, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                     children=daily_stars),
+                                  ui("TimeIcon", rect(-88, 23, 24, 24, anchor=(1, 0.5), pivot=(1, 0.5)),
+                                     icon("timer", "textMuted")),
+                                  label("Time", rect(-18, 23, 66, 36, anchor=(1, 0.5), pivot=(1, 0.5)),
+                                        literal="--/--", size=26, font="semibold", align="right",
+                                        shrinkToFit=True)]),
                      ui("Progress", rect(0, 338, 860, 18, anchor=(0.5, 0), pivot=(0.5, 0)),
                         image("line", radius="pill", raycastTarget=False), centred_block(338),
                         children=[ui("Fill", stretch(), image("accent", radius="pill", fillAmount=0,

@@ -54,7 +54,7 @@ bool CheckDataDir(const std::filesystem::path& dir) {
     return true;
 }
 
-/// Reads prefs.json without touching it (the game's store would copy a broken file aside), as
+/// Reads prefs.json without touching it (the game's store would move a broken file aside), as
 /// the game reads it: no symbolic link followed, no more than the store's limits. A missing file
 /// is empty; one that is there but can't be read is a problem.
 bool ReadPrefs(const std::filesystem::path& file, nlohmann::json& out, std::string& problem) {
@@ -341,7 +341,7 @@ int Reset(const Options& options) {
         }
         return 0;
     }
-    // A file that can't be read is copied aside by the store before it is replaced, or, when
+    // A file that can't be read is moved aside by the store before it is replaced, or, when
     // even that is impossible, left as it is: a reset loses nothing the player could still want.
     Engine::PreferenceStore prefs(file);
     if (prefs.ReadOnly()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/Task.hpp"
+
 #include <string>
 
 namespace Core {
@@ -18,6 +20,10 @@ public:
     /// Null, with an error line in the log, for an id that is no daily lot's or a day whose
     /// seeds gave no lot that every bus wins.
     virtual IPlayableLevel* Level(const std::string& levelId) = 0;
+    /// Level() spread over the game's frames: the lot is made a slice of work per frame, so the
+    /// frames go on meanwhile (the loading screen keeps moving); the task ends with the lot, or
+    /// null with an error line. A lot made already is given at once. Awaited on the main thread.
+    virtual Engine::Task<IPlayableLevel*> MakeLevel(std::string levelId) = 0;
 
 protected:
     ~IDailyLevels() = default;

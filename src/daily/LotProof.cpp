@@ -24,6 +24,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace Daily {
 namespace {
@@ -55,103 +57,187 @@ private:
 
 } // namespace
 
-BusRun DriveLayout(const Engine::ObjectTemplate& layout, const Engine::ObjectTemplate& bus,
-                   Engine::AssetDatabase& assets, double parkingSeconds) {
-    BusRun run;
-    Engine::VirtualClock clock;
+/// The run's own world and everything in it, kept between the slices.
+struct LayoutDrive::Run {
+    Engine::VirtualClock Clock;
+    /// A world with a context of its own: whatever else runs in the program is not touched.
+    std::unique_ptr<Engine::World> World;
+    std::unique_ptr<Engine::PhysicsWorld> Physics;
+    Settings::GameSettings Settings;
+    Engine::DiContainer Container;
+    std::function<void(Engine::Component&)> Injector;
+    Gameplay::LevelObject* Lot = nullptr;
+    Engine::VehicleBody* Body = nullptr;
+    Engine::MobileDriveInput Drive;
+    std::optional<Autopilot::Pilot> Pilot;
+    double ParkingSeconds = 0.0;
+    double Countdown = 0.0;
+    double Played = 0.0;
+    int Frame = 0;
+    bool Over = false;
+    BusRun Outcome;
+
+    /// Ends the run with `problem` (none: as it stands).
+    void Finish(std::string problem = {}) {
+        if (!problem.empty()) {
+            Outcome.Problem = std::move(problem);
+        }
+        if (Pilot) {
+            Outcome.Plans = Pilot->Plans();
+        }
+        if (!Outcome.Won && Outcome.Problem.empty()) {
+            Outcome.Problem = "not parked within the proof's time";
+        }
+        if (Body) {
+            Body->SetDirectInput(nullptr);
+        }
+        Over = true;
+    }
+
+    /// One frame of the autopilot's drive.
+    void Step() {
+        const Autopilot::BusState state = Autopilot::ReadBus(*Body, Pilot->Level().RearAxle);
+        const Autopilot::DriveKeys keys = Pilot->Step(state, Lot->CanBeParked(), FRAME);
+        Drive.Forward = keys.Throttle ? 1.0f : 0.0f;
+        Drive.Backward = keys.Brake ? 1.0f : 0.0f;
+        Drive.Steer = (keys.Right ? 1.0f : 0.0f) - (keys.Left ? 1.0f : 0.0f);
+        Clock.Advance(FRAME);
+        World->Step();
+        Played += FRAME;
+        ++Frame;
+        if (Outcome.Hits > 0) {
+            Finish("the bus hit something");
+            return;
+        }
+        if (Pilot->Failed()) {
+            Finish(Pilot->Problem());
+            return;
+        }
+        if (Lot->CanBeParked() && std::abs(Body->ForwardSpeed()) <= STANDSTILL) {
+            Countdown -= FRAME;
+            if (Countdown <= 0.0) {
+                Outcome.Won = true;
+                Outcome.Seconds = Played;
+                Finish();
+                return;
+            }
+        } else {
+            Countdown = ParkingSeconds;
+        }
+        if (Frame >= static_cast<int>(MAX_PROOF_SECONDS / FRAME)) {
+            Finish();
+        }
+    }
+};
+
+LayoutDrive::LayoutDrive(const Engine::ObjectTemplate& layout, const Engine::ObjectTemplate& bus,
+                         Engine::AssetDatabase& assets, double parkingSeconds)
+    : _run(std::make_unique<Run>()) {
+    try {
+        Build(layout, bus, assets, parkingSeconds);
+    } catch (...) {
+        // What was built goes in its own world, as the destructor would take it down.
+        if (_run->World) {
+            Engine::World::CurrentScope inRun(_run->World.get());
+            _run->World->Shutdown();
+            _run.reset();
+        }
+        throw;
+    }
+}
+
+void LayoutDrive::Build(const Engine::ObjectTemplate& layout, const Engine::ObjectTemplate& bus,
+                        Engine::AssetDatabase& assets, double parkingSeconds) {
+    Run& run = *_run;
+    run.ParkingSeconds = parkingSeconds;
+    run.Countdown = parkingSeconds;
     const std::filesystem::path sounds = Engine::AudioClip::GeneratedFolder();
-    // A world with a context of its own: whatever else runs in the program is not touched. What
-    // it logs still goes into the run's log, stamped as the run's lines are.
+    // What the run's world logs still goes into the caller's log, stamped as its lines are.
     Engine::EngineContext* caller = Engine::EngineContext::TryCurrent();
-    Engine::World world(clock);
+    // The new world makes itself and its context current; the caller's are current again after.
+    Engine::World::CurrentScope callers;
+    run.World = std::make_unique<Engine::World>(run.Clock);
+    Engine::World& world = *run.World;
     if (caller) {
         world.Context().Logging().ForwardTo(&caller->Logging());
     }
     Engine::AssetDatabase::SetCurrent(&assets);
     // The bus's sounds are found where the caller's are.
     Engine::AudioClip::SetGeneratedFolder(sounds);
-    Engine::PhysicsWorld physics(world);
-    Settings::GameSettings settings;
-    Engine::DiContainer container;
-    container.BindInstance(settings);
-    const std::function<void(Engine::Component&)> injector = [&container](Engine::Component& c) {
-        c.Inject(container);
-    };
-    world.SetInjector(injector);
+    run.Physics = std::make_unique<Engine::PhysicsWorld>(world);
+    run.Container.BindInstance(run.Settings);
+    run.Injector = [&run](Engine::Component& c) { c.Inject(run.Container); };
+    world.SetInjector(run.Injector);
 
-    Engine::GameObject& root = Engine::ObjectBuilder::Instantiate(world, layout, &assets, nullptr, &injector);
+    Engine::GameObject& root =
+        Engine::ObjectBuilder::Instantiate(world, layout, &assets, nullptr, &run.Injector);
     Engine::Transform* spawn = root.GetTransform().Find("Spawn");
-    auto& lot = root.AddComponent<Gameplay::LevelObject>();
-    lot.SetSpawnPosition(spawn);
-    if (!spawn || !lot.GetParkingPlace()) {
-        run.Problem = "the lot has no spawn point or no bay";
-        world.Shutdown();
-        return run;
+    run.Lot = &root.AddComponent<Gameplay::LevelObject>();
+    run.Lot->SetSpawnPosition(spawn);
+    if (!spawn || !run.Lot->GetParkingPlace()) {
+        run.Finish("the lot has no spawn point or no bay");
+        return;
     }
 
     Engine::GameObject& busObject =
-        Engine::ObjectBuilder::Instantiate(world, bus, &assets, nullptr, &injector);
+        Engine::ObjectBuilder::Instantiate(world, bus, &assets, nullptr, &run.Injector);
     busObject.GetTransform().SetPosition(spawn->Position());
     busObject.GetTransform().SetRotation(spawn->Rotation());
-    auto* body = busObject.GetComponent<Engine::VehicleBody>();
-    if (!body) {
-        run.Problem = "the bus template " + bus.Id() + " has no VehicleBody";
-        world.Shutdown();
-        return run;
+    run.Body = busObject.GetComponent<Engine::VehicleBody>();
+    if (!run.Body) {
+        run.Finish("the bus template " + bus.Id() + " has no VehicleBody");
+        return;
     }
     for (Engine::Rigidbody* section : busObject.GetComponentsInChildren<Engine::Rigidbody>()) {
-        section->GetGameObject().AddComponent<HitProbe>(run.Hits);
+        section->GetGameObject().AddComponent<HitProbe>(run.Outcome.Hits);
     }
-    Engine::MobileDriveInput drive;
-    body->SetDirectInput(&drive);
+    run.Body->SetDirectInput(&run.Drive);
 
     std::string problem;
-    std::optional<Autopilot::LevelGeometry> geometry = Autopilot::ScanLayout(*body, lot, {&root}, problem);
+    std::optional<Autopilot::LevelGeometry> geometry =
+        Autopilot::ScanLayout(*run.Body, *run.Lot, {&root}, problem);
     if (!geometry) {
-        run.Problem = problem;
-        body->SetDirectInput(nullptr);
-        world.Shutdown();
-        return run;
+        run.Finish(problem);
+        return;
     }
-    Autopilot::Pilot pilot(std::move(*geometry));
-    double played = 0.0;
-    double countdown = parkingSeconds;
-    const int frames = static_cast<int>(MAX_PROOF_SECONDS / FRAME);
-    for (int frame = 0; frame < frames; ++frame) {
-        const Autopilot::BusState state = Autopilot::ReadBus(*body, pilot.Level().RearAxle);
-        const Autopilot::DriveKeys keys = pilot.Step(state, lot.CanBeParked(), FRAME);
-        drive.Forward = keys.Throttle ? 1.0f : 0.0f;
-        drive.Backward = keys.Brake ? 1.0f : 0.0f;
-        drive.Steer = (keys.Right ? 1.0f : 0.0f) - (keys.Left ? 1.0f : 0.0f);
-        clock.Advance(FRAME);
-        world.Step();
-        played += FRAME;
-        if (run.Hits > 0) {
-            run.Problem = "the bus hit something";
-            break;
-        }
-        if (pilot.Failed()) {
-            run.Problem = pilot.Problem();
-            break;
-        }
-        if (lot.CanBeParked() && std::abs(body->ForwardSpeed()) <= STANDSTILL) {
-            countdown -= FRAME;
-            if (countdown <= 0.0) {
-                run.Won = true;
-                run.Seconds = played;
-                break;
-            }
-        } else {
-            countdown = parkingSeconds;
-        }
+    run.Pilot.emplace(std::move(*geometry));
+}
+
+LayoutDrive::~LayoutDrive() {
+    // Its objects go in its own world, as they came; the caller's world is current again after.
+    Engine::World::CurrentScope inRun(_run->World.get());
+    if (_run->World) {
+        _run->World->Shutdown();
     }
-    run.Plans = pilot.Plans();
-    if (!run.Won && run.Problem.empty()) {
-        run.Problem = "not parked within the proof's time";
+    _run.reset();
+}
+
+bool LayoutDrive::Play(int frames) {
+    Run& run = *_run;
+    if (run.Over) {
+        return true;
     }
-    body->SetDirectInput(nullptr);
-    world.Shutdown();
-    return run;
+    Engine::World::CurrentScope inRun(run.World.get());
+    for (int frame = 0; frame < frames && !run.Over; ++frame) {
+        run.Step();
+    }
+    return run.Over;
+}
+
+bool LayoutDrive::Over() const {
+    return _run->Over;
+}
+
+const BusRun& LayoutDrive::Result() const {
+    return _run->Outcome;
+}
+
+BusRun DriveLayout(const Engine::ObjectTemplate& layout, const Engine::ObjectTemplate& bus,
+                   Engine::AssetDatabase& assets, double parkingSeconds) {
+    LayoutDrive drive(layout, bus, assets, parkingSeconds);
+    while (!drive.Play(static_cast<int>(MAX_PROOF_SECONDS / FRAME))) {
+    }
+    return drive.Result();
 }
 
 } // namespace Daily

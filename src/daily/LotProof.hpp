@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,35 @@ struct BusRun {
     int Plans = 0;
     /// Why it was not won (empty when it was).
     std::string Problem;
+};
+
+/// DriveLayout played a slice at a time, so a game can go on drawing its frames meanwhile: the
+/// run's world lives between the calls and is current only inside them (the caller's world and
+/// context are current again when each call returns). However the run is cut into slices, it is
+/// the same run, frame for frame, as DriveLayout's. Holds references to the templates and
+/// `assets`; they must outlive it.
+class LayoutDrive {
+public:
+    /// Builds the run's world with the lot and the bus at its spawn point.
+    LayoutDrive(const Engine::ObjectTemplate& layout, const Engine::ObjectTemplate& bus,
+                Engine::AssetDatabase& assets, double parkingSeconds);
+    ~LayoutDrive();
+    LayoutDrive(const LayoutDrive&) = delete;
+    LayoutDrive& operator=(const LayoutDrive&) = delete;
+
+    /// Plays up to `frames` more frames (1/60 s of game time each). True once the run is over:
+    /// won, lost, or given up after MAX_PROOF_SECONDS; from then on it plays nothing.
+    bool Play(int frames);
+    bool Over() const;
+    /// How the run went: complete once Over.
+    const BusRun& Result() const;
+
+private:
+    struct Run;
+    void Build(const Engine::ObjectTemplate& layout, const Engine::ObjectTemplate& bus,
+               Engine::AssetDatabase& assets, double parkingSeconds);
+
+    std::unique_ptr<Run> _run;
 };
 
 /// Plays `layout` (a layout template as ProofLayout writes it) with the autopilot driving `bus`

@@ -45,28 +45,54 @@ void LevelData::LoadFields(const Engine::JsonFields& fields) {
     }
 }
 
+namespace {
+
+std::string StarKeyOf(const std::string& saveId) {
+    return "bt" + saveId + "st";
+}
+std::string BestTimeKeyOf(const std::string& saveId) {
+    return "st" + saveId + "bt";
+}
+
+int RecordedStarsAt(const LevelData::LevelSaveKey& key) {
+    auto value = DataSaver::GetValueCustomKey(&key);
+    return value ? value->AsInt() : 0;
+}
+int BestTimeAt(const LevelData::LevelSaveKey& key) {
+    auto value = DataSaver::GetValueCustomKey(&key);
+    return value ? value->AsInt() : -1;
+}
+
+} // namespace
+
 const LevelData::LevelSaveKey& LevelData::StarSaveKey() {
     if (!_starSaveKey) {
-        _starSaveKey = std::make_unique<LevelSaveKey>(TYPE_NAME, "bt" + _saveId + "st");
+        _starSaveKey = std::make_unique<LevelSaveKey>(TYPE_NAME, StarKeyOf(_saveId));
     }
     return *_starSaveKey;
 }
 
 const LevelData::LevelSaveKey& LevelData::BestTimeSaveKey() {
     if (!_bestTimeSaveKey) {
-        _bestTimeSaveKey = std::make_unique<LevelSaveKey>(TYPE_NAME, "st" + _saveId + "bt");
+        _bestTimeSaveKey = std::make_unique<LevelSaveKey>(TYPE_NAME, BestTimeKeyOf(_saveId));
     }
     return *_bestTimeSaveKey;
 }
 
+int LevelData::RecordedStarsOf(const std::string& saveId) {
+    return RecordedStarsAt(LevelSaveKey(TYPE_NAME, StarKeyOf(saveId)));
+}
+
+int LevelData::BestTimeOf(const std::string& saveId) {
+    return BestTimeAt(LevelSaveKey(TYPE_NAME, BestTimeKeyOf(saveId)));
+}
+
 int LevelData::GetRecordedStars() {
-    auto value = DataSaver::GetValueCustomKey(&StarSaveKey());
-    return value ? value->AsInt() : 0;
+    return RecordedStarsAt(StarSaveKey());
 }
 
 int LevelData::GetBestTime() {
-    auto value = DataSaver::GetValueCustomKey(&BestTimeSaveKey());
-    return value ? value->AsInt() : -1;
+    return BestTimeAt(BestTimeSaveKey());
 }
 
 bool LevelData::TrySetRecordedStars(int stars) {

@@ -51,6 +51,12 @@ public:
     /// Best time: key type "LevelData", key value "st" + save id + "bt". Made on first use.
     const LevelSaveKey& BestTimeSaveKey();
 
+    /// The stars and the best time stored for the level whose save id is `saveId`, as
+    /// GetRecordedStars and GetBestTime read them, with no level asset at hand (a daily lot
+    /// before it is made): 0 stars and -1 when none are stored.
+    static int RecordedStarsOf(const std::string& saveId);
+    static int BestTimeOf(const std::string& saveId);
+
     /// The stored star count, 0 when none is stored.
     int GetRecordedStars();
     /// Offers a won run's stars; true when they were stored (at least the recorded count).

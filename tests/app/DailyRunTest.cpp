@@ -1,11 +1,24 @@
 // The daily lot from the command line and the menu: written as level files, played by id, its
 // records kept under that id like any level's.
+#include "app/GameSession.hpp"
+#include "core/GameManager.hpp"
 #include "harness/RunProgram.hpp"
 #include "harness/TempDir.hpp"
+#include "platform/engine/Clock.hpp"
+#include "platform/engine/GameObject.hpp"
+#include "platform/engine/Log.hpp"
+#include "platform/engine/Transform.hpp"
+#include "platform/engine/World.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Text.hpp"
+#include "ui/UIManager.hpp"
+#include "ui/base/UIScreen.hpp"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +97,65 @@ TEST_F(DailyRunTest, ADailyWinIsKeptUnderItsIdAndCountsForTheAchievements) {
                                     R"("Type":"Services.SerializedValueTypes.SerializedInt","Data":"3"})"));
     EXPECT_THAT(show.Out, HasSubstr(R"("KeyValue":"stdaily-2026-01-01bt")"));
     EXPECT_THAT(show.Out, HasSubstr("first-fare: stage 3 (done)"));
+}
+
+/// What the preparation screen's Daily shows in a game started in this process on `dataDir`:
+/// its best time and how many of its stars are lit.
+std::pair<std::string, int> DailyRecordShown(const std::filesystem::path& dataDir) {
+    Engine::LogCapture quiet;
+    App::Options options;
+    options.Assets = BUSBAY_SOURCE_ASSETS;
+    options.DataDir = dataDir;
+    options.Headless = true;
+    App::MakeDataDir(options.DataDir);
+    Engine::VirtualClock clock;
+    std::pair<std::string, int> shown;
+    {
+        App::GameSession session(options, clock);
+        session.Start(std::nullopt);
+        auto steps = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                clock.Advance(1.0 / 60.0);
+                session.World().Step();
+            }
+        };
+        steps(180);
+        UI::UIManager* screens = UI::UIManager::Instance();
+        EXPECT_NE(screens, nullptr);
+        if (!screens) {
+            return shown;
+        }
+        Engine::Transform& ui = screens->GetTransform();
+        screens->ShowScreenInstant(
+            *ui.Find("PreparationScreen")->GetGameObject().GetComponent<UI::Base::UIScreen>());
+        steps(2);
+        shown.first = ui.Find("PreparationScreen/DailyBtn/Time")
+                          ->GetGameObject()
+                          .GetComponent<Engine::Text>()
+                          ->GetText();
+        for (int i = 0; i < 3; ++i) {
+            const std::string star = "PreparationScreen/DailyBtn/Stars/Star" + std::to_string(i);
+            shown.second += ui.Find(star)->GetGameObject().GetComponent<Engine::Image>()->Enabled() ? 1 : 0;
+        }
+    }
+    Core::GameManager::ResetStaticState();
+    return shown;
+}
+
+TEST_F(DailyRunTest, TodaysWinShowsOnTheDailyButton) {
+    EXPECT_EQ(DailyRecordShown(scratch.Path() / "data"), std::make_pair(std::string("--/--"), 0));
+
+    auto run = Play({"--headless", "--level", "daily-2026-01-01", "--autopilot"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const nlohmann::json won = nlohmann::json::parse(run.LastLine());
+    ASSERT_EQ(won["result"], "won") << run.Err;
+    ASSERT_EQ(won["stars"], 3);
+    // The best time as the level cards show it: whole seconds, "mm:ss".
+    const int seconds = static_cast<int>(std::nearbyint(won["time"].get<double>()));
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d", seconds / 60, seconds % 60);
+
+    EXPECT_EQ(DailyRecordShown(scratch.Path() / "data"), std::make_pair(std::string(time), 3));
 }
 
 TEST_F(DailyRunTest, TheMenusDailyOpensTodaysLot) {

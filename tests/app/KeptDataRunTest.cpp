@@ -119,8 +119,8 @@ std::string Fingerprint(const fs::path& file) {
     return out + std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(KeptDataRunTest, AFileTheGameCannotUseIsLeftAsItIsOrCopiedAsideAndTheRunGoesOn) {
-    enum class Kept { AsItIs, CopiedAside };
+TEST_F(KeptDataRunTest, AFileTheGameCannotUseIsLeftAsItIsOrMovedAsideAndTheRunGoesOn) {
+    enum class Kept { AsItIs, MovedAside };
     struct Case {
         const char* Name;
         std::function<void()> Make;
@@ -156,10 +156,9 @@ TEST_F(KeptDataRunTest, AFileTheGameCannotUseIsLeftAsItIsOrCopiedAsideAndTheRunG
          [&] {
              WritePrefs(R"({"k":")" + std::string(Engine::PreferenceStore::MAX_FILE_BYTES, 'x') + R"("})");
          },
-         Kept::CopiedAside, "more than the 16 MiB"},
-        {"too deep", [&] { WritePrefs(std::string(1 << 20, '[')); }, Kept::CopiedAside,
-         "nested more than 64"},
-        {"bad syntax", [&] { WritePrefs(records.substr(0, 30)); }, Kept::CopiedAside, "not valid JSON"},
+         Kept::MovedAside, "more than the 16 MiB"},
+        {"too deep", [&] { WritePrefs(std::string(1 << 20, '[')); }, Kept::MovedAside, "nested more than 64"},
+        {"bad syntax", [&] { WritePrefs(records.substr(0, 30)); }, Kept::MovedAside, "not valid JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -170,7 +169,7 @@ TEST_F(KeptDataRunTest, AFileTheGameCannotUseIsLeftAsItIsOrCopiedAsideAndTheRunG
             GTEST_SKIP() << "no user 'nobody' to drop to";
         }
         const std::string before = Fingerprint(PrefsFile());
-        const std::string bytes = c.How == Kept::CopiedAside ? ReadBytes(PrefsFile()) : "";
+        const std::string bytes = c.How == Kept::MovedAside ? ReadBytes(PrefsFile()) : "";
 
         auto show = Run({"save", "show"}, user);
         EXPECT_EQ(show.ExitCode, 1) << show.Err;
@@ -195,7 +194,7 @@ TEST_F(KeptDataRunTest, AFileTheGameCannotUseIsLeftAsItIsOrCopiedAsideAndTheRunG
             const std::vector<fs::path> copies = BadCopies();
             ASSERT_EQ(copies.size(), 1u);
             EXPECT_TRUE(ReadBytes(copies[0]) == bytes) << "byte for byte";
-            EXPECT_THAT(run.Err, HasSubstr("kept a copy in " + copies[0].string()));
+            EXPECT_THAT(run.Err, HasSubstr("kept it in " + copies[0].string()));
         }
     }
 }

@@ -106,7 +106,16 @@ TEST_F(ReplayRunTest, APauseDuringTheWinIsLeftOutOfItsReplay) {
 TEST_F(ReplayRunTest, AKeptReplayThatCantBeReadIsKeptAsideByTheNextWin) {
     scratch.Write(KEPT, "# level: s1-02\n\x01 garbage\n");
     ASSERT_EQ(Win()["result"], "won");
-    EXPECT_EQ(scratch.Read("data/replays/s1-02.bus0.txt.bad"), "# level: s1-02\n\x01 garbage\n");
+    // Under the run's clock's time, the way every damaged file is kept aside.
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path() / "data/replays")) {
+        if (std::regex_match(entry.path().filename().string(),
+                             std::regex(R"(s1-02\.bus0\.txt\.bad-2026010[12]T\d{6}Z)"))) {
+            aside.push_back(entry.path().filename().string());
+        }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(scratch.Read("data/replays/" + aside[0]), "# level: s1-02\n\x01 garbage\n");
     EXPECT_THAT(scratch.Read(KEPT), StartsWith("# Busbay replay: a win of level s1-02 with bus 0\n"));
 }
 

@@ -15,6 +15,7 @@
 #include "platform/engine/World.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
 #include "progress/LevelData.hpp"
+#include "progress/RunTime.hpp"
 #include "progress/ghosts/GhostStore.hpp"
 
 #include <algorithm>
@@ -137,7 +138,9 @@ void GhostService::GameplayOnPlayerWon() {
         Engine::Log::Info("Ghost: this win was too long a run to keep as a ghost");
         return;
     }
-    if (_bestTime >= 0.0f && !(trail->Time < _bestTime)) {
+    // The replay's rule: faster to the millisecond, so the ghost and the replay are the same win's.
+    if (!Data::BeatsKeptRun(trail->Time,
+                            _bestTime >= 0.0f ? std::optional<double>(_bestTime) : std::nullopt)) {
         return;
     }
     auto store = Store();

@@ -59,6 +59,20 @@ World* World::TryCurrent() {
     return g_current;
 }
 
+World::CurrentScope::CurrentScope(World* world)
+    : _world(g_current)
+    , _context(EngineContext::TryCurrent()) {
+    if (world) {
+        g_current = world;
+        EngineContext::SwapCurrent(world->_context);
+    }
+}
+
+World::CurrentScope::~CurrentScope() {
+    g_current = _world;
+    EngineContext::SwapCurrent(_context);
+}
+
 World* World::SwapCurrent(World* world) {
     World* before = g_current;
     g_current = world;

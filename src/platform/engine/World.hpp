@@ -62,6 +62,21 @@ public:
     static World& Current();
     static World* TryCurrent();
 
+    /// Keeps the current world and context, makes `world` and its context current when one is
+    /// given, and makes the kept ones current again when it ends: for work on a world outside
+    /// its own frame while another world runs (a proof run spread over the game's frames).
+    class CurrentScope {
+    public:
+        explicit CurrentScope(World* world = nullptr);
+        ~CurrentScope();
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        World* _world;
+        EngineContext* _context;
+    };
+
     /// Runs one frame, with the time the clock has moved since the previous frame.
     void Step();
     /// Ends the run in order: every object is destroyed (OnDisable, OnDestroy), tasks stop.

@@ -1,5 +1,7 @@
 #include "platform/prefs/PreferenceStore.hpp"
 
+#include "platform/prefs/AsideFile.hpp"
+
 #include "platform/assets/JsonText.hpp"
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/EngineContext.hpp"
@@ -12,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -73,26 +74,6 @@ bool ReadAll(int fd, std::string& out, std::size_t limit) {
         out.append(buffer, static_cast<size_t>(n));
     }
     return true;
-}
-
-/// Copies what is left of `from` to `to`. Returns false with errno set when it cannot.
-bool CopyAll(int from, int to) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        if (!WriteAll(to, std::string_view(buffer, static_cast<size_t>(n)))) {
-            return false;
-        }
-    }
 }
 
 /// Opens the preference file for reading without following a symbolic link or waiting on a
@@ -372,15 +353,6 @@ PreferenceStore::FileText PreferenceStore::ReadFileText(const std::filesystem::p
     return out;
 }
 
-std::string PreferenceStore::BadCopySuffix(std::chrono::system_clock::time_point utc) {
-    const std::time_t now = std::chrono::system_clock::to_time_t(utc);
-    std::tm parts{};
-    ::gmtime_r(&now, &parts);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
-    return std::string(".bad-") + stamp;
-}
-
 void PreferenceStore::Load(const IClock* clock) {
     FileText file = ReadFileText(_file);
     switch (file.What) {
@@ -422,29 +394,16 @@ void PreferenceStore::Load(const IClock* clock) {
 void PreferenceStore::KeepAside(const std::string& reason, const IClock* clock) {
     const std::string what = "Preferences " + _file.string() + " are unreadable (" + reason + ")";
     const auto now = clock ? clock->UtcNow() : std::chrono::system_clock::now();
-    try {
-        _keptCopy = CreateAside(BadCopySuffix(now), [&](int to) {
-            std::string problem;
-            struct stat st {};
-            const int from = OpenPlainFile(_file, problem, st);
-            if (from < 0) {
-                errno = problem.empty() ? ENOENT : EIO;
-                return false;
-            }
-            const bool ok = CopyAll(from, to);
-            const int error = errno;
-            ::close(from);
-            errno = error;
-            return ok;
-        });
-    } catch (const std::system_error& e) {
-        LeaveAlone(reason + "; no copy of it could be made: " + e.what());
+    AsideFile kept = MoveAside(_file, now);
+    if (!kept) {
+        LeaveAlone(reason + "; it could not be kept aside: " + kept.Problem);
         return;
     }
-    Log::Error(what + "; kept a copy in " + _keptCopy->string() + "; starting empty");
+    _keptCopy = kept.File;
+    Log::Error(what + "; kept it in " + _keptCopy->string() + "; starting empty");
     AddNotice("Your saved data could not be read (" + reason +
               "); this run starts over, and the old file is kept in " + _keptCopy->string());
-    // The file on disk is behind the (empty) memory: the next write or Flush replaces it.
+    // The file is gone from its place, and the memory is empty: the next write or Flush makes it again.
     _unsaved = true;
 }
 
@@ -693,43 +652,6 @@ void PreferenceStore::Flush() {
     if (!SyncPath(_folder, O_RDONLY | O_DIRECTORY)) {
         Log::Error("Can't sync preferences folder " + _folder.string() + ": " + ErrnoText());
     }
-}
-
-std::filesystem::path PreferenceStore::WriteAside(const std::string& suffix, std::string_view bytes) const {
-    return CreateAside(suffix, [bytes](int fd) { return WriteAll(fd, bytes); });
-}
-
-std::filesystem::path PreferenceStore::CreateAside(const std::string& suffix,
-                                                   const std::function<bool(int)>& fill) const {
-    const std::string base = _file.string() + suffix;
-    // Enough names for every copy a player could make; past that something else is wrong.
-    constexpr int MAX_NAMES = 1000;
-    for (int n = 0; n < MAX_NAMES; ++n) {
-        const std::filesystem::path target = n == 0 ? base : base + "-" + std::to_string(n);
-        // O_EXCL: a name that exists, even made a moment ago by another run, is never reused.
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST) {
-            continue;
-        }
-        if (fd < 0) {
-            throw std::system_error(errno, std::generic_category(), "can't create " + target.string());
-        }
-        // fchmod first: a file left by an earlier run keeps its old mode through O_CREAT.
-        bool ok = ::fchmod(fd, 0600) == 0 && fill(fd) && ::fsync(fd) == 0;
-        int error = errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
-        if (!ok || !SyncPath(_folder, O_RDONLY | O_DIRECTORY)) {
-            const int saved = ok ? errno : error;
-            ::unlink(target.c_str());
-            throw std::system_error(saved, std::generic_category(), "can't write " + target.string());
-        }
-        return target;
-    }
-    throw std::system_error(EEXIST, std::generic_category(),
-                            "can't create " + base + ": " + std::to_string(MAX_NAMES) + " names taken");
 }
 
 } // namespace Engine

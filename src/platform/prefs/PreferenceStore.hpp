@@ -54,15 +54,15 @@ public:
     /// Loads `file` (normally `<data-dir>/prefs.json`; its folder must exist) if present.
     /// A missing file starts empty. Whatever else cannot be used, the player's bytes are kept:
     /// - a file whose bytes can be read but not used (not JSON, not an object, more than
-    ///   MAX_FILE_BYTES, nested deeper than MAX_NESTING) is copied byte for byte to a new
-    ///   `<file>.bad-<UTC time>` (see WriteAside; never replacing an older copy) before
-    ///   anything is written over it, with one error line naming the copy and a notice; the
-    ///   store starts empty, and the first write (or Flush) replaces the file;
-    /// - a file that cannot be read, or copied (permission denied, a folder or another kind
-    ///   that is not a plain file, a symbolic link, which is not followed, a copy that cannot be
-    ///   written), is left exactly as it is: the store starts empty, keeps every change in
-    ///   memory only and never writes to the file (ReadOnly), with one error line and a notice.
-    /// `clock` gives the time in the copy's name (the machine's clock when null).
+    ///   MAX_FILE_BYTES, nested deeper than MAX_NESTING) is moved, as it is, to
+    ///   `<file>.bad-<UTC time>` (MoveAside: never replacing an older one) before anything is
+    ///   written in its place, with one error line naming where it went and a notice; the store
+    ///   starts empty, and the first write (or Flush) makes the file anew;
+    /// - a file that cannot be read, or moved (permission denied, a folder or another kind
+    ///   that is not a plain file, a symbolic link, which is not followed, a folder the move
+    ///   can't be made in), is left exactly as it is: the store starts empty, keeps every change
+    ///   in memory only and never writes to the file (ReadOnly), with one error line and a notice.
+    /// `clock` gives the time in the kept file's name (the machine's clock when null).
     explicit PreferenceStore(std::filesystem::path file, const IClock* clock = nullptr);
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -111,12 +111,6 @@ public:
     /// logged. Inside a Batch it does nothing: the batch's end writes.
     void Flush();
 
-    /// Writes `bytes` to a new file next to the preference file, named `<file>` + `suffix`, or,
-    /// when that name is taken, with "-1", "-2", … added: an existing file is never replaced.
-    /// Mode 0600, synced to disk with its folder before it returns. Returns the file written;
-    /// throws std::system_error naming the file when it can't be written (nothing is left).
-    std::filesystem::path WriteAside(const std::string& suffix, std::string_view bytes) const;
-
     /// Replaces `file` with `bytes` the way the store writes itself: through `<file>.tmp` (mode
     /// 0600), synced to disk, renamed over `file`, then the folder synced, so a crash at any
     /// moment leaves the old file or the new one, whole. Returns "" when the new bytes are in
@@ -128,7 +122,7 @@ public:
 
     /// True when the file could not be read at load: nothing is written to it in this run.
     bool ReadOnly() const { return _readOnly; }
-    /// The copy load made of a file it could not use, if it made one.
+    /// Where load kept a file it could not use, if it kept one.
     const std::optional<std::filesystem::path>& KeptCopy() const { return _keptCopy; }
 
     /// The largest preference file read; a larger one is not parsed (real ones hold a few KB).
@@ -155,9 +149,6 @@ public:
     };
     static FileText ReadFileText(const std::filesystem::path& file);
 
-    /// ".bad-20261224T013000Z": the suffix of a copy kept aside at `utc`.
-    static std::string BadCopySuffix(std::chrono::system_clock::time_point utc);
-
     /// What the player should be told about their data (a record that could not be written, a
     /// file that could not be read), oldest first. The store and the save layers add to it; the
     /// interface takes the notices and shows them. Taking empties the list. A failed write adds
@@ -176,15 +167,12 @@ private:
     using Value = std::variant<std::string, float, OtherJson>;
 
     void Load(const IClock* clock);
-    /// Copies the unusable file aside, named for `clock`'s time, or, when that fails, leaves it
+    /// Moves the unusable file aside, named for `clock`'s time, or, when that fails, leaves it
     /// alone (ReadOnly).
     void KeepAside(const std::string& reason, const IClock* clock);
     /// Reads nothing from the file and never writes to it.
     void LeaveAlone(const std::string& reason);
     void Store(const std::string& key, Value value);
-    /// Makes a new file next to the preference file as WriteAside does, `fill` writing its
-    /// bytes to the open descriptor (false with errno set on failure).
-    std::filesystem::path CreateAside(const std::string& suffix, const std::function<bool(int)>& fill) const;
     std::string Serialize() const;
     /// Writes the whole document to the temporary file and renames it over the real one.
     /// Returns false, with one error line, on failure.
@@ -202,7 +190,7 @@ private:
     bool _readOnly = false;
     std::optional<std::filesystem::path> _keptCopy;
     std::map<std::string, Value, std::less<>> _values;
-    /// A write failed since the last successful one, or load copied aside a file it could not
+    /// A write failed since the last successful one, or load moved aside a file it could not
     /// use: the file is behind the memory.
     bool _unsaved = false;
     size_t _lastSize = 0;

@@ -1,6 +1,7 @@
 #include "progress/ghosts/GhostStore.hpp"
 
 #include "platform/engine/Log.hpp"
+#include "platform/prefs/AsideFile.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
 
 #include <algorithm>
@@ -64,29 +65,6 @@ ReadKind ReadGhostFile(const std::filesystem::path& file, std::string& bytes, st
     return ReadKind::Read;
 }
 
-/// Renames `file` to `file` + `suffix` (with "-1", "-2", … when taken), never replacing a file.
-/// The new path, or nullopt with errno set.
-std::optional<std::filesystem::path> RenameAside(const std::filesystem::path& file,
-                                                 const std::string& suffix) {
-    const std::string base = file.string() + suffix;
-    for (int n = 0; n < 1000; ++n) {
-        std::filesystem::path target = n == 0 ? base : base + "-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-            return target;
-        }
-        // A file system that can't rename without replacing still links without replacing.
-        if (errno == EINVAL && ::link(file.c_str(), target.c_str()) == 0) {
-            ::unlink(file.c_str());
-            return target;
-        }
-        if (errno != EEXIST) {
-            return std::nullopt;
-        }
-    }
-    errno = EEXIST;
-    return std::nullopt;
-}
-
 /// Makes the folder with mode 0700 when it is not there; a folder that is there keeps its mode.
 bool MakeFolder(const std::filesystem::path& folder, std::string& problem) {
     if (::mkdir(folder.c_str(), 0700) == 0) {
@@ -143,12 +121,12 @@ std::optional<GhostTrail> GhostStore::Load(const std::string& level, int bus,
         }
         break;
     }
-    if (auto kept = RenameAside(file, Engine::PreferenceStore::BadCopySuffix(utc))) {
+    if (const Engine::AsideFile kept = Engine::MoveAside(file, utc)) {
         Engine::Log::Error("The ghost " + file.string() + " can't be used (" + problem + "); kept it as " +
-                           kept->string() + " and playing without it");
+                           kept.File.string() + " and playing without it");
     } else {
         Engine::Log::Error("The ghost " + file.string() + " can't be used (" + problem +
-                           ") nor be put aside (" + std::strerror(errno) + "); playing without it");
+                           ") nor be put aside (" + kept.Problem + "); playing without it");
     }
     return std::nullopt;
 }

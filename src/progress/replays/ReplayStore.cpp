@@ -1,10 +1,13 @@
 #include "progress/replays/ReplayStore.hpp"
 
+#include "platform/engine/Clock.hpp"
+#include "platform/engine/World.hpp"
+#include "platform/prefs/AsideFile.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
+#include "progress/RunTime.hpp"
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <sys/stat.h>
@@ -53,7 +56,7 @@ std::optional<Replay> ReplayStore::Kept(const std::string& level, int bus) const
 
 bool ReplayStore::IsBetter(const std::string& level, int bus, double seconds) const {
     const std::optional<Replay> kept = Kept(level, bus);
-    return !kept || std::round(seconds * 1000.0) < std::round(kept->Header.Time * 1000.0);
+    return BeatsKeptRun(seconds, kept ? std::optional<double>(kept->Header.Time) : std::nullopt);
 }
 
 std::string ReplayStore::Write(const std::string& level, int bus, const std::string& text) const {
@@ -70,12 +73,10 @@ std::string ReplayStore::Write(const std::string& level, int bus, const std::str
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)) && !Kept(level, bus)) {
         // What can't be read is the player's still: kept aside, as the damaged save is.
-        std::filesystem::path aside = file.string() + ".bad";
-        for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n) {
-            aside = file.string() + ".bad-" + std::to_string(n);
-        }
-        if (::rename(file.c_str(), aside.c_str()) != 0) {
-            return Errno(file.c_str(), errno);
+        const Engine::World* world = Engine::World::TryCurrent();
+        const auto now = world ? world->Clock().UtcNow() : std::chrono::system_clock::now();
+        if (const Engine::AsideFile kept = Engine::MoveAside(file, now); !kept) {
+            return kept.Problem;
         }
     }
     // Written whole or not at all, synced, mode 0600, as the preferences are.

@@ -24,12 +24,12 @@ public:
     /// The kept replay of `level` and `bus`; none when there is none or it is not a good replay.
     std::optional<Replay> Kept(const std::string& level, int bus) const;
     /// Whether a win of `seconds` should replace the kept replay: there is none (or it can't be
-    /// read), or it is slower, to the millisecond. An equal time keeps the older replay.
+    /// read), or the win is faster (BeatsKeptRun, the ghost's rule too).
     bool IsBetter(const std::string& level, int bus, double seconds) const;
 
     /// Keeps `text` as the replay of `level` and `bus`, replacing the old one in one rename; an
-    /// old file that is not a good replay of them is first kept aside as `FILE.bad` (`.bad-1`,
-    /// `.bad-2`, … when that is taken), never replaced. Empty when done, else the reason.
+    /// old file that is not a good replay of them is first moved aside to `FILE.bad-<UTC time>`
+    /// (Engine::MoveAside, the run's clock: never replacing a file). Empty when done, else the reason.
     std::string Write(const std::string& level, int bus, const std::string& text) const;
 
     struct Entry {

@@ -2,9 +2,8 @@
 
 #include "platform/engine/Log.hpp"
 #include "platform/engine/Time.hpp"
+#include "platform/prefs/AsideFile.hpp"
 #include "platform/prefs/PreferenceStore.hpp"
-
-#include <system_error>
 
 namespace Services::DataSaving {
 namespace {
@@ -14,11 +13,6 @@ constexpr size_t MAX_QUOTE = 80;
 
 std::string Quote(const std::string& text) {
     return text.size() <= MAX_QUOTE ? text : text.substr(0, MAX_QUOTE) + "...";
-}
-
-/// ".bad-20261224T013000Z" for the run's UTC wall clock.
-std::string BadSuffix() {
-    return Engine::PreferenceStore::BadCopySuffix(Engine::Time::UtcNow());
 }
 
 } // namespace
@@ -43,14 +37,13 @@ bool UnreadableSave::KeepAside(const Engine::PreferenceStore& prefs) {
     }
     const std::string where =
         "The " + _what + " in " + prefs.File().string() + " could not be read (" + _reason + ")";
-    try {
-        const std::filesystem::path copy = prefs.WriteAside(BadSuffix(), *_value);
-        Engine::Log::Error(where + "; kept it in " + copy.string() + " before writing new " + _what);
-    } catch (const std::system_error& e) {
-        Engine::Log::Error(where + " and could not be kept aside (" + e.what() + "); the new " + _what +
+    const Engine::AsideFile copy = Engine::WriteAside(prefs.File(), Engine::Time::UtcNow(), *_value);
+    if (!copy) {
+        Engine::Log::Error(where + " and could not be kept aside (" + copy.Problem + "); the new " + _what +
                            " is not written, so that the old one is not lost");
         return false;
     }
+    Engine::Log::Error(where + "; kept it in " + copy.File.string() + " before writing new " + _what);
     _value.reset();
     return true;
 }

@@ -10,7 +10,11 @@
 #include "platform/engine/Log.hpp"
 #include "platform/engine/Task.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Text.hpp"
+#include "progress/LevelData.hpp"
 #include "ui/UIManager.hpp"
+#include "ui/menu/SeasonLevelListItem.hpp"
 
 namespace UI::Menu {
 namespace {
@@ -18,11 +22,11 @@ namespace {
 /// Frames of the loading screen drawn before the lot is made, so the player sees it come up.
 constexpr int SHOWN_BEFORE_MAKING_MS = 100;
 
-/// Makes the lot behind the cover, then starts it; a task of its own, since the screen that
-/// asked for it is hidden by then.
+/// Makes the lot behind the cover, a slice a frame so the loading screen keeps moving, then
+/// starts it; a task of its own, since the screen that asked for it is hidden by then.
 Engine::Task<> MakeThenStart(Core::IDailyLevels* daily, std::string levelId) {
     co_await Engine::Delay(SHOWN_BEFORE_MAKING_MS);
-    Core::IPlayableLevel* level = daily->Level(levelId);
+    Core::IPlayableLevel* level = co_await daily->MakeLevel(levelId);
     if (UIManager* screens = UIManager::Instance()) {
         co_await screens->WaitUntilCanBeShown();
     }
@@ -43,6 +47,8 @@ REGISTER_COMPONENT(DailyLotButton)
 
 void DailyLotButton::LoadFields(const Engine::JsonFields& fields) {
     fields.Require("_button", _button);
+    fields.Read("_stars", _stars);
+    fields.Read("_timeText", _timeText);
 }
 
 void DailyLotButton::Inject(const Engine::DiContainer& container) {
@@ -52,6 +58,26 @@ void DailyLotButton::Inject(const Engine::DiContainer& container) {
 
 void DailyLotButton::Awake() {
     _buttons.Add(_button, [this] { DailyPress(); });
+}
+
+void DailyLotButton::OnEnable() {
+    ShowRecords();
+}
+
+void DailyLotButton::ShowRecords() {
+    if (!_daily) {
+        return;
+    }
+    const std::string id = _daily->TodaysLevelId();
+    const int stars = Data::LevelData::RecordedStarsOf(id);
+    for (size_t i = 0; i < _stars.size(); ++i) {
+        if (Engine::Image* star = _stars[i].Get()) {
+            star->SetEnabled(static_cast<int>(i) < stars);
+        }
+    }
+    if (Engine::Text* text = _timeText.Get()) {
+        text->SetText(SeasonLevelListItem::FormatBestTime(Data::LevelData::BestTimeOf(id)));
+    }
 }
 
 void DailyLotButton::OnDestroy() {
