@@ -15,7 +15,8 @@ namespace Gameplay {
 class LevelRoot;
 
 /// The view of a watched replay, the one the autopilot's drives behind the menu have: straight
-/// down from HEIGHT metres over the lot, the top of the screen towards +z, easing after the bus
+/// down from HEIGHT metres over the lot (on a portrait screen as much higher as the screen is
+/// narrower, so its narrow side shows as much), the top of the screen towards +z, easing after the bus
 /// with a lag of about FOLLOW_SECONDS of game time. On an object of its own in the level scene,
 /// made when the watched level starts: it turns the level's follow rig to its free mode and
 /// moves that view after each frame's updates (the rig places the camera after them). A mode the
@@ -23,7 +24,7 @@ class LevelRoot;
 class ReplayCamera final : public Engine::Behaviour {
     BUSBAY_COMPONENT(ReplayCamera)
 public:
-    /// Height of the view above the ground, metres, as the menu's demo has it.
+    /// Height of the view above the ground on a landscape screen, metres, as the menu's demo has it.
     static constexpr float HEIGHT = 36.0f;
     static constexpr float FOLLOW_SECONDS = 1.5f;
 
