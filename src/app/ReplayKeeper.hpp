@@ -47,9 +47,6 @@ public:
     bool HasReplay(const std::string& level, int bus) const override;
     bool Watch(const std::string& level, int bus) override;
 
-    /// A replay is being watched through the shelf (from Watch until the menu is up again).
-    bool IsWatching() const { return _watched != nullptr; }
-
 private:
     void LevelStarted();
     void LevelEnded(bool won);
