@@ -686,6 +686,19 @@ hud_ghost_gap = ui("GhostGap", rect(40, 204, 270, 64),
                                                           icon("directions_bus", "onAccent"))]),
                                           label("Text", rect(64, 0, 190, 64, anchor=(0, 0.5), pivot=(0, 0.5)),
                                                 literal="", size=36, font="bold", shrinkToFit=True)])])
+# While a kept replay is watched: says so, where the gap to the best run would be (a watched
+# replay races no ghost).
+hud_replay_label = ui("ReplayLabel", rect(40, 204, 270, 64), active=False,
+                      children=[ui("Panel", stretch(),
+                                   image("panel", radius="pill", shadowColor="shadow", shadowBlur=16,
+                                         shadowOffset=[0, 4], raycastTarget=False),
+                                   children=[ui("Badge", rect(12, 0, 40, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                                image("accent", radius="pill", raycastTarget=False),
+                                                children=[ui("Icon", rect(0, 0, 28, 28, anchor=(0.5, 0.5),
+                                                                          pivot=(0.5, 0.5)),
+                                                             icon("replay", "onAccent"))]),
+                                             label("Text", rect(64, 0, 190, 64, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                                   key="ui.bestRun", size=32, font="bold", shrinkToFit=True)])])
 hud_status = ui("Status", rect(40, 36, 270, 156),
                 image("panel", radius="card", shadowColor="shadow", shadowBlur=16, shadowOffset=[0, 4],
                       raycastTarget=False),
@@ -724,9 +737,10 @@ overlay = ui("Overlay", stretch(),
              c("Overlay", _showOnStart=False, _starAmountText=O + "/Status/Stars", _playTimeText=O + "/Status/Time",
                _parkingProgressFiller=O + "/ParkingBar/Fill", _topCameraView=O + "/TopViewCorner/TopView",
                _gameplayOnlyObjects=[O + "/Status", O + "/GhostGap", O + "/TopViewCorner", O + "/MobileUI"],
-               _winScreen=O + "/WinScreen", _looseScreen=O + "/LooseScreen", _pauseScreen=O + "/PauseScreen"),
+               _winScreen=O + "/WinScreen", _looseScreen=O + "/LooseScreen", _pauseScreen=O + "/PauseScreen",
+               _replayLabel=O + "/ReplayLabel"),
              children=[
-                 hud_status, hud_ghost_gap, hud_parking, hud_top_view,
+                 hud_status, hud_ghost_gap, hud_replay_label, hud_parking, hud_top_view,
                  # The touch controls, before the popups so these cover them.
                  mobile_ui(),
                  pause_screen, loose_screen, win_screen,

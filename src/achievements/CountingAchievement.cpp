@@ -1,5 +1,6 @@
 #include "achievements/CountingAchievement.hpp"
 
+#include "core/Watching.hpp"
 #include "progress/saving/ValueText.hpp"
 
 #include <limits>
@@ -32,7 +33,8 @@ std::string CountingAchievement::GetSaveData() const {
 }
 
 void CountingAchievement::Count1() {
-    if (IsDone()) {
+    // What happens in a watched replay (its parks, its collisions) is not the player's.
+    if (IsDone() || !::Core::Watching::RecordsCount()) {
         return;
     }
     if (_count < std::numeric_limits<int32_t>::max()) {

@@ -3,6 +3,7 @@
 #include "ads/AdsSettings.hpp"
 #include "core/EventManager.hpp"
 #include "core/GameManager.hpp"
+#include "core/Watching.hpp"
 #include "platform/adsdk/AdSdk.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/Log.hpp"
@@ -55,6 +56,10 @@ void AdService::OnSdkInitialized(const Engine::SdkConfiguration&) {
 }
 
 bool AdService::TryToShowAds() {
+    // A watched replay shows no ad, and leaves the cooldown as it was.
+    if (!Core::Watching::RecordsCount()) {
+        return false;
+    }
     const double elapsed = std::chrono::duration<double>(Engine::Time::UtcNow() - _lastShown).count();
     if (elapsed < static_cast<double>(_adsSettings->CallEventCooldown())) {
         return false;
@@ -79,7 +84,7 @@ bool AdService::ShowAds() {
 
 void AdService::SetBannerVisibility(bool visible) {
     if (_banner) {
-        _banner->SetVisibility(visible);
+        _banner->SetVisibility(visible && Core::Watching::RecordsCount());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/IntVariable.hpp"
 #include "core/ServiceInitializer.hpp"
 #include "core/VariableInstallId.hpp"
+#include "core/Watching.hpp"
 #include "daily/DailyDate.hpp"
 #include "daily/DailyLevels.hpp"
 #include "gameplay/replay/ReplayDriver.hpp"
@@ -201,7 +202,7 @@ struct GameSession::Parts {
     /// The daily lots made in this run (`daily-YYYY-MM-DD`), for the menu and --level.
     std::unique_ptr<Daily::DailyLevels> Dailies;
     LevelWatch Watch;
-    /// The best win of each level and bus, kept as a replay.
+    /// The best win of each level and bus, kept as a replay; and the menu's Watch.
     std::unique_ptr<ReplayKeeper> Replays;
     /// Drives the level from a replay (`busbay replay`).
     std::unique_ptr<Gameplay::ReplayDriver> Replay;
@@ -261,9 +262,8 @@ GameSession::GameSession(const Options& options, Engine::IClock& clock, std::fun
     p.AssetStore.Get<Installers::InstallerList>("installers/Installers").InstallAll(p.AssetStore, p.Services);
     p.Services.Start();
     p.Replays = std::make_unique<ReplayKeeper>(
-        world, p.Services, options.DataDir, options.Assets,
-        p.AssetStore.Get<Installers::CollectionInstaller>("installers/CollectionInstaller").Buses(),
-        !options.ReplayFile);
+        world, p.Services, p.InputNow, options.DataDir,
+        p.AssetStore.Get<Installers::CollectionInstaller>("installers/CollectionInstaller").Buses());
     p.Services.BindInstance<UI::Menu::IReplayShelf>(*p.Replays);
     if (options.ReplayFile) {
         p.Replay = std::make_unique<Gameplay::ReplayDriver>(
@@ -355,6 +355,10 @@ void GameSession::Start(const std::optional<LevelChoice>& choice) {
             return;
         }
         w.RemoveFrameHook(p.LevelStartHook);
+        if (p.Replay) {
+            // A replay played from the command line is watched, as the menu's Watch plays one.
+            Core::Watching::Begin(w);
+        }
         Core::GameManager::SelectedBus = p.Choice->Bus;
         manager->StartLevel(p.Choice->Level);
     });

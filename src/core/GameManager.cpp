@@ -2,6 +2,7 @@
 
 #include "core/EventManager.hpp"
 #include "core/ISceneCover.hpp"
+#include "core/Watching.hpp"
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/SceneManager.hpp"
@@ -49,7 +50,8 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Update() {
-    if (_isPlaying && !_isPaused && Engine::Input::GetKeyDown(Engine::Key::Escape)) {
+    // While a replay is watched, Escape is the replay's: it leaves, it does not pause.
+    if (_isPlaying && !_isPaused && !Watching::IsOn() && Engine::Input::GetKeyDown(Engine::Key::Escape)) {
         SetPause(true);
     }
 }

@@ -18,8 +18,8 @@ class ISceneCover;
 /// The little state the scenes share: the selected level and bus, the pause, and whether a
 /// level scene is loaded. Lives in the start-up scene and survives every scene load, so there
 /// is one for the whole run. Pausing sets the global time scale to 0 (physics, scaled time and
-/// scaled waits stand still); Escape pauses in a level and never resumes. A win or a loss stops
-/// time without pausing.
+/// scaled waits stand still); Escape pauses in a level (not in a watched replay, where it leaves)
+/// and never resumes. A win or a loss stops time without pausing.
 ///
 /// It also moves the game between scenes, each change covered by the loading screen (when the
 /// interface is there): to the menu, into a level, a restart and the next level. Losing focus

@@ -5,6 +5,7 @@
 #include "core/GameManager.hpp"
 #include "core/IntVariable.hpp"
 #include "core/VariableInstallId.hpp"
+#include "core/Watching.hpp"
 #include "gameplay/LevelObject.hpp"
 #include "gameplay/LevelSoundManager.hpp"
 #include "gameplay/ParkingPlace.hpp"
@@ -187,7 +188,8 @@ void LevelRoot::Win() {
     // The win's records, and whatever its listeners store, reach the disk in one write: a kill
     // leaves the old record or the new one, never the stars of one with the time of the other.
     Engine::PreferenceStore::Batch oneWrite(Engine::PreferenceStore::Current());
-    if (level->TrySetRecordedStars(_starsAmount->Value())) {
+    // A watched replay's win is no record of the player's.
+    if (Core::Watching::RecordsCount() && level->TrySetRecordedStars(_starsAmount->Value())) {
         level->SetBestTime(LevelAttempt::RecordedSeconds(_playTime->Value()));
     }
     EventManager::Gameplay::OnPlayerWon();

@@ -3,6 +3,7 @@
 #include "ads/AdsSettings.hpp"
 #include "core/EventManager.hpp"
 #include "core/GameManager.hpp"
+#include "core/Watching.hpp"
 #include "platform/assets/AssetError.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/GameObject.hpp"
@@ -109,6 +110,25 @@ TEST_F(AdServiceTest, TheBannerFollowsPlayPauseAndTheEndOfALevel) {
 
     EventManager::UI::OnMainMenuOpened();
     EXPECT_FALSE(sdk->IsBannerVisible());
+}
+
+TEST_F(AdServiceTest, AWatchedReplayShowsNoAdAndLeavesTheCooldownAsItWas) {
+    Seconds(50);
+    Core::Watching::Begin(world);
+    EventManager::UI::OnGameplayUIOpened();
+    EventManager::Gameplay::OnPauseChanged(false);
+    EventManager::Gameplay::OnPlayerLost();
+    Step();
+    EXPECT_FALSE(sdk->IsBannerVisible());
+    EXPECT_FALSE(sdk->IsInterstitialVisible());
+    EXPECT_FALSE(Paused());
+    EXPECT_EQ(sdk->ShownCount(), 0);
+    // Watched no more: the next level's HUD gets the ad the cooldown allows, and pauses for it.
+    Core::Watching::End(world);
+    EventManager::UI::OnGameplayUIOpened();
+    Step();
+    EXPECT_TRUE(sdk->IsInterstitialVisible());
+    EXPECT_TRUE(Paused());
 }
 
 TEST_F(AdServiceTest, ARequestWhileTheSdkStartsCountsAsShownPausesAndRestartsTheCooldown) {

@@ -228,8 +228,7 @@ TEST_F(ReplayRunTest, WatchBestRunIsOfferedForTheLevelAndBusWithAReplay) {
     scratch.Write("watch.txt", menu + "+0.5 click PreparationScreen/WatchBtn\n+0.5 quit\n");
     auto watch = Run({"--headless", "--script", "watch.txt"}, Data());
     ASSERT_EQ(watch.ExitCode, 0) << watch.Err;
-    EXPECT_THAT(watch.Err, HasSubstr("Replay: would watch the best run of s1-02 with bus 0: "));
-    EXPECT_THAT(watch.Err, HasSubstr("'replay' '" + Data() + "/replays/s1-02.bus0.txt' '--data-dir'"));
+    EXPECT_THAT(watch.Err, HasSubstr("Replay: watching the best run of s1-02 with bus 0\n"));
 
     for (const char* other : {"+0.5 click SeasonLevelList/Item0\n", "+0.5 click BusSwitcher/NextBtn\n"}) {
         scratch.Write("none.txt", menu + other + "+0.5 click PreparationScreen/WatchBtn\n");

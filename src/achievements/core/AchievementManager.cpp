@@ -1,6 +1,7 @@
 #include "achievements/core/AchievementManager.hpp"
 
 #include "achievements/core/AchievementBase.hpp"
+#include "core/Watching.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/Application.hpp"
 #include "platform/engine/Log.hpp"
@@ -118,7 +119,8 @@ void AchievementManager::Initialize() {
 }
 
 void AchievementManager::Tick() {
-    if (!Engine::Application::IsFocused() || !_achievements) {
+    // Time spent watching a replay is no play time of the player's.
+    if (!Engine::Application::IsFocused() || !_achievements || !::Core::Watching::RecordsCount()) {
         return;
     }
     for (AchievementBase* achievement : *_achievements) {

@@ -4,6 +4,7 @@
 #include "core/FloatVariable.hpp"
 #include "core/GameManager.hpp"
 #include "core/VariableInstallId.hpp"
+#include "core/Watching.hpp"
 #include "gameplay/LevelRoot.hpp"
 #include "gameplay/ghost/GhostBus.hpp"
 #include "gameplay/ghost/GhostSettings.hpp"
@@ -82,7 +83,8 @@ void GhostService::GameplayOnLevelStarted() {
     _gap = Gap{_gap.Serial};
     Engine::World* world = Engine::World::TryCurrent();
     const Data::LevelData* level = Core::GameManager::SelectedLevel();
-    if (!world || !level || !_playTime) {
+    // A watched replay neither races the ghost nor records a trail of its own.
+    if (!world || !level || !_playTime || !Core::Watching::RecordsCount()) {
         return;
     }
     LevelRoot* root = nullptr;

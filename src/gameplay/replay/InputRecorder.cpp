@@ -2,6 +2,7 @@
 
 #include "core/EventManager.hpp"
 #include "core/GameManager.hpp"
+#include "core/Watching.hpp"
 #include "gameplay/LevelRoot.hpp"
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/SceneManager.hpp"
@@ -50,7 +51,9 @@ void InputRecorder::LevelStarted() {
     const Data::LevelData* level = Core::GameManager::SelectedLevel();
     const int scene = _world.Scenes().ActiveBuildIndex();
     auto* root = Engine::FindObjectOfType<LevelRoot>(_world.Scenes().ActiveScene());
-    _recording = level && root && root->SpawnedPlayer() && scene >= 2 && scene == _loadedScene;
+    // A watched replay is not recorded again.
+    _recording = level && root && root->SpawnedPlayer() && scene >= 2 && scene == _loadedScene &&
+                 Core::Watching::RecordsCount();
     if (!_recording) {
         return;
     }

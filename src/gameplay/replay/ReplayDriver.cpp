@@ -5,6 +5,7 @@
 #include "platform/engine/World.hpp"
 #include "platform/input/InputState.hpp"
 #include "platform/input/Key.hpp"
+#include "platform/vehicle/MobileDriveInput.hpp"
 
 namespace Gameplay {
 namespace {
@@ -38,6 +39,16 @@ ReplayDriver::ReplayDriver(Engine::World& world, Engine::InputState& input, Data
         if (_origin && !_ended) {
             ++_steps;
             Apply();
+            HoldOffPlayer();
+        }
+    });
+    _sceneLoadedHandle = world.Scenes().SceneLoaded.Add([this](int) {
+        if (_origin && !_ended) {
+            LetGo();
+            _origin.reset();
+            _levelEndedAt.reset();
+            _next = 0;
+            _steps = 0;
         }
     });
 }
@@ -48,6 +59,7 @@ ReplayDriver::~ReplayDriver() {
     EventManager::Gameplay::PlayerLost.UnsubscribeCallable(this, 1);
     _world.RemoveFrameHook(_inputHook);
     _world.RemoveFrameHook(_stepHook);
+    _world.Scenes().SceneLoaded.Remove(_sceneLoadedHandle);
 }
 
 void ReplayDriver::Frame() {
@@ -57,7 +69,8 @@ void ReplayDriver::Frame() {
     const double now = _world.GetTime().RealTime;
     if (!_origin) {
         const Engine::SceneManager& scenes = _world.Scenes();
-        if (scenes.IsLoading() || scenes.ActiveBuildIndex() != _replay.Scene) {
+        const int scene = scenes.ActiveBuildIndex();
+        if (scenes.IsLoading() || (_replay.Scene >= 0 ? scene != _replay.Scene : scene < 2)) {
             return;
         }
         _origin = now;
@@ -67,6 +80,7 @@ void ReplayDriver::Frame() {
             _world.SetFixedStepRemainder(*_replay.Header.Phase);
         }
         Apply();
+        HoldOffPlayer();
         return;
     }
     if (_input.IsKeyPressed(Engine::Key::Escape)) {
@@ -74,6 +88,10 @@ void ReplayDriver::Frame() {
         return;
     }
     Apply();
+    // While the game stands still (paused) the arrows are the pause screen's, not the bus's.
+    if (_world.GetTime().TimeScale > 0.0) {
+        HoldOffPlayer();
+    }
     const bool levelDone = _levelEndedAt && now >= *_levelEndedAt + AFTER_LEVEL_END;
     const bool overdue = !_levelEndedAt && now - *_origin >= _replay.QuitAt.value_or(0.0) + GRACE &&
                          _next >= _replay.Changes.size();
@@ -103,14 +121,41 @@ void ReplayDriver::Apply() {
     }
 }
 
-void ReplayDriver::End() {
-    _ended = true;
+void ReplayDriver::HoldOffPlayer() {
+    for (const Engine::Key key :
+         {Engine::Key::Up, Engine::Key::Down, Engine::Key::Left, Engine::Key::Right}) {
+        if (_input.IsKeyHeld(key)) {
+            _input.KeyUp(key);
+        }
+    }
+    for (const Engine::GamepadAxis axis :
+         {Engine::GamepadAxis::LeftX, Engine::GamepadAxis::LeftTrigger, Engine::GamepadAxis::RightTrigger}) {
+        if (_input.GamepadAxisValue(axis) != 0.0f) {
+            _input.SetGamepadAxis(axis, 0.0f);
+        }
+    }
+    if (_input.IsGamepadButtonHeld(Engine::GamepadButton::East)) {
+        _input.GamepadButtonUp(Engine::GamepadButton::East);
+    }
+    if (Engine::MobileDriveInput* touch = Engine::MobileDriveInput::VehicleSlot) {
+        touch->Forward = 0.0f;
+        touch->Backward = 0.0f;
+        touch->Steer = 0.0f;
+    }
+}
+
+void ReplayDriver::LetGo() {
     for (int i = 0; i < 5; ++i) {
         if (const std::optional<Engine::Key> key = Engine::ParseKeyName(REPLAY_KEYS[i]); key && _held[i]) {
             _input.KeyUp(*key);
         }
         _held[i] = false;
     }
+}
+
+void ReplayDriver::End() {
+    _ended = true;
+    LetGo();
     if (_onEnd) {
         _onEnd();
     }

@@ -18,9 +18,13 @@ namespace Gameplay {
 /// the frame in which the level's scene was first up), whatever the frame clock, so the bus
 /// drives as it did, on the system clock too. Once the level has ended (or, should it never
 /// end, once the replay's `quit` moment has passed by a few seconds), it lets go of the keys
-/// and calls `onEnd` a second later, once; Escape ends it at once. The driving keys are the
-/// replay's alone: one the player presses is let go again before the physics reads it. Keeps
-/// references to the world and the input state; both must outlive it.
+/// and calls `onEnd` a second later, once; Escape ends it at once. The driving is the replay's
+/// alone: a driving key the player presses (W, S, A, D, Space and the arrows), a pad's sticks,
+/// triggers and handbrake, the touch controls' pedals and wheel are let go again before the
+/// physics reads them. A scene loaded after the replay began (the level restarted, or left)
+/// starts it over: it waits for its scene again. A replay whose `Scene` is below 0 takes the
+/// first level scene (build index 2 or above) that comes up. Keeps references to the world and
+/// the input state; both must outlive it.
 class ReplayDriver {
 public:
     ReplayDriver(Engine::World& world, Engine::InputState& input, Data::Replay replay,
@@ -35,8 +39,12 @@ public:
 
 private:
     void Apply();
+    /// Lets go of whatever the player drives with besides the replay's keys.
+    void HoldOffPlayer();
     void Frame();
     void End();
+    /// Lets go of the replay's keys.
+    void LetGo();
 
     Engine::World& _world;
     Engine::InputState& _input;
@@ -44,6 +52,7 @@ private:
     std::function<void()> _onEnd;
     int _inputHook = 0;
     int _stepHook = 0;
+    int _sceneLoadedHandle = 0;
     /// The real time of the frame in which the level's scene was first up.
     std::optional<double> _origin;
     /// Fixed steps run since then, and the next change to make.

@@ -233,6 +233,13 @@ void VehicleCameraRig::SetMode(CameraMode mode) {
     ModeChanged.Invoke(mode);
 }
 
+void VehicleCameraRig::SetFreeView(glm::vec3 focus, float height, float heading) {
+    const auto& t = _tuning.FreePan;
+    _focus = focus;
+    _freeHeight = std::clamp(height, t.MinHeight, t.MaxHeight);
+    _heading = WrapDegrees(heading);
+}
+
 void VehicleCameraRig::Awake() {
     CameraChangeRequested = false;
     EnterMode(_mode);

@@ -153,6 +153,11 @@ public:
     bool IsOpening() const { return _opening > 0.0f; }
 
     CameraMode CurrentMode() const { return _mode; }
+    /// Sets the free mode's view (CameraMode::Free) for something else that moves it (the view
+    /// of a watched replay): the ground point `focus` seen straight down from `height` metres
+    /// (kept within the free mode's limits), the top of the screen towards `heading` degrees.
+    /// The camera goes there in the rig's next step, if the rig is then in the free mode.
+    void SetFreeView(glm::vec3 focus, float height, float heading);
     /// Changes the mode at once and raises `ModeChanged`; the same mode again does nothing.
     /// A value outside the enum throws std::invalid_argument.
     void SetMode(CameraMode mode);

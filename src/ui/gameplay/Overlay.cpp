@@ -4,6 +4,7 @@
 #include "core/FloatVariable.hpp"
 #include "core/IntVariable.hpp"
 #include "core/VariableInstallId.hpp"
+#include "core/Watching.hpp"
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/di/DiContainer.hpp"
@@ -55,6 +56,7 @@ void Overlay::LoadFields(const Engine::JsonFields& fields) {
     fields.Read("_winScreen", _winScreen);
     fields.Read("_looseScreen", _looseScreen);
     fields.Read("_pauseScreen", _pauseScreen);
+    fields.Read("_replayLabel", _replayLabel);
 }
 
 void Overlay::Inject(const Engine::DiContainer& container) {
@@ -114,6 +116,9 @@ void Overlay::SetOverlayOnlyObjectsActive(bool isActive) {
             o->SetActive(isActive);
         }
     }
+    if (Engine::GameObject* label = _replayLabel.Get()) {
+        label->SetActive(isActive && Core::Watching::IsOn());
+    }
 }
 
 void Overlay::HidePopupsInstant() {
@@ -165,6 +170,9 @@ void Overlay::GameplayOnPauseChanged(bool isPaused) {
 }
 
 void Overlay::GameplayOnPlayerWon() {
+    if (Core::Watching::IsOn()) {
+        return;
+    }
     SetOverlayOnlyObjectsActive(false);
     if (WinScreen* win = _winScreen.Get()) {
         win->Show();
@@ -173,6 +181,9 @@ void Overlay::GameplayOnPlayerWon() {
 }
 
 void Overlay::GameplayOnPlayerLost() {
+    if (Core::Watching::IsOn()) {
+        return;
+    }
     SetOverlayOnlyObjectsActive(false);
     if (LooseScreen* loose = _looseScreen.Get()) {
         loose->Show();

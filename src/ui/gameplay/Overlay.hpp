@@ -42,6 +42,10 @@ class WinScreen;
 /// While it is shown, Escape and the pad's east button are not the interface's "back" (they are
 /// the pause and the handbrake in a level); hidden, they are again.
 ///
+/// While a kept replay is watched (Core::Watching) the HUD says so with its replay label
+/// (`_replayLabel`, shown with the gameplay-only objects), and shows neither the win nor the lose
+/// screen: the watched run wins no record, and the game goes back to the menu by itself.
+///
 /// It logs "HUD: the pause screen is shown" (and "… hidden"), "HUD: the win screen is shown"
 /// (with " (new best)" when the win improved the level's records) and "HUD: the lose screen is
 /// shown", which scripts can wait for.
@@ -49,9 +53,9 @@ class WinScreen;
 /// Authored fields: those of UIScreen, "_starAmountText", "_playTimeText" (Texts),
 /// "_parkingProgressFiller" (an Image inside the object that is the whole bar),
 /// "_topCameraView" (an object), "_gameplayOnlyObjects" (objects; an entry may be null),
-/// "_winScreen", "_looseScreen", "_pauseScreen". Injected: the variables LevelPlayTime,
-/// LevelStarsAmount and ParkingTimer (the last one's default is the countdown's length); a
-/// variable that is not bound leaves its part of the HUD as authored.
+/// "_winScreen", "_looseScreen", "_pauseScreen", "_replayLabel" (an object; optional). Injected: the
+/// variables LevelPlayTime, LevelStarsAmount and ParkingTimer (the last one's default is the countdown's
+/// length); a variable that is not bound leaves its part of the HUD as authored.
 class Overlay final : public Base::InstantScreen {
     BUSBAY_COMPONENT(Overlay)
 public:
@@ -105,6 +109,7 @@ private:
     Engine::Ref<WinScreen> _winScreen;
     Engine::Ref<LooseScreen> _looseScreen;
     Engine::Ref<PauseScreen> _pauseScreen;
+    Engine::Ref<Engine::GameObject> _replayLabel;
     Variables::FloatVariable* _levelPlayTime = nullptr;
     Variables::IntVariable* _levelStarAmount = nullptr;
     Variables::FloatVariable* _parkingTimer = nullptr;

@@ -20,6 +20,7 @@
 #include "ui/menu/SeasonLevelListItem.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace UI::Menu {
 namespace {
@@ -90,6 +91,40 @@ void PreparationScreen::OnShowStart() {
     if (Helpers::SeasonSwitcher* switcher = _seasonSwitcher.Get(); switcher && _seasons) {
         switcher->Populate(*_seasons);
     }
+    if (std::exchange(_keepSelection, false)) {
+        SelectAgain();
+    }
+}
+
+void PreparationScreen::SelectAgain() {
+    const Data::BusData* bus = Core::GameManager::SelectedBus;
+    const Data::LevelData* level = Core::GameManager::SelectedLevel();
+    if (Helpers::BusSwitcher* switcher = _busSwitcher.Get(); switcher && _buses && bus) {
+        if (auto found = std::find(_buses->begin(), _buses->end(), bus); found != _buses->end()) {
+            switcher->SetItem(static_cast<int>(found - _buses->begin()));
+        }
+    }
+    if (Helpers::SeasonSwitcher* switcher = _seasonSwitcher.Get(); switcher && _seasons && level) {
+        for (size_t i = 0; i < _seasons->size(); ++i) {
+            const std::vector<Data::LevelData*>& levels = (*_seasons)[i]->Levels();
+            if (std::find(levels.begin(), levels.end(), level) != levels.end()) {
+                switcher->SetItem(static_cast<int>(i));
+                SelectListedLevel(level);
+                break;
+            }
+        }
+    }
+}
+
+void PreparationScreen::SelectListedLevel(const Data::LevelData* level) {
+    if (SeasonLevelList* list = _levelList.Get(); list && level) {
+        for (const Engine::Ref<SeasonLevelListItem>& active : list->ActiveItems()) {
+            if (SeasonLevelListItem* item = active.Get(); item && item->Level() == level) {
+                item->InvokeClick();
+                break;
+            }
+        }
+    }
 }
 
 void PreparationScreen::BusSwitcherOnItemSelected(Data::BusData* bus) {
@@ -116,15 +151,7 @@ void PreparationScreen::SeasonSwitcherOnItemSelected(Data::LevelsSeasonData* sea
     _selectedLevel = nullptr;
     RefreshWatchButton();
 
-    Data::LevelData* preselected = progress.Preselected ? levels[*progress.Preselected] : nullptr;
-    if (SeasonLevelList* list = _levelList.Get(); list && preselected) {
-        for (const Engine::Ref<SeasonLevelListItem>& active : list->ActiveItems()) {
-            if (SeasonLevelListItem* item = active.Get(); item && item->Level() == preselected) {
-                item->InvokeClick();
-                break;
-            }
-        }
-    }
+    SelectListedLevel(progress.Preselected ? levels[*progress.Preselected] : nullptr);
 }
 
 void PreparationScreen::LevelListOnLevelSelected(Data::LevelData* level) {
@@ -155,8 +182,21 @@ void PreparationScreen::WatchPress() {
         return;
     }
     const auto bus = std::find(_buses->begin(), _buses->end(), Core::GameManager::SelectedBus);
-    if (bus != _buses->end()) {
-        _replays->Watch(_selectedLevel->SaveId(), static_cast<int>(bus - _buses->begin()));
+    if (bus == _buses->end()) {
+        return;
+    }
+    if (UIManager* manager = GetUIManager(); manager && !manager->TakesPlayerSwitch("Watch best run")) {
+        return;
+    }
+    Core::GameManager* gameManager = Core::GameManager::Instance();
+    if (!gameManager) {
+        Engine::Log::Error("Can't watch level " + _selectedLevel->SaveId() + ": there is no game manager");
+        return;
+    }
+    if (_replays->Watch(_selectedLevel->SaveId(), static_cast<int>(bus - _buses->begin()))) {
+        gameManager->StartLevel(_selectedLevel);
+    } else {
+        RefreshWatchButton();
     }
 }
 

@@ -35,7 +35,9 @@ class SeasonLevelList;
 /// its last level when every one has a time. The chosen bus is the game manager's selected bus
 /// at once; Play starts the selected level through the game manager. The watch button ("Watch
 /// best run") is shown while the selected level and bus have a kept replay, and plays it (the
-/// replay shelf, when bound). The menu button (and back) return to the main menu.
+/// replay shelf, when bound, readies the replay; the level starts as Play starts it). After a
+/// watched replay the screen comes back with the level and the bus it showed (ShowWatchedAgain).
+/// The menu button (and back) return to the main menu.
 ///
 /// Authored fields: those of UIScreen, "_busSwitcher", "_seasonSwitcher", "_levelList" (paths
 /// of a BusSwitcher, a SeasonSwitcher and a SeasonLevelList), "_busPreview",
@@ -58,6 +60,9 @@ public:
 
     /// Plays the kept replay of the selected level and bus, when there is one.
     void WatchPress();
+    /// The next showing (after a watched replay) keeps the game manager's level and bus
+    /// selected, rather than starting from the first bus and season.
+    void ShowWatchedAgain() { _keepSelection = true; }
 
     /// The level Play would start, or null.
     Data::LevelData* SelectedLevel() const { return _selectedLevel; }
@@ -74,6 +79,10 @@ private:
     void SeasonSwitcherOnItemSelected(Data::LevelsSeasonData* season);
     void LevelListOnLevelSelected(Data::LevelData* level);
     void SetPlayButtonShown(bool shown);
+    /// Selects `level` in the level list, as a click on its item does, when it is listed.
+    void SelectListedLevel(const Data::LevelData* level);
+    /// Makes the game manager's bus and level current in the switchers and the list.
+    void SelectAgain();
     /// Shows the watch button while the selected level and bus have a replay.
     void RefreshWatchButton();
 
@@ -92,6 +101,7 @@ private:
     const std::vector<Data::BusData*>* _buses = nullptr;
     const std::vector<Data::LevelsSeasonData*>* _seasons = nullptr;
     Data::LevelData* _selectedLevel = nullptr;
+    bool _keepSelection = false;
     Helpers::ButtonListeners _buttons;
 };
 

@@ -1,15 +1,18 @@
 #include "ui/popups/LoadingScreen.hpp"
 
+#include "core/Watching.hpp"
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/LoadContext.hpp"
 #include "platform/di/DiContainer.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/engine/Time.hpp"
 #include "platform/engine/Transform.hpp"
+#include "platform/engine/World.hpp"
 #include "platform/ui/Text.hpp"
 #include "ui/UIManager.hpp"
 #include "ui/gameplay/Overlay.hpp"
 #include "ui/menu/MainMenu.hpp"
+#include "ui/menu/PreparationScreen.hpp"
 
 namespace UI::Popups {
 
@@ -25,6 +28,7 @@ void LoadingScreen::LoadFields(const Engine::JsonFields& fields) {
 void LoadingScreen::Inject(const Engine::DiContainer& container) {
     _menu = Engine::Ref<Menu::MainMenu>(container.TryResolve<Menu::MainMenu>());
     _overlay = Engine::Ref<Gameplay::Overlay>(container.TryResolve<Gameplay::Overlay>());
+    _preparation = Engine::Ref<Menu::PreparationScreen>(container.TryResolve<Menu::PreparationScreen>());
 }
 
 void LoadingScreen::CoverThen(std::function<void()> then) {
@@ -81,7 +85,13 @@ void LoadingScreen::SceneManagerOnSceneLoaded(int buildIndex) {
         return;
     }
     if (buildIndex == 1) {
-        if (Menu::MainMenu* menu = _menu.Get()) {
+        // The end of a watched replay: back to its level and bus, where Watch was pressed.
+        Engine::World* world = Engine::World::TryCurrent();
+        Menu::PreparationScreen* preparation = _preparation.Get();
+        if (world && Core::Watching::End(*world) && preparation) {
+            preparation->ShowWatchedAgain();
+            manager->ShowScreenInstant(*preparation, true);
+        } else if (Menu::MainMenu* menu = _menu.Get()) {
             manager->ShowScreenInstant(*menu, true);
         }
     } else if (buildIndex > 1) {

@@ -11,6 +11,7 @@ class Transform;
 } // namespace Engine
 namespace UI::Menu {
 class MainMenu;
+class PreparationScreen;
 } // namespace UI::Menu
 namespace UI::Gameplay {
 class Overlay;
@@ -21,8 +22,9 @@ namespace UI::Popups {
 /// The screen over every scene change: a turning icon and the loading word with zero to three
 /// dots, both in scaled frame time (they stand still while the game is paused). Once a scene
 /// has loaded it hands over by itself: after the menu scene (1) to the main menu, shown at once
-/// while this screen fades out over it; after a level scene (above 1) to the HUD, both at once;
-/// after the start-up scene (0) to nothing.
+/// while this screen fades out over it (after a watched replay, to the preparation screen with
+/// the level and bus it showed, and the watching ends there); after a level scene (above 1) to the HUD, both
+/// at once; after the start-up scene (0) to nothing.
 ///
 /// Authored fields: those of AppearingScreen, "_rotationSpeed" (default 1: the icon turns
 /// 10 degrees a second clockwise), "_dotSwitchTime" (seconds between dot changes, default 1),
@@ -32,7 +34,7 @@ class LoadingScreen final : public Base::AppearingScreen, public Core::ISceneCov
     BUSBAY_COMPONENT(LoadingScreen)
 public:
     void LoadFields(const Engine::JsonFields& fields) override;
-    /// Takes the main menu and the HUD, when they are bound.
+    /// Takes the main menu, the preparation screen and the HUD, when they are bound.
     void Inject(const Engine::DiContainer& container) override;
 
     /// The scene cover of the game flow, shown through the screen manager.
@@ -59,6 +61,7 @@ private:
     Engine::Ref<Engine::Text> _loadingText;
     Engine::LocalizedString _loadingTextLocalization;
     Engine::Ref<UI::Menu::MainMenu> _menu;
+    Engine::Ref<UI::Menu::PreparationScreen> _preparation;
     Engine::Ref<UI::Gameplay::Overlay> _overlay;
     int _dotCount = 0;
     float _dotTimer = 0.0f;

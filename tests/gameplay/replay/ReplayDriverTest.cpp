@@ -2,6 +2,7 @@
 #include "harness/WorldFixture.hpp"
 #include "platform/engine/SceneManager.hpp"
 #include "platform/input/InputState.hpp"
+#include "platform/vehicle/MobileDriveInput.hpp"
 
 #include <gmock/gmock.h>
 
@@ -56,12 +57,48 @@ TEST_F(ReplayDriverTest, ThePlayersKeysDoNotDriveAndEscapeEndsTheReplay) {
     Step();
     EXPECT_FALSE(input.IsKeyHeld(Engine::Key::D));
     EXPECT_TRUE(input.IsKeyHeld(Engine::Key::W));
+    // Nor do the arrows, a pad or the touch controls.
+    Engine::MobileDriveInput touch;
+    Engine::MobileDriveInput::VehicleSlot = &touch;
+    input.KeyDown(Engine::Key::Down);
+    input.SetGamepadAxis(Engine::GamepadAxis::LeftTrigger, 1.0f);
+    input.SetGamepadAxis(Engine::GamepadAxis::LeftX, -0.5f);
+    input.GamepadButtonDown(Engine::GamepadButton::East);
+    touch.Backward = 1.0f;
+    touch.Steer = 1.0f;
+    Step();
+    Engine::MobileDriveInput::VehicleSlot = nullptr;
+    EXPECT_FALSE(input.IsKeyHeld(Engine::Key::Down));
+    EXPECT_EQ(input.GamepadAxisValue(Engine::GamepadAxis::LeftTrigger), 0.0f);
+    EXPECT_EQ(input.GamepadAxisValue(Engine::GamepadAxis::LeftX), 0.0f);
+    EXPECT_FALSE(input.IsGamepadButtonHeld(Engine::GamepadButton::East));
+    EXPECT_EQ(touch.Backward, 0.0f);
+    EXPECT_EQ(touch.Steer, 0.0f);
     input.KeyDown(Engine::Key::Escape);
     Step();
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(input.IsKeyHeld(Engine::Key::W));
     Step(3);
     EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ReplayDriverTest, ASceneLoadedAgainStartsTheReplayOverFromItsFirstStep) {
+    Data::Replay replay = Throttle(1, 100);
+    // Any level scene: the one the menu's Watch starts next.
+    replay.Scene = -1;
+    Gameplay::ReplayDriver driver(world, input, replay, [this] { ++ended; });
+    Step(6);
+    ASSERT_TRUE(input.IsKeyHeld(Engine::Key::W));
+    // The level restarted: the replay's keys are let go, and it drives again from its start.
+    world.Scenes().LoadScene(2);
+    world.Scenes().CompletePending();
+    EXPECT_FALSE(input.IsKeyHeld(Engine::Key::W));
+    throttleBySteps.clear();
+    Step(6);
+    ASSERT_GE(throttleBySteps.size(), 4u);
+    throttleBySteps.resize(4);
+    EXPECT_THAT(throttleBySteps, ElementsAre(false, true, true, true));
+    EXPECT_EQ(ended, 0);
 }
 
 } // namespace
