@@ -83,6 +83,11 @@ ListPainter::ListPainter(ImageTextures images)
 ListPainter::~ListPainter() = default;
 
 void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space) {
+    Draw(target, list, space, 0, list.Batches().size(), true);
+}
+
+void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space, std::size_t first,
+                       std::size_t end, bool light) {
     Impl& p = *_impl;
     if ((list.Vertices().empty() && list.LightVertices().empty()) || space.x == 0 || space.y == 0) {
         return;
@@ -99,7 +104,9 @@ void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec
         p.Buffer[i] =
             sf::Vertex({v.Position.x, v.Position.y}, sf::Color(v.R, v.G, v.B, v.A), {v.Uv.x, v.Uv.y});
     }
-    for (const DrawBatch& batch : list.Batches()) {
+    end = std::min(end, list.Batches().size());
+    for (std::size_t index = first; index < end; ++index) {
+        const DrawBatch& batch = list.Batches()[index];
         if (batch.Count == 0) {
             continue;
         }
@@ -126,11 +133,11 @@ void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec
             glDisable(GL_SCISSOR_TEST);
         }
     }
-    if (!list.LightVertices().empty()) {
-        const auto& light = list.LightVertices();
-        p.Buffer.resize(light.size());
-        for (std::size_t i = 0; i < light.size(); ++i) {
-            const DrawVertex& v = light[i];
+    if (light && !list.LightVertices().empty()) {
+        const auto& added = list.LightVertices();
+        p.Buffer.resize(added.size());
+        for (std::size_t i = 0; i < added.size(); ++i) {
+            const DrawVertex& v = added[i];
             p.Buffer[i] = sf::Vertex({v.Position.x, v.Position.y}, sf::Color(v.R, v.G, v.B, v.A));
         }
         target.draw(p.Buffer.data(), p.Buffer.size(), sf::Triangles, sf::RenderStates(sf::BlendAdd));
