@@ -39,6 +39,10 @@ public:
     /// when `light` is set.
     void Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space, std::size_t first,
               std::size_t end, bool light);
+    /// The same, into a target that holds only the part at `origin` (in pixels) of a picture of
+    /// `whole` pixels, which the list's `space` is stretched over.
+    void Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space, std::size_t first,
+              std::size_t end, bool light, glm::uvec2 whole, glm::ivec2 origin);
 
 private:
     struct Impl;

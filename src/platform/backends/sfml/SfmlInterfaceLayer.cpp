@@ -92,10 +92,11 @@ struct TileLook {
     friend bool operator==(const TileLook&, const TileLook&) = default;
 };
 
-/// Each touched tile of `picture` looked at: one colour all over, else its pixels. Read back a
-/// row of tiles at a time, so the layer's pixels are never all in memory twice.
-std::vector<TileLook> LookOfTiles(sf::RenderTexture& picture, const std::vector<char>& touched, int columns,
-                                  int rows) {
+/// Each touched tile looked at in `picture`, which holds the part of the whole picture (of
+/// `whole` pixels) from `origin` on: one colour all over, else its pixels. Read back a row of
+/// tiles at a time, so the layer's pixels are never all in memory twice.
+std::vector<TileLook> LookOfTiles(sf::RenderTexture& picture, sf::Vector2u whole, glm::ivec2 origin,
+                                  const std::vector<char>& touched, int columns, int rows) {
     std::vector<TileLook> looks(touched.size());
     sf::Vector2u size = picture.getSize();
     if (!picture.setActive(true)) {
@@ -109,8 +110,9 @@ std::vector<TileLook> LookOfTiles(sf::RenderTexture& picture, const std::vector<
         if (std::find(rowBegin, rowBegin + columns, char{1}) == rowBegin + columns) {
             continue;
         }
-        unsigned y0 = static_cast<unsigned>(ty * LAYER_TILE);
-        unsigned height = std::min(y0 + LAYER_TILE, size.y) - y0;
+        unsigned wholeY = static_cast<unsigned>(ty * LAYER_TILE);
+        unsigned height = std::min(wholeY + LAYER_TILE, whole.y) - wholeY;
+        unsigned y0 = wholeY - static_cast<unsigned>(origin.y);
         // The target's rows count from its bottom: these are the picture's rows y0 .. y0 + height,
         // read bottom first.
         glReadPixels(0, static_cast<GLint>(size.y - y0 - height), static_cast<GLsizei>(size.x),
@@ -120,8 +122,9 @@ std::vector<TileLook> LookOfTiles(sf::RenderTexture& picture, const std::vector<
             if (!touched[tile]) {
                 continue;
             }
-            unsigned x0 = static_cast<unsigned>(tx * LAYER_TILE);
-            unsigned width = std::min(x0 + LAYER_TILE, size.x) - x0;
+            unsigned wholeX = static_cast<unsigned>(tx * LAYER_TILE);
+            unsigned width = std::min(wholeX + LAYER_TILE, whole.x) - wholeX;
+            unsigned x0 = wholeX - static_cast<unsigned>(origin.x);
             const sf::Uint8* first = strip.data() + 4 * x0;
             bool flat = true;
             for (unsigned y = 0; y < height && flat; ++y) {
@@ -151,7 +154,8 @@ struct LayerCover {
 
 /// The tiles as few rectangles: runs of one look along each row, joined with the same run of
 /// the rows below.
-LayerCover CoverOf(const std::vector<TileLook>& looks, int columns, int rows, sf::Vector2u size) {
+LayerCover CoverOf(const std::vector<TileLook>& looks, int columns, int rows, sf::Vector2u size,
+                   glm::ivec2 origin) {
     struct Rect {
         int X0, X1, Y0, Y1;
         TileLook Look;
@@ -190,10 +194,15 @@ LayerCover CoverOf(const std::vector<TileLook>& looks, int columns, int rows, sf
         float x1 = static_cast<float>(std::min<unsigned>(static_cast<unsigned>(r.X1 * LAYER_TILE), size.x));
         float y1 = static_cast<float>(std::min<unsigned>(static_cast<unsigned>(r.Y1 * LAYER_TILE), size.y));
         sf::Color colour = r.Look.What == TileLook::Flat ? r.Look.Colour : sf::Color::White;
-        sf::Vertex a({x0, y0}, colour, {x0, y0});
-        sf::Vertex b({x1, y0}, colour, {x1, y0});
-        sf::Vertex c({x1, y1}, colour, {x1, y1});
-        sf::Vertex d({x0, y1}, colour, {x0, y1});
+        // The layer's picture begins at `origin`.
+        float u0 = x0 - static_cast<float>(origin.x);
+        float v0 = y0 - static_cast<float>(origin.y);
+        float u1 = x1 - static_cast<float>(origin.x);
+        float v1 = y1 - static_cast<float>(origin.y);
+        sf::Vertex a({x0, y0}, colour, {u0, v0});
+        sf::Vertex b({x1, y0}, colour, {u1, v0});
+        sf::Vertex c({x1, y1}, colour, {u1, v1});
+        sf::Vertex d({x0, y1}, colour, {u0, v1});
         std::vector<sf::Vertex>& into = r.Look.What == TileLook::Pixels ? cover.Pixels
                                         : colour.a == 255               ? cover.Opaque
                                                                         : cover.Translucent;
@@ -263,22 +272,48 @@ struct InterfaceLayer::Impl {
             if (run.Live) {
                 continue;
             }
+            std::vector<char> touched(static_cast<std::size_t>(columns * rows), char{0});
+            MarkTouchedTiles(list, run.First, run.End, scale, columns, rows, touched);
+            // The layer's picture spans only the tiles the run touches (the HUD's few corners
+            // need far less than the window).
+            int left = columns;
+            int top = rows;
+            int right = -1;
+            int bottom = -1;
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < columns; ++x) {
+                    if (touched[static_cast<std::size_t>(y * columns + x)]) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            }
+            run.Cover = {};
+            if (right < 0) {
+                continue;
+            }
+            glm::ivec2 origin{left * LAYER_TILE, top * LAYER_TILE};
+            sf::Vector2u span{std::min(static_cast<unsigned>((right + 1) * LAYER_TILE), size.x) -
+                                  static_cast<unsigned>(origin.x),
+                              std::min(static_cast<unsigned>((bottom + 1) * LAYER_TILE), size.y) -
+                                  static_cast<unsigned>(origin.y)};
             sf::RenderTexture& picture = *Pictures[run.Picture];
-            if (picture.getSize() != size) {
-                if (!picture.create(size.x, size.y)) {
+            if (picture.getSize() != span) {
+                if (!picture.create(span.x, span.y)) {
                     Pictures[run.Picture] = std::make_unique<sf::RenderTexture>();
                     return false;
                 }
                 picture.setSmooth(false);
             }
             picture.clear(sf::Color::Transparent);
-            painter.Draw(picture, list, space, run.First, run.End, false);
+            painter.Draw(picture, list, space, run.First, run.End, false, {size.x, size.y}, origin);
             picture.display();
-            std::vector<char> touched(static_cast<std::size_t>(columns * rows), char{0});
-            MarkTouchedTiles(list, run.First, run.End, scale, columns, rows, touched);
             // Read back once per build, so each frame lays flat colour where the layer is one
             // colour (most of a shade) and samples its pixels only where it must.
-            run.Cover = CoverOf(LookOfTiles(picture, touched, columns, rows), columns, rows, size);
+            run.Cover = CoverOf(LookOfTiles(picture, size, origin, touched, columns, rows), columns, rows,
+                                size, origin);
         }
         Built = true;
         BuiltSize = size;
