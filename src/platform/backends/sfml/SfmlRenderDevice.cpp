@@ -254,7 +254,7 @@ bool SfmlRenderDevice::IsDisplayAvailable(std::string* reason) {
 }
 
 int SfmlRenderDevice::DrawingThreadsFor(int width, int height, unsigned cores) {
-    constexpr double PIXELS_PER_THREAD = 1000000.0;
+    constexpr double PIXELS_PER_THREAD = 600000.0;
     constexpr unsigned MOST = 6;
     double pixels = static_cast<double>(std::max(width, 1)) * static_cast<double>(std::max(height, 1));
     unsigned wanted = static_cast<unsigned>(std::ceil(pixels / PIXELS_PER_THREAD));

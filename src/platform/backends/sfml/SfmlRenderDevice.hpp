@@ -38,7 +38,7 @@ public:
     static bool IsDisplayAvailable(std::string* reason = nullptr);
 
     /// The drawing threads Mesa's software renderer is asked for, for a window of `width` ×
-    /// `height` pixels on a machine of `cores` cores: one per 1,000,000 pixels (rounded up), at
+    /// `height` pixels on a machine of `cores` cores: one per 600,000 pixels (rounded up), at
     /// least 1, at most the cores and at most 6. Each thread costs a hand-off per frame; a
     /// small window is drawn in time by fewer of them, for less CPU in all.
     static int DrawingThreadsFor(int width, int height, unsigned cores);

@@ -32,11 +32,10 @@ struct ThreadsCase {
 };
 
 // No display needed: the choice is made before any.
-TEST(SfmlDrawingThreadsTest, OneThreadPerMillionPixelsWithinTheCores) {
+TEST(SfmlDrawingThreadsTest, OneThreadPerSixHundredThousandPixelsWithinTheCores) {
     for (const ThreadsCase& c :
-         {ThreadsCase{540, 540, 16, 1}, ThreadsCase{1280, 720, 16, 1}, ThreadsCase{1920, 1080, 16, 3},
-          ThreadsCase{1920, 1080, 2, 2}, ThreadsCase{3840, 2160, 16, 6}, ThreadsCase{2560, 1440, 16, 4},
-          ThreadsCase{1280, 720, 0, 1}}) {
+         {ThreadsCase{540, 540, 16, 1}, ThreadsCase{1280, 720, 16, 2}, ThreadsCase{1920, 1080, 16, 4},
+          ThreadsCase{1920, 1080, 2, 2}, ThreadsCase{3840, 2160, 16, 6}, ThreadsCase{1280, 720, 0, 1}}) {
         EXPECT_EQ(Engine::Sfml::SfmlRenderDevice::DrawingThreadsFor(c.Width, c.Height, c.Cores), c.Threads)
             << c.Width << "x" << c.Height << " on " << c.Cores << " cores";
     }
