@@ -55,6 +55,8 @@ namespace App {
 namespace {
 
 constexpr double FIXED_FRAME_TIME = 1.0 / 60.0;
+/// How long a frame on the system clock may spend preparing a scene being loaded.
+constexpr std::chrono::microseconds SCENE_SLICE_TIME{8000};
 
 /// When the program started, near enough: before main, once the libraries are loaded.
 const std::chrono::steady_clock::time_point PROGRAM_START = std::chrono::steady_clock::now();
@@ -501,6 +503,12 @@ DesktopGame::DesktopGame(const Options& options, const Engine::InputScript& scri
         throw ChoiceError(problem);
     }
     Engine::World& world = p.Session->World();
+    if (!p.Opts.FixedFrames) {
+        // On the system clock a scene is read in a few frames behind the loading screen, not a
+        // dozen: each frame prepares it for half a refresh. On fixed frames loads take the same
+        // frames as headless.
+        world.Scenes().SetSliceTime(SCENE_SLICE_TIME);
+    }
     p.Host = std::make_unique<ScriptHost>(world, p.Session->Input(), p.Session->Prefs());
     p.Host->SetAds(&p.Session->Ads());
     p.Player = std::make_unique<Engine::ScriptPlayer>(p.Script, *p.Host);

@@ -4,6 +4,7 @@
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/World.hpp"
 
+#include <chrono>
 #include <climits>
 #include <stdexcept>
 
@@ -134,7 +135,10 @@ void SceneManager::CompletePending() {
                 Prepare(front, INT_MAX);
             }
         } else if (!front.Prepared) {
-            Prepare(front, UNITS_PER_FRAME);
+            auto until = std::chrono::steady_clock::now() + _sliceTime;
+            do {
+                Prepare(front, UNITS_PER_FRAME);
+            } while (!front.Prepared && std::chrono::steady_clock::now() < until);
         }
     } catch (...) {
         // The half-built scene goes (its objects never woke); the running one stays.

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Callbacks.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -53,7 +54,8 @@ public:
 ///
 /// A load "at once" is built whole and completes at the end of the frame that asked for it. An
 /// asynchronous load is prepared a slice at a time at the end of each frame from the one that
-/// asked for it (`UNITS_PER_FRAME` pieces a frame), while the old scene keeps running, and
+/// asked for it (`UNITS_PER_FRAME` pieces a frame, or more while a frame's slice time lasts), while
+/// the old scene keeps running, and
 /// completes at the end of the first later frame in which its preparation is done. Loads are
 /// served one at a time, in the order asked for.
 class SceneManager {
@@ -79,6 +81,12 @@ public:
     /// One of the two builders is used; the staged one when both are set.
     void SetSceneBuilder(SceneBuilder builder) { _builder = std::move(builder); }
     void SetStagedSceneBuilder(StagedSceneBuilder builder) { _stagedBuilder = std::move(builder); }
+    /// How long, measured on the steady clock, an asynchronous load may go on preparing at the
+    /// end of one frame: slices of `UNITS_PER_FRAME` pieces follow each other until it has passed.
+    /// 0 (the default) is one slice a frame, as many frames on every machine; a window on the
+    /// system clock gives a few milliseconds, so a load takes a few frames instead of a dozen
+    /// while what it covers (the loading screen's spinner) still moves each frame.
+    void SetSliceTime(std::chrono::microseconds time) { _sliceTime = time; }
 
     /// Throws std::out_of_range for an index or name outside the build list.
     void LoadScene(int buildIndex);
@@ -120,6 +128,7 @@ private:
     SceneBuilder _builder;
     StagedSceneBuilder _stagedBuilder;
     std::deque<Pending> _pending;
+    std::chrono::microseconds _sliceTime{0};
 };
 
 /// The current world's scene manager.

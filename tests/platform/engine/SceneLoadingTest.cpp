@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,19 @@ TEST_F(SceneLoadingTest, AnAsynchronousLoadSpreadsOverFramesWithRisingProgressWh
     EXPECT_TRUE(first->InjectedBeforeAwake);
     EXPECT_EQ(first->Next.Get(), scene.Find("O1"));
     EXPECT_EQ(scene.Find("O99")->GetComponent<LoadProbe>()->Next.Get(), scene.Find("O0"));
+}
+
+TEST_F(SceneLoadingTest, WithASliceTimeAnAsynchronousLoadPreparesWhatFitsInItAtTheEndOfAFrame) {
+    // Far more than a hundred objects need, on any machine: the whole scene is prepared at once.
+    world.Scenes().SetSliceTime(std::chrono::seconds(10));
+    auto operation = world.Scenes().LoadSceneAsync("Big");
+    int updates = LoadProbe::Updates;
+    Step();
+    // Without it the same load takes several frames (above).
+    ASSERT_TRUE(operation->IsDone());
+    EXPECT_EQ(LoadProbe::Updates, updates + 1) << "the old scene ran its frame";
+    EXPECT_EQ(world.ActiveScene().Name(), "Big");
+    EXPECT_EQ(loaded, (std::vector<int>{1}));
 }
 
 TEST_F(SceneLoadingTest, ALoadAtOnceOfTheSameSceneCompletesAtTheEndOfTheFrameThatAskedForIt) {

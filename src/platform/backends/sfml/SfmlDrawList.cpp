@@ -83,15 +83,27 @@ ListPainter::ListPainter(ImageTextures images)
 ListPainter::~ListPainter() = default;
 
 void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space) {
+    Draw(target, list, space, 0, list.Batches().size(), true);
+}
+
+void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space, std::size_t first,
+                       std::size_t end, bool light) {
+    sf::Vector2u size = target.getSize();
+    Draw(target, list, space, first, end, light, {size.x, size.y}, {0, 0});
+}
+
+void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space, std::size_t first,
+                       std::size_t end, bool light, glm::uvec2 whole, glm::ivec2 origin) {
     Impl& p = *_impl;
     if ((list.Vertices().empty() && list.LightVertices().empty()) || space.x == 0 || space.y == 0) {
         return;
     }
     sf::Vector2u size = target.getSize();
+    float sx = static_cast<float>(whole.x) / static_cast<float>(space.x);
+    float sy = static_cast<float>(whole.y) / static_cast<float>(space.y);
     target.setView(
-        sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(space.x), static_cast<float>(space.y))));
-    float sx = static_cast<float>(size.x) / static_cast<float>(space.x);
-    float sy = static_cast<float>(size.y) / static_cast<float>(space.y);
+        sf::View(sf::FloatRect(static_cast<float>(origin.x) / sx, static_cast<float>(origin.y) / sy,
+                               static_cast<float>(size.x) / sx, static_cast<float>(size.y) / sy)));
     const auto& vertices = list.Vertices();
     p.Buffer.resize(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
@@ -99,7 +111,9 @@ void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec
         p.Buffer[i] =
             sf::Vertex({v.Position.x, v.Position.y}, sf::Color(v.R, v.G, v.B, v.A), {v.Uv.x, v.Uv.y});
     }
-    for (const DrawBatch& batch : list.Batches()) {
+    end = std::min(end, list.Batches().size());
+    for (std::size_t index = first; index < end; ++index) {
+        const DrawBatch& batch = list.Batches()[index];
         if (batch.Count == 0) {
             continue;
         }
@@ -111,6 +125,8 @@ void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec
             int y = static_cast<int>(std::floor(batch.Clip.Y * sy));
             int w = static_cast<int>(std::ceil((batch.Clip.X + batch.Clip.Width) * sx)) - x;
             int h = static_cast<int>(std::ceil((batch.Clip.Y + batch.Clip.Height) * sy)) - y;
+            x -= origin.x;
+            y -= origin.y;
             if (!target.setActive(true)) {
                 continue;
             }
@@ -126,11 +142,11 @@ void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec
             glDisable(GL_SCISSOR_TEST);
         }
     }
-    if (!list.LightVertices().empty()) {
-        const auto& light = list.LightVertices();
-        p.Buffer.resize(light.size());
-        for (std::size_t i = 0; i < light.size(); ++i) {
-            const DrawVertex& v = light[i];
+    if (light && !list.LightVertices().empty()) {
+        const auto& added = list.LightVertices();
+        p.Buffer.resize(added.size());
+        for (std::size_t i = 0; i < added.size(); ++i) {
+            const DrawVertex& v = added[i];
             p.Buffer[i] = sf::Vertex({v.Position.x, v.Position.y}, sf::Color(v.R, v.G, v.B, v.A));
         }
         target.draw(p.Buffer.data(), p.Buffer.size(), sf::Triangles, sf::RenderStates(sf::BlendAdd));

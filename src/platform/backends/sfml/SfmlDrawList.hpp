@@ -6,6 +6,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,14 @@ public:
     /// `space` is the size in pixels that the list's coordinates span; the list is stretched
     /// from it to the target (clips too). The caller calls `display()` on a render texture.
     void Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space);
+    /// Only the batches `first` .. `end` − 1 of `list`, as `Draw` draws them, and the light only
+    /// when `light` is set.
+    void Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space, std::size_t first,
+              std::size_t end, bool light);
+    /// The same, into a target that holds only the part at `origin` (in pixels) of a picture of
+    /// `whole` pixels, which the list's `space` is stretched over.
+    void Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec2 space, std::size_t first,
+              std::size_t end, bool light, glm::uvec2 whole, glm::ivec2 origin);
 
 private:
     struct Impl;

@@ -2,6 +2,7 @@
 
 #include "platform/backends/sfml/SfmlDrawList.hpp"
 #include "platform/backends/sfml/SfmlDrawView.hpp"
+#include "platform/backends/sfml/SfmlInterfaceLayer.hpp"
 
 #include "platform/engine/Log.hpp"
 #include "platform/render/Material.hpp"
@@ -88,6 +89,8 @@ struct SfmlRenderDevice::Impl {
     /// The interface laid over an image when it is shown (see DrawInterface).
     DeviceImageId InterfaceImage = NO_DEVICE_IMAGE;
     DrawList Interface;
+    /// The interface kept drawn while it stays the same (see InterfaceLayer).
+    InterfaceLayer Kept;
     bool ShadersAvailable = false;
     bool NoShadersLogged = false;
     /// What waits to be drawn into an image: a clear, and a canvas over it or none. Its
@@ -411,7 +414,11 @@ void SfmlRenderDevice::DrawInterface(DeviceImageId image, const DrawList& list) 
         return;
     }
     d.InterfaceImage = image;
-    d.Interface.CopyFrom(list);
+    bool same = d.Interface.SameAs(list);
+    if (!same) {
+        d.Interface.CopyFrom(list);
+    }
+    d.Kept.Offer(d.Interface, same);
 }
 
 void SfmlRenderDevice::DrawInterfaceOver(DeviceImageId image, sf::RenderTarget& target) {
@@ -420,7 +427,7 @@ void SfmlRenderDevice::DrawInterfaceOver(DeviceImageId image, sf::RenderTarget& 
     if (!picture || image != d.InterfaceImage) {
         return;
     }
-    d.PainterOf().Draw(target, d.Interface, {picture->getSize().x, picture->getSize().y});
+    d.Kept.DrawOver(target, d.PainterOf(), d.Interface, {picture->getSize().x, picture->getSize().y});
 }
 
 void SfmlRenderDevice::Upload(DeviceImageId image, const PixelBuffer& pixels) {

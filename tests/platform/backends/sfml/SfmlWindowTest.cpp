@@ -1,5 +1,5 @@
-#include "platform/backends/sfml/SfmlRenderDevice.hpp"
 #include "platform/backends/sfml/SfmlWindow.hpp"
+#include "platform/backends/sfml/SfmlRenderDevice.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/render/DrawList.hpp"
 #include "platform/render/PixelBuffer.hpp"
@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -61,6 +63,36 @@ int ColourDifferences(const PixelBuffer& a, const PixelBuffer& b) {
     }
     return differ;
 }
+
+/// The most any colour channel differs by, over the whole picture (-1 for different sizes).
+int MostColourDifference(const PixelBuffer& a, const PixelBuffer& b) {
+    if (a.Width != b.Width || a.Height != b.Height) {
+        return -1;
+    }
+    int most = 0;
+    for (size_t i = 0; i < a.Pixels.size(); ++i) {
+        const Pixel& p = a.Pixels[i];
+        const Pixel& q = b.Pixels[i];
+        most = std::max({most, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    }
+    return most;
+}
+
+/// Pixels made on the CPU, one colour, whose version the test moves on as a grown glyph atlas
+/// would.
+class FlatSource final : public Engine::DrawTextureSource {
+public:
+    void Fill(Pixel colour) {
+        _pixels = PixelBuffer(8, 8, colour);
+        ++_version;
+    }
+    uint64_t Version() const override { return _version; }
+    const PixelBuffer& Pixels() const override { return _pixels; }
+
+private:
+    PixelBuffer _pixels{8, 8, {0, 0, 0, 0}};
+    uint64_t _version = 1;
+};
 
 class SfmlWindowTest : public ::testing::Test {
 protected:
@@ -167,5 +199,89 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   BAY}),
     [](const ::testing::TestParamInfo<AfterCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+class SfmlKeptInterfaceTest : public SfmlWindowTest {
+protected:
+    void SetUp() override {
+        SfmlWindowTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        Engine::Sfml::WindowSettings settings;
+        settings.Width = WIDTH;
+        settings.Height = HEIGHT;
+        settings.VerticalSync = false;
+        window = std::make_unique<Engine::Sfml::Window>(settings);
+    }
+
+    /// One frame as the game makes it: the world waits for the window, the interface over it;
+    /// what the window shows.
+    PixelBuffer Frame(const DrawList& ui, const DrawList& world = Lot()) {
+        device->Clear(image, {0.1f, 0.1f, 0.1f, 1.0f});
+        device->DrawCanvasLater(image, world, TURNED);
+        device->DrawInterface(image, ui);
+        return window->Capture(*device, image);
+    }
+
+    std::unique_ptr<Engine::Sfml::Window> window;
+};
+
+TEST_F(SfmlKeptInterfaceTest, AnInterfaceThatStaysTheSameIsLaidFromItsLayerAsItWasDrawn) {
+    PixelBuffer straight = Frame(Interface());
+    PixelBuffer kept = Frame(Interface());
+    PixelBuffer again = Frame(Interface());
+    // The layer rounds translucent colours once more than drawing straight does: a level at most.
+    EXPECT_LE(MostColourDifference(straight, kept), 2);
+    EXPECT_EQ(ColourDifferences(kept, again), 0);
+
+    // The world moving under the kept interface shows through it.
+    DrawList moved = Lot();
+    moved.Quad({-2.0f, 6.0f}, {2.0f, 6.0f}, {2.0f, 10.0f}, {-2.0f, 10.0f}, Color::White());
+    PixelBuffer underKept = Frame(Interface(), moved);
+    device->DrawInterface(image, Interface());
+    EXPECT_GT(ColourDifferences(underKept, kept), 0);
+
+    // A change (a hover) shows in the frame it happens, drawn straight, and so does its end.
+    DrawList hovered = Interface();
+    hovered.RoundedRect({180.0f, 60.0f, 100.0f, 80.0f}, 12.0f, {1.0f, 0.8f, 0.2f, 1.0f});
+    Pixel card = Frame(hovered).At(230, 100);
+    EXPECT_EQ(card, Pixel(255, 204, 51, 255));
+    Frame(hovered);
+    EXPECT_EQ(Frame(Interface()).At(230, 100), straight.At(230, 100));
+}
+
+TEST_F(SfmlKeptInterfaceTest, WhatAKeptInterfaceShowsFromElsewhereIsDrawnAnewEachFrame) {
+    // A second view's picture in a frame, and a texture made on the CPU, under a kept card.
+    DeviceImageId view = device->CreateImage(40, 40, 0);
+    FlatSource atlas;
+    atlas.Fill({0, 0, 255, 255});
+    DrawList ui = Interface();
+    ui.TexturedRect({20.0f, 20.0f, 40.0f, 40.0f}, {0.0f, 0.0f, 40.0f, 40.0f}, {nullptr, view},
+                    Color::White());
+    ui.TexturedRect({20.0f, 150.0f, 40.0f, 40.0f}, {0.0f, 0.0f, 8.0f, 8.0f},
+                    {&atlas, Engine::NO_DEVICE_IMAGE}, Color::White());
+    ui.RoundedRect({40.0f, 40.0f, 10.0f, 10.0f}, 2.0f, Color::White());
+
+    device->Clear(view, {1.0f, 0.0f, 0.0f, 1.0f});
+    Frame(ui);
+    Frame(ui);
+    device->Clear(view, {0.0f, 1.0f, 0.0f, 1.0f});
+    PixelBuffer shown = Frame(ui);
+    EXPECT_EQ(shown.At(30, 30), Pixel(0, 255, 0, 255)) << "the view's new picture";
+    EXPECT_EQ(shown.At(45, 45), Pixel(255, 255, 255, 255)) << "what lies over the view";
+    EXPECT_EQ(shown.At(30, 160), Pixel(0, 0, 255, 255));
+
+    atlas.Fill({255, 255, 0, 255});
+    for (int frame = 0; frame < 3; ++frame) {
+        shown = Frame(ui);
+        EXPECT_EQ(shown.At(30, 160), Pixel(255, 255, 0, 255)) << "the texture's new pixels, frame " << frame;
+        EXPECT_EQ(shown.At(30, 30), Pixel(0, 255, 0, 255));
+        EXPECT_EQ(shown.At(45, 45), Pixel(255, 255, 255, 255));
+    }
+}
 
 } // namespace
