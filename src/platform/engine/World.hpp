@@ -234,7 +234,8 @@ private:
 
     std::vector<EnabledList> _enabled;
     uint64_t _hierarchyVersion = 1;
-    /// Moves on with every change to a transform of this world (Transform's cached poses).
+    /// Moves on with every change to the hierarchy of this world: every pose a Transform keeps
+    /// is out of date then (a transform's own change puts out only its subtree's).
     uint64_t _transformEpoch = 1;
 
     std::vector<Ref<GameObject>> _destroyObjects;

@@ -3,6 +3,7 @@
 #include "platform/engine/Object.hpp"
 #include "ui/base/InstantScreen.hpp"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -106,6 +107,9 @@ private:
     Engine::Ref<LooseScreen> _looseScreen;
     Engine::Ref<PauseScreen> _pauseScreen;
     Variables::FloatVariable* _levelPlayTime = nullptr;
+    /// The label and the whole seconds the play time was last written with.
+    Engine::Ref<Engine::Text> _playTimeShownOn;
+    int32_t _playTimeShown = 0;
     Variables::IntVariable* _levelStarAmount = nullptr;
     Variables::FloatVariable* _parkingTimer = nullptr;
 
