@@ -118,6 +118,10 @@ void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vec
 /// Reads a component's (or a transform's) fields and rejects the ones it does not read.
 void LoadFieldsOf(Component& target, const JsonFields& fields) {
     target.LoadFields(fields);
+    // Fields may be loaded after the object joined its scene: a layout made before is out of date.
+    if (GameObject* object = target.TryGetGameObject()) {
+        object->GetWorld().LayoutChanged();
+    }
     fields.RejectUnknownFields(target.TypeName());
 }
 
