@@ -33,7 +33,7 @@ std::string KnownList(const std::set<std::string>* known) {
 /// `pointer` is where `json` is; it grows by each member's key on the way down and is put back
 /// after, so a scene's worth of fields is checked without a new string per member.
 void FindUnknown(const nlohmann::json& json, std::string& pointer, const FieldUse& use, bool checkThis,
-                 const std::string& file, const std::string& owner) {
+                 const std::string& file, const std::string& owner, const std::string* skipped = nullptr) {
     if (json.is_object()) {
         const std::set<std::string>* known = use.Keys(json);
         if (known || checkThis) {
@@ -46,7 +46,7 @@ void FindUnknown(const nlohmann::json& json, std::string& pointer, const FieldUs
             }
         }
         for (const auto& [key, value] : json.items()) {
-            if (value.is_structured()) {
+            if (value.is_structured() && !(skipped && key == *skipped)) {
                 const std::size_t at = pointer.size();
                 pointer += '/';
                 pointer += JsonFields::Escape(key);
@@ -127,6 +127,11 @@ void JsonFields::FailMissing(const std::string& key) const {
 void JsonFields::RejectUnknownFields(const std::string& owner) const {
     std::string pointer = _pointer;
     FindUnknown(*_json, pointer, *_use, true, _file, owner);
+}
+
+void JsonFields::RejectUnknownFields(const std::string& owner, const std::string& checkedOnItsOwn) const {
+    std::string pointer = _pointer;
+    FindUnknown(*_json, pointer, *_use, true, _file, owner, &checkedOnItsOwn);
 }
 
 bool JsonFields::Has(const std::string& key) const {

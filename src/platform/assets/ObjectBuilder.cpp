@@ -111,8 +111,9 @@ void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vec
         // Inactive from the start: no lifecycle call reaches its components until activated.
         object.SetActive(false);
     }
-    // Its own keys and its component entries; children are checked as they are created.
-    at.RejectUnknownFields("an object description");
+    // Its own keys and its component entries; children are checked as they are created (so
+    // their subtrees are not walked again here, once for every object above them).
+    at.RejectUnknownFields("an object description", "children");
 }
 
 /// Reads a component's (or a transform's) fields and rejects the ones it does not read.
