@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AllocationCounter.hpp"
 #include "app/HeadlessGame.hpp"
 #include "app/Options.hpp"
 #include "platform/engine/Log.hpp"
@@ -37,10 +38,14 @@ private:
 
 /// Times whole headless runs of `options`, each with a fresh data folder under `scratch`, and
 /// reports game seconds per wall second, the per-frame cost of the physics and of everything
-/// else (means), the median frame, and the game seconds of a run.
+/// else (means), the median frame, the game seconds of a run, and what the frames alone
+/// allocate: allocations per frame (the scene loads included) and the share of frames that
+/// allocate at all.
 inline void TimeHeadlessRuns(benchmark::State& state, App::Options options, const Scratch& scratch) {
     App::FrameProfile total;
     int runs = 0;
+    uint64_t allocations = 0;
+    uint64_t allocatingFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         options.DataDir = scratch.Path() / std::to_string(runs++);
@@ -48,6 +53,16 @@ inline void TimeHeadlessRuns(benchmark::State& state, App::Options options, cons
         Engine::LogCapture quiet;
         App::RunSummary summary;
         App::FrameProfile profile;
+        profile.AroundFrame = [&](bool starting) {
+            if (starting) {
+                g_allocations = 0;
+                g_countAllocations = true;
+                return;
+            }
+            g_countAllocations = false;
+            allocations += g_allocations;
+            allocatingFrames += g_allocations > 0 ? 1 : 0;
+        };
         if (App::PlayHeadless(options, summary, &profile) != 0) {
             state.SkipWithError("the run failed");
             break;
@@ -60,6 +75,8 @@ inline void TimeHeadlessRuns(benchmark::State& state, App::Options options, cons
     state.counters["rest_us/frame"] = (total.FrameSeconds - total.PhysicsSeconds) / frames * 1e6;
     state.counters["median_us/frame"] = total.MedianFrameSeconds() * 1e6;
     state.counters["game_s"] = runs > 0 ? total.GameSeconds / runs : 0.0;
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
+    state.counters["allocating_frames"] = static_cast<double>(allocatingFrames) / frames;
 }
 
 } // namespace Bench

@@ -242,10 +242,17 @@ std::optional<double> PlayFrames(const Options& options, Engine::VirtualClock& c
             break;
         }
         clock.Advance(FRAME_TIME);
+        if (profile && profile->AroundFrame) {
+            profile->AroundFrame(true);
+        }
         auto frameStarted = ProfileClock::now();
         world.Step();
         if (profile) {
-            profile->AddFrame(std::chrono::duration<double>(ProfileClock::now() - frameStarted).count());
+            auto frameEnded = ProfileClock::now();
+            if (profile->AroundFrame) {
+                profile->AroundFrame(false);
+            }
+            profile->AddFrame(std::chrono::duration<double>(frameEnded - frameStarted).count());
             profile->GameSeconds += FRAME_TIME;
         }
         if (world.IsQuitRequested() || (options.Script && drivers.Player.Finished()) ||

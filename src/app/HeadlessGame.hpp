@@ -3,6 +3,7 @@
 #include "app/Options.hpp"
 #include "autopilot/LevelScan.hpp"
 
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
@@ -52,6 +53,9 @@ struct FrameProfile {
     /// How many frames took each tenth of a microsecond (the last step holds every frame of a
     /// millisecond or more): the median without keeping every frame of a long run.
     std::vector<uint32_t> FrameTenthsOfMicroseconds;
+    /// Called with true just before each frame is stepped and with false just after it (a
+    /// benchmark counting what the frames alone allocate); may be empty. Not copied by `Add`.
+    std::function<void(bool)> AroundFrame;
 
     /// Counts one frame of `seconds` into the figures above.
     void AddFrame(double seconds);

@@ -13,10 +13,12 @@
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
 
+#include <glm/common.hpp>
 #include <glm/trigonometric.hpp>
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace Gameplay::Vehicle {
@@ -189,6 +191,22 @@ float ParkingSensor::Measure(Engine::Rigidbody& bodyRef, glm::vec2 size, float e
     auto along = [&](glm::vec2 local) { return right * local.x + forward * local.y; };
     float out = endZ < 0.0f ? -1.0f : 1.0f;
     float half = 0.5f * size.x;
+
+    // Every ray below stays within RANGE of the bumper, ahead of it: when the simulation knows of
+    // nothing in that box (most of a drive), none of them can meet anything.
+    glm::vec2 low{std::numeric_limits<float>::max()};
+    glm::vec2 high{std::numeric_limits<float>::lowest()};
+    for (glm::vec2 local :
+         {glm::vec2(-half - RANGE, endZ), glm::vec2(half + RANGE, endZ),
+          glm::vec2(-half - RANGE, endZ + out * RANGE), glm::vec2(half + RANGE, endZ + out * RANGE)}) {
+        glm::vec3 at = toWorld(local);
+        low = glm::min(low, glm::vec2(at.x, at.z));
+        high = glm::max(high, glm::vec2(at.x, at.z));
+    }
+    constexpr float BOX_MARGIN = 0.05f;
+    if (!physics->MayHitInside(low - BOX_MARGIN, high + BOX_MARGIN, body)) {
+        return NO_OBSTACLE;
+    }
 
     float nearest = NO_OBSTACLE;
     auto cast = [&](glm::vec2 from, glm::vec2 way) {

@@ -30,8 +30,10 @@ std::string KnownList(const std::set<std::string>* known) {
 /// The first member, in document order, of `json` or of an object below it that was read
 /// member by member, that nothing looked at; `checkThis` checks `json` itself even when none
 /// of its members was looked at.
-void FindUnknown(const nlohmann::json& json, const std::string& pointer, const FieldUse& use, bool checkThis,
-                 const std::string& file, const std::string& owner) {
+/// `pointer` is where `json` is; it grows by each member's key on the way down and is put back
+/// after, so a scene's worth of fields is checked without a new string per member.
+void FindUnknown(const nlohmann::json& json, std::string& pointer, const FieldUse& use, bool checkThis,
+                 const std::string& file, const std::string& owner, const std::string* skipped = nullptr) {
     if (json.is_object()) {
         const std::set<std::string>* known = use.Keys(json);
         if (known || checkThis) {
@@ -44,14 +46,22 @@ void FindUnknown(const nlohmann::json& json, const std::string& pointer, const F
             }
         }
         for (const auto& [key, value] : json.items()) {
-            if (value.is_structured()) {
-                FindUnknown(value, pointer + "/" + JsonFields::Escape(key), use, false, file, owner);
+            if (value.is_structured() && !(skipped && key == *skipped)) {
+                const std::size_t at = pointer.size();
+                pointer += '/';
+                pointer += JsonFields::Escape(key);
+                FindUnknown(value, pointer, use, false, file, owner);
+                pointer.resize(at);
             }
         }
     } else if (json.is_array()) {
         for (size_t i = 0; i < json.size(); ++i) {
             if (json[i].is_structured()) {
-                FindUnknown(json[i], pointer + "/" + std::to_string(i), use, false, file, owner);
+                const std::size_t at = pointer.size();
+                pointer += '/';
+                pointer += std::to_string(i);
+                FindUnknown(json[i], pointer, use, false, file, owner);
+                pointer.resize(at);
             }
         }
     }
@@ -115,7 +125,13 @@ void JsonFields::FailMissing(const std::string& key) const {
 }
 
 void JsonFields::RejectUnknownFields(const std::string& owner) const {
-    FindUnknown(*_json, _pointer, *_use, true, _file, owner);
+    std::string pointer = _pointer;
+    FindUnknown(*_json, pointer, *_use, true, _file, owner);
+}
+
+void JsonFields::RejectUnknownFields(const std::string& owner, const std::string& checkedOnItsOwn) const {
+    std::string pointer = _pointer;
+    FindUnknown(*_json, pointer, *_use, true, _file, owner, &checkedOnItsOwn);
 }
 
 bool JsonFields::Has(const std::string& key) const {

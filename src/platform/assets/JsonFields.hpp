@@ -91,6 +91,9 @@ public:
     /// to, e.g. "LevelObject": the message reads `a field of LevelObject ("_spawnPositon" is not
     /// one; known: _levelData, _spawnPosition)`.
     void RejectUnknownFields(const std::string& owner) const;
+    /// The same, but not looking into this object's member `checkedOnItsOwn` (its entries are
+    /// checked when they are read: an object description's children, as each is built).
+    void RejectUnknownFields(const std::string& owner, const std::string& checkedOnItsOwn) const;
 
     /// Throws an AssetError at this view's position.
     [[noreturn]] void Fail(const std::string& expected) const { throw AssetError(_file, _pointer, expected); }

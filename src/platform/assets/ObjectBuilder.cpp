@@ -111,13 +111,18 @@ void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vec
         // Inactive from the start: no lifecycle call reaches its components until activated.
         object.SetActive(false);
     }
-    // Its own keys and its component entries; children are checked as they are created.
-    at.RejectUnknownFields("an object description");
+    // Its own keys and its component entries; children are checked as they are created (so
+    // their subtrees are not walked again here, once for every object above them).
+    at.RejectUnknownFields("an object description", "children");
 }
 
 /// Reads a component's (or a transform's) fields and rejects the ones it does not read.
 void LoadFieldsOf(Component& target, const JsonFields& fields) {
     target.LoadFields(fields);
+    // Fields may be loaded after the object joined its scene: a layout made before is out of date.
+    if (GameObject* object = target.TryGetGameObject()) {
+        object->GetWorld().LayoutChanged();
+    }
     fields.RejectUnknownFields(target.TypeName());
 }
 

@@ -36,6 +36,8 @@ public:
     ~Component() override;
 
     GameObject& GetGameObject() const { return *_gameObject; }
+    /// The object the component is on, or null before it joins one.
+    GameObject* TryGetGameObject() const { return _gameObject; }
     Transform& GetTransform() const;
     /// The object's name (components have no name of their own).
     const std::string& Name() const;

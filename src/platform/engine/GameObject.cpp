@@ -36,6 +36,7 @@ void GameObject::SetActive(bool active) {
         return;
     }
     _activeSelf = active;
+    _world->LayoutChanged();
     _world->RefreshSubtree(*this);
 }
 

@@ -58,7 +58,25 @@ void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
 }
 
 void Transform::Moved() const {
-    ++GetGameObject()._world->_transformEpoch;
+    uint64_t epoch = Epoch();
+    _matrixFor = 0;
+    _rotationFor = 0;
+    for (const auto& child : GetGameObject().Children()) {
+        child->GetTransform().PoseAboveMoved(epoch);
+    }
+}
+
+// A pose is kept only while its parent's is (it was made from it), so below a transform whose
+// poses are both out of date every pose is out of date already and the walk stops there.
+void Transform::PoseAboveMoved(uint64_t epoch) const {
+    if (_matrixFor != epoch && _rotationFor != epoch) {
+        return;
+    }
+    _matrixFor = 0;
+    _rotationFor = 0;
+    for (const auto& child : GetGameObject().Children()) {
+        child->GetTransform().PoseAboveMoved(epoch);
+    }
 }
 
 uint64_t Transform::Epoch() const {

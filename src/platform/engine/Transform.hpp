@@ -80,10 +80,14 @@ public:
     Transform* Find(std::string_view path) const;
 
 private:
-    /// A transform of this world changed (or the hierarchy did): every world pose kept by the
-    /// world's transforms is out of date. The world matrix and rotation are kept between such
-    /// changes, so reading a deep object's pose again does not walk its parents again.
+    /// This transform changed: its kept world pose and those of its descendants are out of
+    /// date; every other transform keeps its own. The world matrix and rotation are kept until
+    /// then (or until the world's hierarchy changes, which moves the world's epoch), so reading
+    /// a deep object's pose again does not walk its parents again.
     void Moved() const;
+    /// A transform above this one moved: its poses, and those below it, are out of date.
+    void PoseAboveMoved(uint64_t epoch) const;
+    /// The world's hierarchy epoch: a kept pose made under another one is out of date.
     uint64_t Epoch() const;
 
     glm::vec3 _localPosition{0.0f};

@@ -123,6 +123,14 @@ public:
     /// only after such a change. The list is valid until the next such change.
     const std::vector<Component*>& Enabled(ComponentTypeId kind);
 
+    // Interface layout ----------------------------------------------------------------------
+    /// Moves on with every change an interface's layout reads: an object activated or
+    /// deactivated, a component added, enabled, disabled or destroyed, the hierarchy changed,
+    /// authored fields loaded, and the interface components' own layout fields (they call
+    /// `LayoutChanged`). A layout made at one version stands as long as it does.
+    uint64_t LayoutVersion() const { return _layoutVersion; }
+    void LayoutChanged() { ++_layoutVersion; }
+
     // Frame hooks -----------------------------------------------------------------------------
     int AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(int handle);
@@ -215,6 +223,7 @@ private:
     void HierarchyChanged() {
         ++_hierarchyVersion;
         ++_transformEpoch;
+        ++_layoutVersion;
     }
 
     IClock& _clock;
@@ -249,8 +258,10 @@ private:
 
     std::vector<EnabledList> _enabled;
     uint64_t _hierarchyVersion = 1;
-    /// Moves on with every change to a transform of this world (Transform's cached poses).
+    /// Moves on with every change to the hierarchy of this world: every pose a Transform keeps
+    /// is out of date then (a transform's own change puts out only its subtree's).
     uint64_t _transformEpoch = 1;
+    uint64_t _layoutVersion = 1;
 
     std::vector<Ref<GameObject>> _destroyObjects;
     std::vector<Ref<Component>> _destroyComponents;

@@ -64,6 +64,7 @@ bool World::IsConstructing(const GameObject& object) const {
 }
 
 void World::Refresh(Component& c) {
+    ++_layoutVersion;
     GameObject& object = c.GetGameObject();
     if (c._destroyed || IsConstructing(object)) {
         return;
@@ -108,6 +109,7 @@ void World::RefreshSubtree(GameObject& object) {
 }
 
 void World::Disable(Component& c) {
+    ++_layoutVersion;
     c._enableCalled = false;
     _updateListDirty = true;
     Unlist(c);
@@ -119,6 +121,7 @@ void World::Destroy(GameObject& object) {
         return;
     }
     object._destroyRequested = true;
+    ++_layoutVersion;
     _destroyObjects.emplace_back(&object);
 }
 
@@ -130,6 +133,7 @@ void World::Destroy(Component& component) {
         return;
     }
     component._destroyRequested = true;
+    ++_layoutVersion;
     _destroyComponents.emplace_back(&component);
 }
 
@@ -213,6 +217,7 @@ void World::FlushDestroys() {
                     freedComponents.push_back(std::move(*it));
                     list.erase(it);
                     ++c->_gameObject->_componentsVersion;
+                    ++_layoutVersion;
                 }
             }
         }

@@ -222,7 +222,33 @@ public:
     }
 };
 
+/// Stops at the first fixture of a body other than `Ignore` whose broad-phase box it is asked
+/// about.
+class AnyOtherFixture final : public b2QueryCallback {
+public:
+    const b2Body* Ignore = nullptr;
+    bool Found = false;
+
+    bool ReportFixture(b2Fixture* fixture) override {
+        if (Ignore && fixture->GetBody() == Ignore) {
+            return true;
+        }
+        Found = true;
+        return false;
+    }
+};
+
 } // namespace
+
+bool PhysicsWorld::MayHitInside(glm::vec2 min, glm::vec2 max, const Rigidbody* ignore) const {
+    b2AABB box;
+    box.lowerBound.Set(min.x, min.y);
+    box.upperBound.Set(max.x, max.y);
+    AnyOtherFixture query;
+    query.Ignore = ignore ? ignore->_body : nullptr;
+    _impl->Simulation.QueryAABB(&query, box);
+    return query.Found;
+}
 
 bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit,
                            const Rigidbody* ignore) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <memory>
@@ -82,6 +83,10 @@ public:
     /// nothing is met or the direction has no length.
     bool Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit,
                  const Rigidbody* ignore = nullptr) const;
+    /// Whether a collider other than those of `ignore` may lie in the box from `min` to `max`
+    /// (world x and z, metres), as the simulation's broad phase sees it (a little larger than
+    /// the shapes, triggers included). When it says no, no ray inside the box meets anything.
+    bool MayHitInside(glm::vec2 min, glm::vec2 max, const Rigidbody* ignore = nullptr) const;
 
     /// Bodies in the simulation, the static bodies of colliders without a rigid body included.
     int BodyCount() const;

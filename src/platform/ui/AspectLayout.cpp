@@ -2,6 +2,7 @@
 
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/JsonFields.hpp"
+#include "platform/ui/LayoutChange.hpp"
 #include "platform/ui/RectTransform.hpp"
 
 #include <cmath>
@@ -51,6 +52,7 @@ void AspectLayout::LoadFields(const JsonFields& fields) {
 
 void AspectLayout::AddVariant(const Variant& variant) {
     _variants.push_back(variant);
+    LayoutChanged(*this);
 }
 
 int AspectLayout::Choose(float aspect) const {

@@ -35,14 +35,17 @@ void Canvas::LoadFields(const JsonFields& fields) {
 
 void Canvas::SetReferenceResolution(glm::vec2 size) {
     _reference = glm::max(size, glm::vec2(1.0f));
+    LayoutChanged(*this);
 }
 
 void Canvas::SetMatch(float match) {
     _match = std::isnan(match) ? 0.5f : std::clamp(match, 0.0f, 1.0f);
+    LayoutChanged(*this);
 }
 
 void Canvas::SetMinSize(glm::vec2 size) {
     _minSize = glm::max(size, glm::vec2(0.0f));
+    LayoutChanged(*this);
 }
 
 float Canvas::ScaleFor(glm::vec2 screen) const {

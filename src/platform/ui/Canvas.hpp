@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Behaviour.hpp"
+#include "platform/ui/LayoutChange.hpp"
 
 #include <glm/vec2.hpp>
 
@@ -29,7 +30,10 @@ public:
     glm::vec2 MinSize() const { return _minSize; }
     void SetMinSize(glm::vec2 size);
     int SortOrder() const { return _sortOrder; }
-    void SetSortOrder(int order) { _sortOrder = order; }
+    void SetSortOrder(int order) {
+        _sortOrder = order;
+        LayoutChanged(*this);
+    }
 
     /// Screen pixels per reference pixel on a screen of `screen` pixels:
     /// 2^lerp(log2(w / refW), log2(h / refH), match), or less where that would lay the canvas

@@ -19,7 +19,11 @@ void CanvasGroup::LoadFields(const JsonFields& fields) {
 }
 
 void CanvasGroup::SetAlpha(float alpha) {
-    _alpha = Clamp01(alpha);
+    float clamped = Clamp01(alpha);
+    if (clamped != _alpha) {
+        _alpha = clamped;
+        LayoutChanged(*this);
+    }
 }
 
 REGISTER_COMPONENT(CanvasGroup)

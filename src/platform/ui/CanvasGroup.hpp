@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Behaviour.hpp"
+#include "platform/ui/LayoutChange.hpp"
 
 namespace Engine {
 
@@ -22,9 +23,19 @@ public:
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool interactable) { _interactable = interactable; }
     bool BlocksPointerInput() const { return _blocksPointerInput; }
-    void SetBlocksPointerInput(bool blocks) { _blocksPointerInput = blocks; }
+    void SetBlocksPointerInput(bool blocks) {
+        if (blocks != _blocksPointerInput) {
+            _blocksPointerInput = blocks;
+            LayoutChanged(*this);
+        }
+    }
     bool Modal() const { return _modal; }
-    void SetModal(bool modal) { _modal = modal; }
+    void SetModal(bool modal) {
+        if (modal != _modal) {
+            _modal = modal;
+            LayoutChanged(*this);
+        }
+    }
 
 private:
     float _alpha = 1.0f;

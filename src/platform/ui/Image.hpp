@@ -3,6 +3,7 @@
 #include "platform/engine/Behaviour.hpp"
 #include "platform/engine/Color.hpp"
 #include "platform/render/DrawList.hpp"
+#include "platform/ui/LayoutChange.hpp"
 #include "platform/ui/UiTheme.hpp"
 
 #include <glm/vec2.hpp>
@@ -60,7 +61,12 @@ public:
     void SetShadow(ThemeColor color, float blur, glm::vec2 offset);
 
     bool RaycastTarget() const { return _raycastTarget; }
-    void SetRaycastTarget(bool target) { _raycastTarget = target; }
+    void SetRaycastTarget(bool target) {
+        if (target != _raycastTarget) {
+            _raycastTarget = target;
+            LayoutChanged(*this);
+        }
+    }
 
     /// The corner radius in reference pixels (the theme's, for a named one).
     float Radius() const;

@@ -90,6 +90,7 @@ void LayoutGroup::SetPadding(glm::vec4 padding) {
     _padding[1] = ThemeSize(padding.y);
     _padding[2] = ThemeSize(padding.z);
     _padding[3] = ThemeSize(padding.w);
+    LayoutChanged(*this);
 }
 
 void LayoutGroup::Stack(RectTransform& self, float scale, bool vertical) {

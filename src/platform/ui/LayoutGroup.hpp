@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Behaviour.hpp"
+#include "platform/ui/LayoutChange.hpp"
 #include "platform/ui/UiTheme.hpp"
 
 #include <glm/vec2.hpp>
@@ -31,10 +32,19 @@ public:
 
     glm::vec4 Padding() const;
     float Spacing() const;
-    void SetSpacing(float spacing) { _spacing = ThemeSize(spacing); }
+    void SetSpacing(float spacing) {
+        _spacing = ThemeSize(spacing);
+        LayoutChanged(*this);
+    }
     void SetPadding(glm::vec4 padding);
-    void SetFit(bool fit) { _fit = fit; }
-    void SetExpand(bool expand) { _expand = expand; }
+    void SetFit(bool fit) {
+        _fit = fit;
+        LayoutChanged(*this);
+    }
+    void SetExpand(bool expand) {
+        _expand = expand;
+        LayoutChanged(*this);
+    }
 
 protected:
     /// Vertical or horizontal stacking.
@@ -72,8 +82,14 @@ public:
     void LoadFields(const JsonFields& fields) override;
     void Arrange(RectTransform& self, float scale) override;
 
-    void SetCellSize(glm::vec2 size) { _cellSize = size; }
-    void SetColumns(int columns) { _columns = columns < 0 ? 0 : columns; }
+    void SetCellSize(glm::vec2 size) {
+        _cellSize = size;
+        LayoutChanged(*this);
+    }
+    void SetColumns(int columns) {
+        _columns = columns < 0 ? 0 : columns;
+        LayoutChanged(*this);
+    }
 
 private:
     glm::vec2 _cellSize{100.0f, 100.0f};

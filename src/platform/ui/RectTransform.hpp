@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.hpp"
 #include "platform/render/DrawList.hpp"
+#include "platform/ui/LayoutChange.hpp"
 
 #include <glm/vec2.hpp>
 
@@ -85,7 +86,10 @@ public:
     const Parts& Find();
 
 private:
-    void Touch() { _dirty = true; }
+    void Touch() {
+        _dirty = true;
+        LayoutChanged(*this);
+    }
 
     glm::vec2 _anchorMin{0.5f, 0.5f};
     glm::vec2 _anchorMax{0.5f, 0.5f};

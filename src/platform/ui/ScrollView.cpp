@@ -3,6 +3,7 @@
 #include "platform/assets/ComponentRegistry.hpp"
 #include "platform/assets/JsonFields.hpp"
 #include "platform/engine/GameObject.hpp"
+#include "platform/ui/LayoutChange.hpp"
 #include "platform/ui/RectTransform.hpp"
 
 #include <algorithm>
@@ -22,8 +23,12 @@ void ScrollView::LoadFields(const JsonFields& fields) {
 }
 
 void ScrollView::SetOffset(glm::vec2 offset) {
-    _offset = {_horizontal ? std::clamp(offset.x, 0.0f, _max.x) : 0.0f,
-               _vertical ? std::clamp(offset.y, 0.0f, _max.y) : 0.0f};
+    glm::vec2 clamped{_horizontal ? std::clamp(offset.x, 0.0f, _max.x) : 0.0f,
+                      _vertical ? std::clamp(offset.y, 0.0f, _max.y) : 0.0f};
+    if (clamped != _offset) {
+        _offset = clamped;
+        LayoutChanged(*this);
+    }
 }
 
 void ScrollView::ScrollIntoView(const DrawRect& rect) {

@@ -137,10 +137,20 @@ void UiSystem::Refresh() {
     if (_theme) {
         UiTheme::SetCurrent(_theme);
     }
+    glm::vec2 screen{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+    // Nothing the layout reads has changed since it was made (the world's layout version counts
+    // every such change): its nodes and rectangles stand.
+    if (_laidOutFor == _world.LayoutVersion() && screen == _screen && _laidOutTheme == UiTheme::Current()) {
+        return;
+    }
+    // Taken before the walk: a change the walk makes itself (an aspect variant applied, a scroll
+    // offset held to its new extent) is laid out again at the next refresh, as it always was.
+    _laidOutFor = _world.LayoutVersion();
+    _laidOutTheme = UiTheme::Current();
     _nodes.clear();
     _canvases.clear();
     _walkModal = nullptr;
-    _screen = {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+    _screen = screen;
     _aspect = _screen.x / _screen.y;
     // The world lists the enabled canvases in hierarchy order (the persistent scene's first);
     // those inside another are laid out by its walk.

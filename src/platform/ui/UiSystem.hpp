@@ -53,7 +53,8 @@ public:
     void HookInput();
     /// Layout, then one frame of events from the current input state.
     void ProcessInput();
-    /// Brings the layout up to date (the nodes, their rectangles).
+    /// Brings the layout up to date (the nodes, their rectangles): walks the canvases again only
+    /// when the world's layout version, the screen's size or the theme moved since the last walk.
     void Refresh();
     /// Whether anything shows or reads the interface's picture (default true). A run that
     /// shows nothing (the headless game) turns it off: each frame still lays the interface out
@@ -114,6 +115,9 @@ private:
     std::vector<std::string> _popups;
     /// The modal group around the object being walked.
     const CanvasGroup* _walkModal = nullptr;
+    /// The world's layout version and the theme the nodes were laid out for (0: never laid out).
+    uint64_t _laidOutFor = 0;
+    const UiTheme* _laidOutTheme = nullptr;
 };
 
 } // namespace Engine

@@ -176,7 +176,8 @@ void Overlay::GameplayOnPlayerWon() {
     SetOverlayOnlyObjectsActive(false);
     if (WinScreen* win = _winScreen.Get()) {
         win->Show();
-        Engine::Log::Info(win->IsNewBest() ? "HUD: the win screen is shown (new best)" : "HUD: the win screen is shown");
+        Engine::Log::Info(win->IsNewBest() ? "HUD: the win screen is shown (new best)"
+                                           : "HUD: the win screen is shown");
     }
 }
 
@@ -206,9 +207,19 @@ void Overlay::GameplayOnLevelStarted() {
 }
 
 void Overlay::LevelPlayTimeOnValueChanged(float seconds) {
-    if (Engine::Text* text = _playTimeText.Get()) {
-        text->SetText(FormatPlayTime(static_cast<double>(seconds)));
+    Engine::Text* text = _playTimeText.Get();
+    if (!text) {
+        return;
     }
+    // The clock moves every frame but shows whole seconds: its text is made again only when
+    // they change (or the label is another one).
+    int32_t shown = PlayTimeShownSeconds(static_cast<double>(seconds));
+    if (text == _playTimeShownOn.Get() && shown == _playTimeShown) {
+        return;
+    }
+    text->SetText(FormatPlayTimeSeconds(shown));
+    _playTimeShownOn = text;
+    _playTimeShown = shown;
 }
 
 void Overlay::LevelStarAmountOnValueChanged(int starAmount) {
@@ -250,7 +261,8 @@ void Overlay::BindLevelCameras() {
     }
     if (auto* rig = Engine::FindObjectOfType<Engine::VehicleCameraRig>(world->ActiveScene())) {
         _rig = Engine::Ref<Engine::VehicleCameraRig>(rig);
-        _rigHandle = rig->ModeChanged.Add([this](Engine::CameraMode mode) { VehicleCameraRigOnModeChanged(mode); });
+        _rigHandle =
+            rig->ModeChanged.Add([this](Engine::CameraMode mode) { VehicleCameraRigOnModeChanged(mode); });
         // The level's first mode counts as the first notification.
         VehicleCameraRigOnModeChanged(rig->CurrentMode());
     }

@@ -3,6 +3,7 @@
 #include "platform/engine/Object.hpp"
 #include "ui/base/InstantScreen.hpp"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -111,6 +112,9 @@ private:
     Engine::Ref<PauseScreen> _pauseScreen;
     Engine::Ref<Engine::GameObject> _replayLabel;
     Variables::FloatVariable* _levelPlayTime = nullptr;
+    /// The label and the whole seconds the play time was last written with.
+    Engine::Ref<Engine::Text> _playTimeShownOn;
+    int32_t _playTimeShown = 0;
     Variables::IntVariable* _levelStarAmount = nullptr;
     Variables::FloatVariable* _parkingTimer = nullptr;
 

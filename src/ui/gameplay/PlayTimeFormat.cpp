@@ -7,7 +7,7 @@
 
 namespace UI::Gameplay {
 
-std::string FormatPlayTime(double seconds) {
+int32_t PlayTimeShownSeconds(double seconds) {
     // nearbyint rounds halves to even under the default rounding mode.
     double rounded = std::nearbyint(seconds);
     // A time that doesn't fit a 32-bit count (or isn't a number) reads as the nearest one that does.
@@ -19,9 +19,17 @@ std::string FormatPlayTime(double seconds) {
     } else if (!std::isnan(rounded)) {
         s = static_cast<int32_t>(rounded);
     }
+    return s;
+}
+
+std::string FormatPlayTimeSeconds(int32_t s) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d", s / 60, s % 60);
     return text;
+}
+
+std::string FormatPlayTime(double seconds) {
+    return FormatPlayTimeSeconds(PlayTimeShownSeconds(seconds));
 }
 
 } // namespace UI::Gameplay

@@ -66,7 +66,9 @@ protected:
     static constexpr int BIG_OBJECTS = 100;
 
     SceneLoadingTest() {
-        dir.Write("scenes/build.json", R"({"scenes":["Small","Big","Broken"]})");
+        dir.Write("scenes/build.json", R"({"scenes":["Small","Big","Broken","Misspelt"]})");
+        dir.Write("scenes/Misspelt.json", R"({"objects":[{"name":"A","children":[{"name":"B",
+          "children":[{"name":"C","colour":[1,0,0]}]}]}]})");
         dir.Write("scenes/Small.json", R"({"objects":[{"name":"Keeper","components":[{"type":"LoadProbe"}]},
           {"name":"Numbers","components":[{"type":"NumberInstaller"}]}]})");
         std::string big = R"({"objects":[)";
@@ -174,6 +176,17 @@ TEST_F(SceneLoadingTest, ABrokenSceneFailsItsLoadAndLeavesTheRunningSceneInPlace
     Step();
     EXPECT_EQ(LoadProbe::Updates, updates + 1);
     EXPECT_TRUE(loaded.empty());
+}
+
+TEST_F(SceneLoadingTest, AMisspeltKeyDeepInTheTreeFailsTheLoadNamingItsPlace) {
+    world.Scenes().LoadScene("Misspelt");
+    try {
+        Step();
+        ADD_FAILURE() << "the scene was built";
+    } catch (const Engine::AssetError& e) {
+        EXPECT_EQ(e.Pointer, "/objects/0/children/0/children/0/colour") << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"colour\" is not one"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(SceneLoadingTest, ASceneInstallerBindsBeforeAnyComponentOfTheSceneIsInjected) {

@@ -140,7 +140,9 @@ TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalValues) {
     ExpectVecNear(t.Position(), parent->TransformPoint(local), "world moved with the parent");
 }
 
-// A grandchild's world pose, read once and kept, must follow every kind of change above it.
+// A grandchild's world pose, read once and kept, must follow every kind of change above it,
+// whichever part of it was read before (a position keeps the parents' matrices, a rotation only
+// the rotations).
 TEST_F(TransformTest, AKeptWorldPoseFollowsEveryChangeAboveIt) {
     auto& grandchild = Make("Grandchild", &child->GetGameObject()).GetTransform();
     grandchild.SetLocalPosition({0.0f, 0.0f, 1.0f});
@@ -178,19 +180,30 @@ TEST_F(TransformTest, AKeptWorldPoseFollowsEveryChangeAboveIt) {
         {"SetLocalScale", [&] { parent->SetLocalScale(glm::vec3(0.5f)); }},
         {"SetParent", [&] { child->SetParent(&other, false); }},
     };
-    for (const auto& [name, change] : changes) {
-        (void)grandchild.Position();
-        (void)grandchild.Rotation();
-        change();
-        // What a fresh walk up the parents gives.
-        glm::mat4 expected(1.0f);
-        for (const Engine::Transform* t = &grandchild; t; t = t->Parent()) {
-            expected = glm::translate(glm::mat4(1.0f), t->LocalPosition()) *
-                       glm::mat4_cast(t->LocalRotation()) * glm::scale(glm::mat4(1.0f), t->LocalScale()) *
-                       expected;
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"position and rotation read",
+         [&] {
+             (void)grandchild.Position();
+             (void)grandchild.Rotation();
+         }},
+        {"rotation read", [&] { (void)grandchild.Rotation(); }},
+        {"matrix read", [&] { (void)grandchild.LocalToWorldMatrix(); }},
+    };
+    for (const auto& [readName, read] : reads) {
+        for (const auto& [changeName, change] : changes) {
+            read();
+            change();
+            std::string name = std::string(changeName) + ", " + readName;
+            // What a fresh walk up the parents gives.
+            glm::mat4 expected(1.0f);
+            for (const Engine::Transform* t = &grandchild; t; t = t->Parent()) {
+                expected = glm::translate(glm::mat4(1.0f), t->LocalPosition()) *
+                           glm::mat4_cast(t->LocalRotation()) * glm::scale(glm::mat4(1.0f), t->LocalScale()) *
+                           expected;
+            }
+            ExpectVecNear(grandchild.Position(), glm::vec3(expected[3]), name.c_str());
+            ExpectVecNear(grandchild.Forward(), glm::normalize(glm::vec3(expected[2])), name.c_str());
         }
-        ExpectVecNear(grandchild.Position(), glm::vec3(expected[3]), name);
-        ExpectVecNear(grandchild.Forward(), glm::normalize(glm::vec3(expected[2])), name);
     }
 }
 

@@ -318,6 +318,34 @@ TEST_F(PhysicsWorldTest, ARayMeetsTheNearestSolidColliderSkippingTriggersAndTheI
     EXPECT_EQ(untouched.Hit, nullptr);
 }
 
+// The box check a sensor makes before its rays: no when only the ignored body is there, yes
+// (to be safe) for anything else near the box, triggers included.
+TEST_F(PhysicsWorldTest, ABoxWithOnlyTheIgnoredBodyInItMayHitNothing) {
+    auto& car = Make("Car");
+    auto& carBody = AddBody(car, 1000.0f);
+    AddBox(car, {2.0f, 4.0f});
+    AddBox(Make("Zone", {0.0f, 0.0f, 6.0f}), {4.0f, 1.0f}, true);
+    AddBox(Make("Wall", {0.0f, 0.0f, -9.0f}), {4.0f, 1.0f});
+    Tick();
+    struct Case {
+        const char* What;
+        glm::vec2 Min;
+        glm::vec2 Max;
+        bool IgnoreCar;
+        bool May;
+    };
+    const Case cases[] = {
+        {"around the car, ignoring it", {-3.0f, -3.0f}, {3.0f, 3.0f}, true, false},
+        {"around the car", {-3.0f, -3.0f}, {3.0f, 3.0f}, false, true},
+        {"over the trigger", {-1.0f, 5.0f}, {1.0f, 7.0f}, true, true},
+        {"reaching the wall", {-1.0f, -8.6f}, {1.0f, 0.0f}, true, true},
+        {"between car and wall", {-1.0f, -7.5f}, {1.0f, -3.0f}, true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(physics.MayHitInside(c.Min, c.Max, c.IgnoreCar ? &carBody : nullptr), c.May) << c.What;
+    }
+}
+
 TEST_F(PhysicsWorldTest, MalformedFieldsFailNamingTheFieldAndWhatWasExpected) {
     struct Case {
         const char* Type;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using Engine::DrawRect;
@@ -84,3 +87,81 @@ TEST_F(LayoutTest, AGridFillsRowsAndAFittingGroupGrowsWithItsContent) {
 }
 
 } // namespace
+
+// The layout is made again only when something it reads changed. After each change below (made
+// between two frames, nothing else happening), the nodes the frame's input step laid out must be
+// those a new UI system lays out from nothing.
+TEST_F(LayoutTest, AKeptLayoutFollowsEveryChangeItReads) {
+    Engine::Screen::SetSize(1280, 720);
+    Engine::GameObject& canvas = MakeCanvas();
+    Engine::GameObject& panel = Make("Panel", canvas, {100.0f, 100.0f}, {600.0f, 400.0f});
+    auto& group = panel.AddComponent<Engine::CanvasGroup>();
+    auto& rows = panel.AddComponent<Engine::VerticalLayoutGroup>();
+    Engine::GameObject& first = Make("Row0", panel, {0.0f, 0.0f}, {200.0f, 50.0f});
+    auto& picture = first.AddComponent<Engine::Image>();
+    Engine::GameObject& second = Make("Row1", panel, {0.0f, 0.0f}, {200.0f, 80.0f});
+    Engine::GameObject& corner = Make("Corner", canvas, {10.0f, 10.0f}, {50.0f, 50.0f});
+    Engine::GameObject& other = MakeCanvas("Other");
+    Make("OtherChild", other, {5.0f, 5.0f}, {40.0f, 40.0f});
+    auto* cornerRect = corner.GetComponent<Engine::RectTransform>();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"anchored position",
+         [&] {
+             cornerRect->SetAnchoredPosition({300.0f, 20.0f});
+         }},
+        {"size of a row in a group",
+         [&] {
+             second.GetComponent<Engine::RectTransform>()->SetSizeDelta({90.0f, 120.0f});
+         }},
+        {"anchors",
+         [&] {
+             cornerRect->SetAnchors({1.0f, 1.0f}, {1.0f, 1.0f});
+         }},
+        {"spacing", [&] { rows.SetSpacing(30.0f); }},
+        {"padding",
+         [&] {
+             rows.SetPadding({8.0f, 12.0f, 8.0f, 12.0f});
+         }},
+        {"group alpha", [&] { group.SetAlpha(0.5f); }},
+        {"group stops blocking", [&] { group.SetBlocksPointerInput(false); }},
+        {"group blocks again", [&] { group.SetBlocksPointerInput(true); }},
+        {"group modal", [&] { group.SetModal(true); }},
+        {"picture not a target", [&] { picture.SetRaycastTarget(false); }},
+        {"picture a target", [&] { picture.SetRaycastTarget(true); }},
+        {"picture disabled", [&] { picture.SetEnabled(false); }},
+        {"object deactivated", [&] { second.SetActive(false); }},
+        {"object activated", [&] { second.SetActive(true); }},
+        {"component added", [&] { corner.AddComponent<Engine::Image>(); }},
+        {"object added",
+         [&] {
+             Make("Row2", panel, {0.0f, 0.0f}, {200.0f, 40.0f});
+         }},
+        {"sibling order", [&] { second.GetTransform().SetAsFirstSibling(); }},
+        {"canvas sort order", [&] { canvas.GetComponent<Engine::Canvas>()->SetSortOrder(5); }},
+        {"canvas reference",
+         [&] {
+             canvas.GetComponent<Engine::Canvas>()->SetReferenceResolution({1280.0f, 720.0f});
+         }},
+        {"layout group disabled", [&] { rows.SetEnabled(false); }},
+        {"screen size", [] { Engine::Screen::SetSize(1920, 1080); }},
+        {"object destroyed", [&] { Engine::Destroy(first); }},
+    };
+    Frame();
+    for (const auto& [name, change] : changes) {
+        change();
+        Frame();
+        Engine::UiSystem fresh{world};
+        fresh.SetTheme(&Testing::GameTheme());
+        fresh.Refresh();
+        const auto& kept = ui.Nodes();
+        const auto& made = fresh.Nodes();
+        ASSERT_EQ(kept.size(), made.size()) << name;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].Object, made[i].Object) << name << ", node " << i;
+            EXPECT_EQ(kept[i].Screen, made[i].Screen) << name << ", " << kept[i].Object->Name();
+            EXPECT_EQ(kept[i].Alpha, made[i].Alpha) << name << ", " << kept[i].Object->Name();
+            EXPECT_EQ(kept[i].Target, made[i].Target) << name << ", " << kept[i].Object->Name();
+            EXPECT_EQ(kept[i].Modal, made[i].Modal) << name << ", " << kept[i].Object->Name();
+        }
+    }
+}
