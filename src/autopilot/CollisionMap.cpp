@@ -309,6 +309,9 @@ void CollisionMap::Gather(double minX, double minY, double maxX, double maxY, st
 
 bool CollisionMap::HitsAmong(const std::vector<int>& near, const Footprint& footprint, const Pose& pose,
                              double cosTheta, double sinTheta) const {
+    if (near.empty()) {
+        return false;
+    }
     Rect rect = MakeRect(footprint, pose, cosTheta, sinTheta);
     for (int index : near) {
         if (Touches(static_cast<size_t>(index), footprint, pose, rect)) {
@@ -321,6 +324,9 @@ bool CollisionMap::HitsAmong(const std::vector<int>& near, const Footprint& foot
 void CollisionMap::Touching(const std::vector<int>& near, const Footprint& footprint, const Pose& pose,
                             double cosTheta, double sinTheta, std::vector<int>& out) const {
     out.clear();
+    if (near.empty()) {
+        return;
+    }
     Rect rect = MakeRect(footprint, pose, cosTheta, sinTheta);
     for (int index : near) {
         if (Touches(static_cast<size_t>(index), footprint, pose, rect)) {
