@@ -559,6 +559,13 @@ private:
             const double s = std::sin(node.At.Theta);
             TryFinish(index, node, node.ToTarget, nullptr, c, s);
             for (const Approach& approach : _approaches) {
+                // No curve is shorter than the straight line, less what its end may miss the
+                // pose by: a way in that can't be cheaper than the cheapest is not worked out.
+                double atLeast = std::hypot(approach.From.X - node.At.X, approach.From.Y - node.At.Y) -
+                                 (1e-4 * _radius + 1e-6);
+                if (node.G + atLeast + approach.Length >= _cheapestFinish) {
+                    continue;
+                }
                 TryFinish(index, node, ShortestCurvePath(node.At, c, s, approach.From, _radius), &approach, c,
                           s);
             }
