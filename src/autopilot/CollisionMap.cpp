@@ -7,26 +7,22 @@
 namespace Autopilot {
 namespace {
 
-struct Rect {
+/// How far apart (metres) a cheap bound must put the bus and an obstacle before the exact test
+/// is skipped: far above the exact test's rounding, far below anything the bus could squeeze
+/// through, so the answer is the exact test's own.
+constexpr double SURELY_APART = 1e-4;
+
+} // namespace
+
+struct CollisionMap::Rect {
     // Corners, counter-clockwise, and the two unit axes.
     std::array<double, 8> Corners{};
     double Ux = 1.0, Uy = 0.0, Vx = 0.0, Vy = 1.0;
+    // Bounds.
+    double X0 = 0.0, Y0 = 0.0, X1 = 0.0, Y1 = 0.0;
 };
 
-Rect MakeRect(const Footprint& f, const Pose& p) {
-    Rect r;
-    r.Ux = std::cos(p.Theta);
-    r.Uy = std::sin(p.Theta);
-    r.Vx = -r.Uy;
-    r.Vy = r.Ux;
-    const double along[4] = {f.Rear, f.Front, f.Front, f.Rear};
-    const double across[4] = {-f.HalfWidth, -f.HalfWidth, f.HalfWidth, f.HalfWidth};
-    for (int i = 0; i < 4; ++i) {
-        r.Corners[2 * i] = p.X + along[i] * r.Ux + across[i] * r.Vx;
-        r.Corners[2 * i + 1] = p.Y + along[i] * r.Uy + across[i] * r.Vy;
-    }
-    return r;
-}
+namespace {
 
 void Project(const double* points, int count, double ax, double ay, double& lo, double& hi) {
     lo = std::numeric_limits<double>::infinity();
@@ -38,33 +34,52 @@ void Project(const double* points, int count, double ax, double ay, double& lo, 
     }
 }
 
-bool Separated(const Rect& r, const Obstacle& o, double ax, double ay) {
+CollisionMap::Rect MakeRect(const Footprint& f, const Pose& p, double cosTheta, double sinTheta) {
+    CollisionMap::Rect r;
+    r.Ux = cosTheta;
+    r.Uy = sinTheta;
+    r.Vx = -r.Uy;
+    r.Vy = r.Ux;
+    const double along[4] = {f.Rear, f.Front, f.Front, f.Rear};
+    const double across[4] = {-f.HalfWidth, -f.HalfWidth, f.HalfWidth, f.HalfWidth};
+    for (int i = 0; i < 4; ++i) {
+        r.Corners[2 * i] = p.X + along[i] * r.Ux + across[i] * r.Vx;
+        r.Corners[2 * i + 1] = p.Y + along[i] * r.Uy + across[i] * r.Vy;
+    }
+    Project(r.Corners.data(), 4, 1.0, 0.0, r.X0, r.X1);
+    Project(r.Corners.data(), 4, 0.0, 1.0, r.Y0, r.Y1);
+    return r;
+}
+
+bool Separated(const CollisionMap::Rect& r, const Obstacle& o, double ax, double ay) {
     double a0 = 0.0, a1 = 0.0, b0 = 0.0, b1 = 0.0;
     Project(r.Corners.data(), 4, ax, ay, a0, a1);
     Project(o.Points.data(), o.PointCount, ax, ay, b0, b1);
     return a1 < b0 || b1 < a0;
 }
 
-bool RectHitsPolygon(const Rect& r, const Obstacle& o) {
+/// The exact test of a rectangle against a convex polygon: no separating axis among the
+/// rectangle's two and the polygon's edge normals, along which the polygon's own extents are
+/// given (`normals`, `extents`: lo and hi per edge).
+bool RectHitsPolygon(const CollisionMap::Rect& r, const Obstacle& o, const double* normals,
+                     const double* extents) {
     if (Separated(r, o, r.Ux, r.Uy) || Separated(r, o, r.Vx, r.Vy)) {
         return false;
     }
     for (int i = 0; i < o.PointCount; ++i) {
-        int j = (i + 1) % o.PointCount;
-        double ex = o.Points[2 * j] - o.Points[2 * i];
-        double ey = o.Points[2 * j + 1] - o.Points[2 * i + 1];
-        if (Separated(r, o, -ey, ex)) {
+        double a0 = 0.0, a1 = 0.0;
+        Project(r.Corners.data(), 4, normals[2 * i], normals[2 * i + 1], a0, a1);
+        if (a1 < extents[2 * i] || extents[2 * i + 1] < a0) {
             return false;
         }
     }
     return true;
 }
 
-bool RectHitsCircle(const Footprint& f, const Pose& p, double cx, double cy, double radius) {
+bool RectHitsCircle(const Footprint& f, const Pose& p, double c, double s, double cx, double cy,
+                    double radius) {
     double dx = cx - p.X;
     double dy = cy - p.Y;
-    double c = std::cos(p.Theta);
-    double s = std::sin(p.Theta);
     double along = c * dx + s * dy;
     double across = -s * dx + c * dy;
     double nearAlong = std::clamp(along, f.Rear, f.Front);
@@ -170,6 +185,36 @@ CollisionMap::CollisionMap(std::vector<Obstacle> obstacles, double cell)
     }
     _starts.push_back(static_cast<int>(_cells.size()));
     _seen.assign(_obstacles.size(), 0);
+    _near.resize(_obstacles.size());
+    for (size_t i = 0; i < _obstacles.size(); ++i) {
+        const Obstacle& o = _obstacles[i];
+        Near& n = _near[i];
+        o.Bounds(n.MinX, n.MinY, n.MaxX, n.MaxY);
+        if (o.ShapeKind == Obstacle::Kind::Circle) {
+            n.CircleX = o.CenterX;
+            n.CircleY = o.CenterY;
+            n.CircleRadius = o.Radius;
+            continue;
+        }
+        for (int k = 0; k < o.PointCount; ++k) {
+            n.CircleX += o.Points[static_cast<size_t>(2 * k)] / o.PointCount;
+            n.CircleY += o.Points[static_cast<size_t>(2 * k + 1)] / o.PointCount;
+        }
+        for (int k = 0; k < o.PointCount; ++k) {
+            double dx = o.Points[static_cast<size_t>(2 * k)] - n.CircleX;
+            double dy = o.Points[static_cast<size_t>(2 * k + 1)] - n.CircleY;
+            n.CircleRadius = std::max(n.CircleRadius, std::sqrt(dx * dx + dy * dy));
+        }
+        for (int k = 0; k < o.PointCount; ++k) {
+            int j = (k + 1) % o.PointCount;
+            double ex = o.Points[static_cast<size_t>(2 * j)] - o.Points[static_cast<size_t>(2 * k)];
+            double ey = o.Points[static_cast<size_t>(2 * j + 1)] - o.Points[static_cast<size_t>(2 * k + 1)];
+            size_t at = static_cast<size_t>(2 * k);
+            n.Normals[at] = -ey;
+            n.Normals[at + 1] = ex;
+            Project(o.Points.data(), o.PointCount, -ey, ex, n.Extents[at], n.Extents[at + 1]);
+        }
+    }
 }
 
 void CollisionMap::Bounds(double& minX, double& minY, double& maxX, double& maxY) const {
@@ -212,7 +257,7 @@ bool CollisionMap::AnyNear(double minX, double minY, double maxX, double maxY, T
                     continue;
                 }
                 _seen[index] = _query;
-                if (test(_obstacles[index])) {
+                if (test(index)) {
                     return true;
                 }
             }
@@ -221,24 +266,86 @@ bool CollisionMap::AnyNear(double minX, double minY, double maxX, double maxY, T
     return false;
 }
 
+bool CollisionMap::Touches(size_t index, const Footprint& footprint, const Pose& pose,
+                           const Rect& rect) const {
+    const Near& n = _near[index];
+    // Bounds apart, or the circle round the obstacle clear of the outline: no touch.
+    if (n.MaxX < rect.X0 - SURELY_APART || n.MinX > rect.X1 + SURELY_APART ||
+        n.MaxY < rect.Y0 - SURELY_APART || n.MinY > rect.Y1 + SURELY_APART) {
+        return false;
+    }
+    const Obstacle& o = _obstacles[index];
+    if (o.ShapeKind == Obstacle::Kind::Circle) {
+        return RectHitsCircle(footprint, pose, rect.Ux, rect.Uy, o.CenterX, o.CenterY, o.Radius);
+    }
+    if (!RectHitsCircle(footprint, pose, rect.Ux, rect.Uy, n.CircleX, n.CircleY,
+                        n.CircleRadius + SURELY_APART)) {
+        return false;
+    }
+    return RectHitsPolygon(rect, o, n.Normals.data(), n.Extents.data());
+}
+
 bool CollisionMap::Hits(const Footprint& footprint, const Pose& pose) const {
-    Rect rect = MakeRect(footprint, pose);
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    Project(rect.Corners.data(), 4, 1.0, 0.0, x0, x1);
-    Project(rect.Corners.data(), 4, 0.0, 1.0, y0, y1);
-    return AnyNear(x0, y0, x1, y1, [&](const Obstacle& o) {
-        if (o.ShapeKind == Obstacle::Kind::Circle) {
-            return RectHitsCircle(footprint, pose, o.CenterX, o.CenterY, o.Radius);
+    return Hits(footprint, pose, std::cos(pose.Theta), std::sin(pose.Theta));
+}
+
+bool CollisionMap::Hits(const Footprint& footprint, const Pose& pose, double cosTheta,
+                        double sinTheta) const {
+    Rect rect = MakeRect(footprint, pose, cosTheta, sinTheta);
+    return AnyNear(rect.X0, rect.Y0, rect.X1, rect.Y1,
+                   [&](size_t index) { return Touches(index, footprint, pose, rect); });
+}
+
+void CollisionMap::Gather(double minX, double minY, double maxX, double maxY, std::vector<int>& out) const {
+    out.clear();
+    AnyNear(minX, minY, maxX, maxY, [&](size_t index) {
+        const Near& n = _near[index];
+        if (!(n.MaxX < minX || n.MinX > maxX || n.MaxY < minY || n.MinY > maxY)) {
+            out.push_back(static_cast<int>(index));
         }
-        return RectHitsPolygon(rect, o);
+        return false;
     });
 }
 
+bool CollisionMap::HitsAmong(const std::vector<int>& near, const Footprint& footprint, const Pose& pose,
+                             double cosTheta, double sinTheta) const {
+    if (near.empty()) {
+        return false;
+    }
+    Rect rect = MakeRect(footprint, pose, cosTheta, sinTheta);
+    for (int index : near) {
+        if (Touches(static_cast<size_t>(index), footprint, pose, rect)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CollisionMap::Touching(const std::vector<int>& near, const Footprint& footprint, const Pose& pose,
+                            double cosTheta, double sinTheta, std::vector<int>& out) const {
+    out.clear();
+    if (near.empty()) {
+        return;
+    }
+    Rect rect = MakeRect(footprint, pose, cosTheta, sinTheta);
+    for (int index : near) {
+        if (Touches(static_cast<size_t>(index), footprint, pose, rect)) {
+            out.push_back(index);
+        }
+    }
+}
+
 bool CollisionMap::HitsCircle(double x, double y, double radius) const {
-    return AnyNear(x - radius, y - radius, x + radius, y + radius, [&](const Obstacle& o) {
+    return AnyNear(x - radius, y - radius, x + radius, y + radius, [&](size_t index) {
+        const Obstacle& o = _obstacles[index];
         if (o.ShapeKind == Obstacle::Kind::Circle) {
             double dx = x - o.CenterX, dy = y - o.CenterY, r = radius + o.Radius;
             return dx * dx + dy * dy <= r * r;
+        }
+        const Near& n = _near[index];
+        double dx = x - n.CircleX, dy = y - n.CircleY, r = radius + n.CircleRadius + SURELY_APART;
+        if (dx * dx + dy * dy > r * r) {
+            return false;
         }
         return CircleHitsPolygon(x, y, radius, o);
     });

@@ -43,6 +43,20 @@ public:
 
     /// Whether the footprint at `pose` overlaps any obstacle (touching counts).
     bool Hits(const Footprint& footprint, const Pose& pose) const;
+    /// The same, given the cosine and sine of the pose's heading (as std::cos and std::sin give
+    /// them), for a caller that has them already.
+    bool Hits(const Footprint& footprint, const Pose& pose, double cosTheta, double sinTheta) const;
+    /// The obstacles whose bounds meet the rectangle (minX, minY)–(maxX, maxY), each once, into
+    /// `out` (cleared first): all a footprint inside that rectangle could touch.
+    void Gather(double minX, double minY, double maxX, double maxY, std::vector<int>& out) const;
+    /// Hits, tested against the obstacles `near` only (as Gather gives them for a rectangle
+    /// round the footprint): the same answer, cheaper when many poses share one neighbourhood.
+    bool HitsAmong(const std::vector<int>& near, const Footprint& footprint, const Pose& pose,
+                   double cosTheta, double sinTheta) const;
+    /// Of the obstacles `near`, those the footprint at `pose` may touch, into `out` (cleared
+    /// first): every one the exact test could find touching it, and perhaps a few more.
+    void Touching(const std::vector<int>& near, const Footprint& footprint, const Pose& pose, double cosTheta,
+                  double sinTheta, std::vector<int>& out) const;
     /// Whether a circle overlaps any obstacle.
     bool HitsCircle(double x, double y, double radius) const;
 
@@ -50,11 +64,26 @@ public:
     /// The bounds of all obstacles; all zero without any.
     void Bounds(double& minX, double& minY, double& maxX, double& maxY) const;
 
+    /// A footprint placed on the ground, as the overlap tests take it (its corners, axes and bounds).
+    struct Rect;
+
 private:
+    /// What a query needs of an obstacle besides its shape, worked out once: its bounds, a
+    /// circle round it, and, for a polygon, its edges' normals with its own extent along each.
+    struct Near {
+        double MinX = 0.0, MinY = 0.0, MaxX = 0.0, MaxY = 0.0;
+        double CircleX = 0.0, CircleY = 0.0, CircleRadius = 0.0;
+        std::array<double, 2 * Obstacle::MAX_POINTS> Normals{};
+        std::array<double, 2 * Obstacle::MAX_POINTS> Extents{};
+    };
+
+    /// Whether the footprint, placed as `rect`, touches the obstacle `index`.
+    bool Touches(size_t index, const Footprint& footprint, const Pose& pose, const Rect& rect) const;
     template <class Test>
     bool AnyNear(double minX, double minY, double maxX, double maxY, Test test) const;
 
     std::vector<Obstacle> _obstacles;
+    std::vector<Near> _near;
     double _cell;
     double _originX = 0.0;
     double _originY = 0.0;

@@ -47,6 +47,8 @@ public:
     /// The layout shown now (null while the demo does not run) and the bus driving it.
     Gameplay::LevelObject* CurrentLayout() const;
     Engine::VehicleBody* Bus() const { return _bus.Get(); }
+    /// The autopilot driving the current layout (null while there is none).
+    const Pilot* CurrentPilot() const { return _pilot ? &*_pilot : nullptr; }
     /// Layouts finished so far (parked, given up or out of time), and of those the parked ones.
     int LayoutsDone() const { return _done; }
     int LayoutsParked() const { return _parked; }

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <queue>
 
@@ -54,6 +57,11 @@ struct Node {
     int Direction = 1;
     int Steer = 2;
     double Hinge = 0.0;
+    /// The shortest curve from here to the target, as the heuristic found it, once it is weighed
+    /// (`Weighed`): a state goes into the open list at the cheaper of its two lower bounds and
+    /// has the curve worked out only when it comes out (most never do).
+    std::optional<CurvePath> ToTarget;
+    bool Weighed = false;
 };
 
 /// Whether the bus, grown by a margin, stands clear at a pose: the front's outline about its
@@ -71,10 +79,49 @@ public:
 
     const Footprint& Outline() const { return _outline; }
     bool HasTrailer() const { return _trailer.has_value(); }
+    /// How far from the rear axle any point of the front's outline is, metres.
+    double FrontReach() const {
+        return std::sqrt(std::max(_outline.Rear * _outline.Rear, _outline.Front * _outline.Front) +
+                         _outline.HalfWidth * _outline.HalfWidth);
+    }
+    /// How far from the front's rear axle any point of the bus (and of its rear section, at any
+    /// hinge angle) may be, metres.
+    double Reach() const {
+        auto reach = [](const Footprint& f) {
+            return std::sqrt(std::max(f.Rear * f.Rear, f.Front * f.Front) + f.HalfWidth * f.HalfWidth);
+        };
+        double front = reach(_outline);
+        return _trailer
+                   ? std::max(front, _trailer->HingeBehind + _trailer->AxleBehind + reach(_trailer->Outline))
+                   : front;
+    }
 
     bool Hits(const Pose& front, double hinge) const {
-        return _map->Hits(_outline, front) ||
-               (_trailer && _map->Hits(_trailer->Outline, _trailer->RearAxle(front, hinge)));
+        return Hits(front, std::cos(front.Theta), std::sin(front.Theta), hinge);
+    }
+    /// The same, given the cosine and sine of the front's heading, against the obstacles `near`
+    /// only when given (all the bus could touch there, from CollisionMap::Gather), and for the
+    /// front's outline against `nearFront` only when given (all it could touch).
+    bool Hits(const Pose& front, double cosTheta, double sinTheta, double hinge,
+              const std::vector<int>* near = nullptr, const std::vector<int>* nearFront = nullptr) const {
+        auto hits = [&](const std::vector<int>* among, const Footprint& outline, const Pose& at, double c,
+                        double s) {
+            return among ? _map->HitsAmong(*among, outline, at, c, s) : _map->Hits(outline, at, c, s);
+        };
+        if (hits(nearFront ? nearFront : near, _outline, front, cosTheta, sinTheta)) {
+            return true;
+        }
+        if (!_trailer) {
+            return false;
+        }
+        // As TrailerShape::RearAxle places it.
+        double hx = front.X - _trailer->HingeBehind * cosTheta;
+        double hy = front.Y - _trailer->HingeBehind * sinTheta;
+        double psi = WrapAngle(front.Theta - hinge);
+        double cosPsi = std::cos(psi);
+        double sinPsi = std::sin(psi);
+        Pose rear{hx - _trailer->AxleBehind * cosPsi, hy - _trailer->AxleBehind * sinPsi, psi};
+        return hits(near, _trailer->Outline, rear, cosPsi, sinPsi);
     }
     /// The hinge after `length` metres at `curvature` (0 for a rigid bus).
     double Advance(double hinge, double curvature, double length) const {
@@ -92,6 +139,31 @@ private:
     Footprint _outline;
     std::optional<TrailerShape> _trailer;
     const CollisionMap* _map;
+};
+
+/// The cheapest cost found so far to each slot of the search, infinite until one is found. The
+/// table is large (every cell × heading × hinge bin) and a search reaches few of its slots: it
+/// starts as memory the system hands out zeroed, page by page as it is first touched, and a zero
+/// stands for "none yet" (every cost stored is above zero).
+class BestCosts {
+public:
+    void Reset(size_t size) {
+        _costs.reset(static_cast<float*>(std::calloc(size, sizeof(float))));
+        if (!_costs && size > 0) {
+            throw std::bad_alloc();
+        }
+    }
+    float Get(size_t slot) const {
+        float cost = _costs[slot];
+        return cost == 0.0f ? std::numeric_limits<float>::infinity() : cost;
+    }
+    void Set(size_t slot, float cost) { _costs[slot] = cost; }
+
+private:
+    struct Free {
+        void operator()(float* p) const { std::free(p); }
+    };
+    std::unique_ptr<float[], Free> _costs;
 };
 
 struct Grid {
@@ -293,7 +365,9 @@ public:
         , _clear(request.Bus, request.Margin, map)
         // The finishing curves turn no tighter than the bus can either way.
         , _kappa(std::min(_bus.CurvatureLimit(1), _bus.CurvatureLimit(-1)))
-        , _radius(1.0 / _kappa) {}
+        , _radius(1.0 / _kappa)
+        , _reach(_clear.Reach())
+        , _frontReach(_clear.FrontReach()) {}
 
     Plan Run() {
         if (_clear.Hits(_request.Start, _request.StartHinge)) {
@@ -304,7 +378,9 @@ public:
         }
         FindApproaches();
         LayGrid();
-        if (!std::isfinite(Heuristic(_request.Start))) {
+        std::optional<CurvePath> curve;
+        if (!std::isfinite(Heuristic(_request.Start, std::cos(_request.Start.Theta),
+                                     std::sin(_request.Start.Theta), curve))) {
             return Ended(Plan::Outcome::NoWay);
         }
         if (Search() == Plan::Outcome::OutOfBudget) {
@@ -374,17 +450,22 @@ private:
 
     /// The longer of two lower bounds of the way left: the way round the obstacles for a point,
     /// and the shortest curve for the bus on an empty lot. Infinite where the bay can't be reached.
-    double Heuristic(const Pose& p) const {
-        int c = 0, r = 0;
-        double around = 0.0;
-        if (_grid.Cell(p.X, p.Y, c, r)) {
-            around = _toTarget[_grid.Index(c, r)];
-        }
+    /// `cosTheta` and `sinTheta` are the cosine and sine of the pose's heading; the shortest curve
+    /// goes to `curve` (none where the bay can't be reached).
+    double Heuristic(const Pose& p, double cosTheta, double sinTheta, std::optional<CurvePath>& curve) const {
+        double around = AroundTo(p);
+        curve.reset();
         if (!std::isfinite(around)) {
             return around;
         }
-        auto curve = ShortestCurvePath(p, _target, _radius);
+        curve = ShortestCurvePath(p, cosTheta, sinTheta, _target, _radius);
         return std::max(around, curve ? curve->Length() : 0.0);
+    }
+
+    /// The first of those bounds alone: the way round the obstacles (0 off the grid).
+    double AroundTo(const Pose& p) const {
+        int c = 0, r = 0;
+        return _grid.Cell(p.X, p.Y, c, r) ? static_cast<double>(_toTarget[_grid.Index(c, r)]) : 0.0;
     }
 
     /// The state's slot in the best-cost table: its cell, heading bin and hinge bin.
@@ -403,12 +484,15 @@ private:
     /// budget ran out before any way was found.
     Plan::Outcome Search() {
         _hingeBins = _clear.HasTrailer() ? HINGE_BINS : 1;
-        _best.assign(static_cast<size_t>(_grid.Columns) * static_cast<size_t>(_grid.Rows) * HEADINGS *
-                         _hingeBins,
-                     std::numeric_limits<float>::infinity());
+        _best.Reset(static_cast<size_t>(_grid.Columns) * static_cast<size_t>(_grid.Rows) * HEADINGS *
+                    _hingeBins);
         _nodes.reserve(4096);
-        _nodes.push_back({_request.Start, 0.0, -1, 0, 2, _clear.Advance(_request.StartHinge, 0.0, 0.0)});
-        _open.push({Heuristic(_request.Start), 0});
+        Node start{_request.Start, 0.0, -1, 0, 2, _clear.Advance(_request.StartHinge, 0.0, 0.0),
+                   std::nullopt,   true};
+        _open.push({Heuristic(_request.Start, std::cos(_request.Start.Theta), std::sin(_request.Start.Theta),
+                              start.ToTarget),
+                    0});
+        _nodes.push_back(std::move(start));
         while (!_open.empty()) {
             auto [f, index] = _open.top();
             _open.pop();
@@ -418,8 +502,23 @@ private:
             }
             Node node = _nodes[static_cast<size_t>(index)];
             size_t nodeKey = 0;
-            if (Key(node.At, node.Hinge, nodeKey) && node.G > _best[nodeKey] + 1e-3) {
+            if (Key(node.At, node.Hinge, nodeKey) && node.G > _best.Get(nodeKey) + 1e-3) {
                 continue;
+            }
+            if (!node.Weighed) {
+                // It came out at the way round the obstacles alone; with the curve as well it may
+                // belong further back. Every other entry's key is a lower bound of its own, so a
+                // state that keeps its key comes out exactly where the full weight puts it.
+                Node& stored = _nodes[static_cast<size_t>(index)];
+                double h = Heuristic(stored.At, std::cos(stored.At.Theta), std::sin(stored.At.Theta),
+                                     stored.ToTarget);
+                stored.Weighed = true;
+                double weighed = stored.G + HEURISTIC_WEIGHT * h;
+                if (weighed != f) {
+                    _open.push({weighed, index});
+                    continue;
+                }
+                node = stored;
             }
             if (++_plan.Expansions > _request.MaxExpansions ||
                 (!_finishes.empty() && _plan.Expansions > _firstFinishAt + FINISH_PATIENCE)) {
@@ -456,20 +555,31 @@ private:
         double distance = std::hypot(node.At.X - _target.X, node.At.Y - _target.Y);
         if (distance < ANALYTIC_RANGE &&
             (distance < ANALYTIC_ALWAYS || _plan.Expansions % ANALYTIC_EVERY == 1)) {
-            TryFinish(index, node, _target, nullptr);
+            const double c = std::cos(node.At.Theta);
+            const double s = std::sin(node.At.Theta);
+            TryFinish(index, node, node.ToTarget, nullptr, c, s);
             for (const Approach& approach : _approaches) {
-                TryFinish(index, node, approach.From, &approach);
+                // No curve is shorter than the straight line, less what its end may miss the
+                // pose by: a way in that can't be cheaper than the cheapest is not worked out.
+                double atLeast = std::hypot(approach.From.X - node.At.X, approach.From.Y - node.At.Y) -
+                                 (1e-4 * _radius + 1e-6);
+                if (node.G + atLeast + approach.Length >= _cheapestFinish) {
+                    continue;
+                }
+                TryFinish(index, node, ShortestCurvePath(node.At, c, s, approach.From, _radius), &approach, c,
+                          s);
             }
         }
     }
 
-    /// The shortest curve from the state to `to` (then straight in along `approach`, if given):
-    /// kept as a way in when it is free and cheaper than every way found before.
-    void TryFinish(int index, const Node& node, const Pose& to, const Approach* approach) {
-        auto curve = ShortestCurvePath(node.At, to, _radius);
+    /// The shortest curve `curve` from the state to the target (or to the start of `approach`,
+    /// then straight in along it): kept as a way in when it is free and cheaper than every way
+    /// found before. `c` and `s` are the cosine and sine of the state's heading.
+    void TryFinish(int index, const Node& node, const std::optional<CurvePath>& curve,
+                   const Approach* approach, double c, double s) {
         double straight = approach ? approach->Length : 0.0;
         if (!curve || node.G + curve->Length() + straight >= _cheapestFinish ||
-            !SampleFreeFinish(node, *curve, approach, _curve)) {
+            !SampleFreeFinish(node, *curve, approach, _curve, c, s)) {
             return;
         }
         double total = node.G + CurveCost(node, _curve);
@@ -484,24 +594,51 @@ private:
     }
 
     /// Samples a finishing curve into `samples`: whether every sample of it is free, the hinge
-    /// followed along it; an articulated bus must also end with its rear section lined up.
+    /// followed along it; an articulated bus must also end with its rear section lined up. Stops
+    /// at the first sample that is not free. `c` and `s` are the cosine and sine of the state's
+    /// heading.
     bool SampleFreeFinish(const Node& from, const CurvePath& curve, const Approach* approach,
-                          std::vector<CurveSample>& samples) const {
+                          std::vector<CurveSample>& samples, double c, double s) const {
         samples.clear();
-        SampleCurvePath(from.At, curve, _radius, PATH_STEP, samples);
+        double hinge = from.Hinge;
+        // The obstacles near a stretch of the curve, gathered again whenever the bus has gone
+        // further than NEAR_STRETCH from where they were gathered.
+        constexpr double NEAR_STRETCH = 1.5;
+        bool gathered = false;
+        double nearX = 0.0, nearY = 0.0;
+        auto free = [&](const CurveSample& sample, double cosTheta, double sinTheta) {
+            hinge = _clear.Advance(hinge, sample.Curvature, sample.Direction * PATH_STEP);
+            double dx = sample.At.X - nearX, dy = sample.At.Y - nearY;
+            if (!gathered || dx * dx + dy * dy > NEAR_STRETCH * NEAR_STRETCH) {
+                const double around = _reach + NEAR_STRETCH + 0.01;
+                _map.Gather(sample.At.X - around, sample.At.Y - around, sample.At.X + around,
+                            sample.At.Y + around, _nearFinish);
+                nearX = sample.At.X;
+                nearY = sample.At.Y;
+                gathered = true;
+            }
+            if (_clear.Hits(sample.At, cosTheta, sinTheta, hinge, &_nearFinish)) {
+                return false;
+            }
+            samples.push_back(sample);
+            return true;
+        };
+        if (!VisitCurveSamples(from.At, c, s, curve, _radius, PATH_STEP, free)) {
+            return false;
+        }
         if (approach) {
+            // The straight keeps the target's heading all the way.
+            const double cosIn = std::cos(approach->From.Theta);
+            const double sinIn = std::sin(approach->From.Theta);
             int steps = static_cast<int>(std::round(approach->Length / PATH_STEP));
             for (int k = 1; k <= steps; ++k) {
-                Pose at =
-                    k == steps ? _target : Advance(approach->From, 0.0, approach->Direction * PATH_STEP * k);
-                samples.push_back({at, approach->Direction, 0.0});
-            }
-        }
-        double hinge = from.Hinge;
-        for (const CurveSample& s : samples) {
-            hinge = _clear.Advance(hinge, s.Curvature, s.Direction * PATH_STEP);
-            if (_clear.Hits(s.At, hinge)) {
-                return false;
+                double cosAt = 0.0, sinAt = 0.0;
+                Pose at = k == steps ? _target
+                                     : AdvanceWith(approach->From, cosIn, sinIn, 0.0,
+                                                   approach->Direction * PATH_STEP * k, cosAt, sinAt);
+                if (!free({at, approach->Direction, 0.0}, cosIn, sinIn)) {
+                    return false;
+                }
             }
         }
         return !_clear.HasTrailer() || samples.empty() ||
@@ -527,32 +664,48 @@ private:
     /// where it is free all along and cheaper than the best way to its slot so far.
     void Expand(int index, const Node& node) {
         const int steps = static_cast<int>(std::round(PRIMITIVE / PATH_STEP));
+        const double cosFrom = std::cos(node.At.Theta);
+        const double sinFrom = std::sin(node.At.Theta);
+        // Everything the bus could touch along any of the primitives: it stays within a
+        // primitive's length of where it is.
+        const double reach = _reach + PRIMITIVE + 0.01;
+        _map.Gather(node.At.X - reach, node.At.Y - reach, node.At.X + reach, node.At.Y + reach, _near);
         for (int direction : {1, -1}) {
             for (int steer = 0; steer < 5; ++steer) {
                 double curvature = STEERS[steer] * _bus.CurvatureLimit(direction);
+                // No point of the front's outline moves further along the primitive than its axle
+                // does plus what the turn swings it: an obstacle clear of the outline grown by that
+                // is clear of it at every step.
+                double sweep = PRIMITIVE * (1.0 + _frontReach * std::abs(curvature)) + 0.001;
+                _map.Touching(_near, _clear.Outline().Grown(sweep), node.At, cosFrom, sinFrom,
+                              _nearPrimitive);
                 bool free = true;
                 Pose at = node.At;
                 double hinge = node.Hinge;
-                for (int k = 1; k <= steps && free; ++k) {
-                    at = Advance(node.At, curvature, direction * PATH_STEP * k);
+                double cosAt = cosFrom, sinAt = sinFrom;
+                // With nothing to touch, only the primitive's end needs working out.
+                int first = _nearPrimitive.empty() && !_clear.HasTrailer() ? steps : 1;
+                for (int k = first; k <= steps && free; ++k) {
+                    at = AdvanceWith(node.At, cosFrom, sinFrom, curvature, direction * PATH_STEP * k, cosAt,
+                                     sinAt);
                     hinge = _clear.Advance(hinge, curvature, direction * PATH_STEP);
-                    free = !_clear.Hits(at, hinge);
+                    free = !_clear.Hits(at, cosAt, sinAt, hinge, &_near, &_nearPrimitive);
                 }
                 size_t nextKey = 0;
                 if (!free || !Key(at, hinge, nextKey)) {
                     continue;
                 }
                 double g = node.G + PrimitiveCost(index, node, direction, steer);
-                if (g >= _best[nextKey]) {
+                if (g >= _best.Get(nextKey)) {
                     continue;
                 }
-                double h = Heuristic(at);
-                if (!std::isfinite(h)) {
+                double around = AroundTo(at);
+                if (!std::isfinite(around)) {
                     continue;
                 }
-                _best[nextKey] = static_cast<float>(g);
-                _nodes.push_back({at, g, index, direction, steer, hinge});
-                _open.push({g + HEURISTIC_WEIGHT * h, static_cast<int>(_nodes.size() - 1)});
+                _best.Set(nextKey, static_cast<float>(g));
+                _nodes.push_back({at, g, index, direction, steer, hinge, std::nullopt, false});
+                _open.push({g + HEURISTIC_WEIGHT * around, static_cast<int>(_nodes.size() - 1)});
             }
         }
     }
@@ -613,6 +766,8 @@ private:
     const BusClearance _clear;
     const double _kappa;
     const double _radius;
+    const double _reach;
+    const double _frontReach;
     Plan _plan;
 
     Pose _target;
@@ -621,7 +776,7 @@ private:
     std::vector<float> _toTarget;
     size_t _hingeBins = 1;
     /// The cheapest cost found so far to each slot of the grid, heading and hinge.
-    std::vector<float> _best;
+    BestCosts _best;
 
     std::vector<Node> _nodes;
     /// Open states by f, ties by insertion order: the same request pops the same states.
@@ -633,6 +788,10 @@ private:
     int _firstFinishAt = 0;
     /// The finishing curve being tried.
     std::vector<CurveSample> _curve;
+    /// The obstacles near the state being expanded, and near the finishing curve being tried.
+    std::vector<int> _near;
+    std::vector<int> _nearPrimitive;
+    mutable std::vector<int> _nearFinish;
     /// The state taken as the way in, and the finishing curve that ends it (none when the state
     /// meets the goal by itself).
     int _finish = -1;

@@ -31,116 +31,133 @@ void TauOmega(double u, double v, double xi, double eta, double phi, double& tau
     omega = WrapAngle(tau - u + v - phi);
 }
 
-// The base words at unit radius, for a goal (x, y, phi) in the start's frame. Each gives the
-// lengths of its pieces when it exists.
+/// A goal (x, y, phi) in the start's frame at unit radius, with what several words work out of
+/// it alike, worked out once: the sine and cosine of phi, and the centres of the circles the goal
+/// turns on to its left and to its right, each as it stands and in polar form.
+struct UnitGoal {
+    double X = 0.0;
+    double Y = 0.0;
+    double Phi = 0.0;
+    double Sin = 0.0;
+    double Cos = 1.0;
+    double XiLeft = 0.0, EtaLeft = 0.0, RhoLeft = 0.0, ThetaLeft = 0.0;
+    double XiRight = 0.0, EtaRight = 0.0, RhoRight = 0.0, ThetaRight = 0.0;
 
-bool LpSpLp(double x, double y, double phi, double& t, double& u, double& v) {
-    Polar(x - std::sin(phi), y - 1.0 + std::cos(phi), u, t);
+    UnitGoal() = default;
+    UnitGoal(double x, double y, double phi, double sinPhi, double cosPhi)
+        : X(x)
+        , Y(y)
+        , Phi(phi)
+        , Sin(sinPhi)
+        , Cos(cosPhi) {
+        XiLeft = x - sinPhi;
+        EtaLeft = y - 1.0 + cosPhi;
+        Polar(XiLeft, EtaLeft, RhoLeft, ThetaLeft);
+        XiRight = x + sinPhi;
+        EtaRight = y - 1.0 - cosPhi;
+        Polar(XiRight, EtaRight, RhoRight, ThetaRight);
+    }
+};
+
+// The base words at unit radius, for a goal in the start's frame. Each gives the lengths of its
+// pieces when it exists.
+
+bool LpSpLp(const UnitGoal& g, double& t, double& u, double& v) {
+    u = g.RhoLeft;
+    t = g.ThetaLeft;
     if (t >= 0.0) {
-        v = WrapAngle(phi - t);
+        v = WrapAngle(g.Phi - t);
         return v >= 0.0;
     }
     return false;
 }
 
-bool LpSpRp(double x, double y, double phi, double& t, double& u, double& v) {
-    double u1 = 0.0;
-    double t1 = 0.0;
-    Polar(x + std::sin(phi), y - 1.0 - std::cos(phi), u1, t1);
+bool LpSpRp(const UnitGoal& g, double& t, double& u, double& v) {
+    double u1 = g.RhoRight;
+    double t1 = g.ThetaRight;
     u1 = u1 * u1;
     if (u1 >= 4.0) {
         u = std::sqrt(u1 - 4.0);
         double theta = std::atan2(2.0, u);
         t = WrapAngle(t1 + theta);
-        v = WrapAngle(t - phi);
+        v = WrapAngle(t - g.Phi);
         return t >= 0.0 && v >= 0.0;
     }
     return false;
 }
 
-bool LpRmL(double x, double y, double phi, double& t, double& u, double& v) {
-    double xi = x - std::sin(phi);
-    double eta = y - 1.0 + std::cos(phi);
-    double u1 = 0.0;
-    double theta = 0.0;
-    Polar(xi, eta, u1, theta);
+bool LpRmL(const UnitGoal& g, double& t, double& u, double& v) {
+    double u1 = g.RhoLeft;
+    double theta = g.ThetaLeft;
     if (u1 <= 4.0) {
         u = -2.0 * std::asin(0.25 * u1);
         t = WrapAngle(theta + 0.5 * u + PI);
-        v = WrapAngle(phi - t + u);
+        v = WrapAngle(g.Phi - t + u);
         return t >= 0.0 && u <= 0.0;
     }
     return false;
 }
 
-bool LpRupLumRm(double x, double y, double phi, double& t, double& u, double& v) {
-    double xi = x + std::sin(phi);
-    double eta = y - 1.0 - std::cos(phi);
+bool LpRupLumRm(const UnitGoal& g, double& t, double& u, double& v) {
+    double xi = g.XiRight;
+    double eta = g.EtaRight;
     double rho = 0.25 * (2.0 + std::sqrt(xi * xi + eta * eta));
     if (rho <= 1.0) {
         u = std::acos(rho);
-        TauOmega(u, -u, xi, eta, phi, t, v);
+        TauOmega(u, -u, xi, eta, g.Phi, t, v);
         return t >= 0.0 && v <= 0.0;
     }
     return false;
 }
 
-bool LpRumLumRp(double x, double y, double phi, double& t, double& u, double& v) {
-    double xi = x + std::sin(phi);
-    double eta = y - 1.0 - std::cos(phi);
+bool LpRumLumRp(const UnitGoal& g, double& t, double& u, double& v) {
+    double xi = g.XiRight;
+    double eta = g.EtaRight;
     double rho = (20.0 - xi * xi - eta * eta) / 16.0;
     if (rho >= 0.0 && rho <= 1.0) {
         u = -std::acos(rho);
         if (u >= -HALF_PI) {
-            TauOmega(u, u, xi, eta, phi, t, v);
+            TauOmega(u, u, xi, eta, g.Phi, t, v);
             return t >= 0.0 && v >= 0.0;
         }
     }
     return false;
 }
 
-bool LpRmSmLm(double x, double y, double phi, double& t, double& u, double& v) {
-    double xi = x - std::sin(phi);
-    double eta = y - 1.0 + std::cos(phi);
-    double rho = 0.0;
-    double theta = 0.0;
-    Polar(xi, eta, rho, theta);
+bool LpRmSmLm(const UnitGoal& g, double& t, double& u, double& v) {
+    double rho = g.RhoLeft;
+    double theta = g.ThetaLeft;
     if (rho >= 2.0) {
         double r = std::sqrt(rho * rho - 4.0);
         u = 2.0 - r;
         t = WrapAngle(theta + std::atan2(r, -2.0));
-        v = WrapAngle(phi - HALF_PI - t);
+        v = WrapAngle(g.Phi - HALF_PI - t);
         return t >= 0.0 && u <= 0.0 && v <= 0.0;
     }
     return false;
 }
 
-bool LpRmSmRm(double x, double y, double phi, double& t, double& u, double& v) {
-    double xi = x + std::sin(phi);
-    double eta = y - 1.0 - std::cos(phi);
-    double rho = 0.0;
-    double theta = 0.0;
-    Polar(-eta, xi, rho, theta);
+bool LpRmSmRm(const UnitGoal& g, double& t, double& u, double& v) {
+    // The right circle's centre turned a quarter: its distance is the same, its angle not.
+    double rho = g.RhoRight;
     if (rho >= 2.0) {
-        t = theta;
+        t = std::atan2(g.XiRight, -g.EtaRight);
         u = 2.0 - rho;
-        v = WrapAngle(t + HALF_PI - phi);
+        v = WrapAngle(t + HALF_PI - g.Phi);
         return t >= 0.0 && u <= 0.0 && v <= 0.0;
     }
     return false;
 }
 
-bool LpRmSLmRp(double x, double y, double phi, double& t, double& u, double& v) {
-    double xi = x + std::sin(phi);
-    double eta = y - 1.0 - std::cos(phi);
-    double rho = 0.0;
-    double theta = 0.0;
-    Polar(xi, eta, rho, theta);
+bool LpRmSLmRp(const UnitGoal& g, double& t, double& u, double& v) {
+    double xi = g.XiRight;
+    double eta = g.EtaRight;
+    double rho = g.RhoRight;
     if (rho >= 2.0) {
         u = 4.0 - std::sqrt(rho * rho - 4.0);
         if (u <= 0.0) {
             t = WrapAngle(std::atan2((4.0 - u) * xi - 2.0 * eta, -2.0 * xi + (u - 4.0) * eta));
-            v = WrapAngle(t - phi);
+            v = WrapAngle(t - g.Phi);
             return t >= 0.0 && v >= 0.0;
         }
     }
@@ -175,9 +192,15 @@ public:
 private:
     bool EndsAtGoal(const CurvePath& path) const {
         Pose at;
+        // The cosine and sine of the heading at each piece's start, carried from piece to piece.
+        double c = 1.0;
+        double s = 0.0;
         for (int i = 0; i < path.Count; ++i) {
             const CurvePiece& piece = path.Pieces[static_cast<size_t>(i)];
-            at = Advance(at, CurvePath::Curvature(piece.Kind, 1.0), piece.Length);
+            double cosTo = 0.0, sinTo = 0.0;
+            at = AdvanceWith(at, c, s, CurvePath::Curvature(piece.Kind, 1.0), piece.Length, cosTo, sinTo);
+            c = cosTo;
+            s = sinTo;
         }
         return std::abs(at.X - _x) < END_TOLERANCE && std::abs(at.Y - _y) < END_TOLERANCE &&
                std::abs(WrapAngle(at.Theta - _phi)) < END_TOLERANCE;
@@ -190,12 +213,21 @@ private:
     std::optional<CurvePath> _best;
 };
 
-using Word = bool (*)(double, double, double, double&, double&, double&);
+using Word = bool (*)(const UnitGoal&, double&, double&, double&);
 
-/// Tries a base word under the four transforms: as is, time-flipped, reflected, both. `make`
-/// turns (t, u, v) and the flip's sign into the pieces' lengths; `types` are the word's types.
+/// A goal under the four transforms: as is, time-flipped, reflected, both.
+using Transformed = std::array<UnitGoal, 4>;
+
+Transformed Transforms(double x, double y, double phi, double sinPhi, double cosPhi) {
+    // The sine is odd and the cosine even, exactly: the flipped goals' come for free.
+    return {UnitGoal(x, y, phi, sinPhi, cosPhi), UnitGoal(-x, y, -phi, -sinPhi, cosPhi),
+            UnitGoal(x, -y, -phi, -sinPhi, cosPhi), UnitGoal(-x, -y, phi, sinPhi, cosPhi)};
+}
+
+/// Tries a base word under the four transforms of the goal. `make` turns (t, u, v) and the flip's
+/// sign into the pieces' lengths; `types` are the word's types.
 template <class Make>
-void TryAll(Search& search, Word word, double x, double y, double phi, std::initializer_list<Turn> types,
+void TryAll(Search& search, Word word, const Transformed& goal, std::initializer_list<Turn> types,
             Make make) {
     double t = 0.0;
     double u = 0.0;
@@ -214,16 +246,16 @@ void TryAll(Search& search, Word word, double x, double y, double phi, std::init
         path.Count = static_cast<int>(n);
         search.Offer(path);
     };
-    if (word(x, y, phi, t, u, v)) {
+    if (word(goal[0], t, u, v)) {
         offer(false, 1.0);
     }
-    if (word(-x, y, -phi, t, u, v)) {
+    if (word(goal[1], t, u, v)) {
         offer(false, -1.0);
     }
-    if (word(x, -y, -phi, t, u, v)) {
+    if (word(goal[2], t, u, v)) {
         offer(true, 1.0);
     }
-    if (word(-x, -y, phi, t, u, v)) {
+    if (word(goal[3], t, u, v)) {
         offer(true, -1.0);
     }
 }
@@ -231,36 +263,40 @@ void TryAll(Search& search, Word word, double x, double y, double phi, std::init
 using Lengths = std::array<double, 5>;
 
 void AllWords(Search& search, double x, double y, double phi) {
+    double sinPhi = std::sin(phi);
+    double cosPhi = std::cos(phi);
+    const Transformed goal = Transforms(x, y, phi, sinPhi, cosPhi);
     // Two arcs around a straight.
     auto tuv = [](double t, double u, double v, double k) { return Lengths{k * t, k * u, k * v}; };
-    TryAll(search, LpSpLp, x, y, phi, {L, S, L}, tuv);
-    TryAll(search, LpSpRp, x, y, phi, {L, S, R}, tuv);
+    TryAll(search, LpSpLp, goal, {L, S, L}, tuv);
+    TryAll(search, LpSpRp, goal, {L, S, R}, tuv);
     // Three arcs, forwards and read backwards.
-    TryAll(search, LpRmL, x, y, phi, {L, R, L}, tuv);
-    double xb = x * std::cos(phi) + y * std::sin(phi);
-    double yb = x * std::sin(phi) - y * std::cos(phi);
+    TryAll(search, LpRmL, goal, {L, R, L}, tuv);
+    double xb = x * cosPhi + y * sinPhi;
+    double yb = x * sinPhi - y * cosPhi;
+    const Transformed back = Transforms(xb, yb, phi, sinPhi, cosPhi);
     auto vut = [](double t, double u, double v, double k) { return Lengths{k * v, k * u, k * t}; };
-    TryAll(search, LpRmL, xb, yb, phi, {L, R, L}, vut);
+    TryAll(search, LpRmL, back, {L, R, L}, vut);
     // Four arcs.
-    TryAll(search, LpRupLumRm, x, y, phi, {L, R, L, R}, [](double t, double u, double, double k) {
+    TryAll(search, LpRupLumRm, goal, {L, R, L, R}, [](double t, double u, double, double k) {
         return Lengths{k * t, k * u, -k * u, 0.0};
     });
-    TryAll(search, LpRumLumRp, x, y, phi, {L, R, L, R}, [](double t, double u, double v, double k) {
+    TryAll(search, LpRumLumRp, goal, {L, R, L, R}, [](double t, double u, double v, double k) {
         return Lengths{k * t, k * u, k * u, k * v};
     });
     // Two arcs, a straight and an arc; and read backwards.
     auto quarterFirst = [](double t, double u, double v, double k) {
         return Lengths{k * t, -k * HALF_PI, k * u, k * v};
     };
-    TryAll(search, LpRmSmLm, x, y, phi, {L, R, S, L}, quarterFirst);
-    TryAll(search, LpRmSmRm, x, y, phi, {L, R, S, R}, quarterFirst);
+    TryAll(search, LpRmSmLm, goal, {L, R, S, L}, quarterFirst);
+    TryAll(search, LpRmSmRm, goal, {L, R, S, R}, quarterFirst);
     auto quarterLast = [](double t, double u, double v, double k) {
         return Lengths{k * v, k * u, -k * HALF_PI, k * t};
     };
-    TryAll(search, LpRmSmLm, xb, yb, phi, {L, S, R, L}, quarterLast);
-    TryAll(search, LpRmSmRm, xb, yb, phi, {R, S, R, L}, quarterLast);
+    TryAll(search, LpRmSmLm, back, {L, S, R, L}, quarterLast);
+    TryAll(search, LpRmSmRm, back, {R, S, R, L}, quarterLast);
     // Two arcs, a straight and two arcs.
-    TryAll(search, LpRmSLmRp, x, y, phi, {L, R, S, L, R}, [](double t, double u, double v, double k) {
+    TryAll(search, LpRmSLmRp, goal, {L, R, S, L, R}, [](double t, double u, double v, double k) {
         return Lengths{k * t, -k * HALF_PI, k * u, -k * HALF_PI, k * v};
     });
 }
@@ -268,14 +304,19 @@ void AllWords(Search& search, double x, double y, double phi) {
 } // namespace
 
 std::optional<CurvePath> ShortestCurvePath(const Pose& from, const Pose& to, double radius) {
+    return ShortestCurvePath(from, std::cos(from.Theta), std::sin(from.Theta), to, radius);
+}
+
+std::optional<CurvePath> ShortestCurvePath(const Pose& from, double cosFrom, double sinFrom, const Pose& to,
+                                           double radius) {
     if (!(radius > 0.0) || !std::isfinite(radius)) {
         return std::nullopt;
     }
     // The goal in the start's frame, at unit radius.
     double dx = (to.X - from.X) / radius;
     double dy = (to.Y - from.Y) / radius;
-    double c = std::cos(from.Theta);
-    double s = std::sin(from.Theta);
+    double c = cosFrom;
+    double s = sinFrom;
     double x = c * dx + s * dy;
     double y = -s * dx + c * dy;
     double phi = WrapAngle(to.Theta - from.Theta);
@@ -292,22 +333,11 @@ std::optional<CurvePath> ShortestCurvePath(const Pose& from, const Pose& to, dou
 
 void SampleCurvePath(const Pose& from, const CurvePath& path, double radius, double step,
                      std::vector<CurveSample>& out) {
-    Pose at = from;
-    for (int i = 0; i < path.Count; ++i) {
-        const CurvePiece& piece = path.Pieces[static_cast<size_t>(i)];
-        if (std::abs(piece.Length) < 1e-9) {
-            continue;
-        }
-        double curvature = CurvePath::Curvature(piece.Kind, radius);
-        int direction = piece.Length < 0.0 ? -1 : 1;
-        double length = std::abs(piece.Length);
-        int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
-        for (int k = 1; k <= steps; ++k) {
-            double along = length * k / steps;
-            out.push_back({Advance(at, curvature, direction * along), direction, curvature});
-        }
-        at = Advance(at, curvature, piece.Length);
-    }
+    VisitCurveSamples(from, std::cos(from.Theta), std::sin(from.Theta), path, radius, step,
+                      [&out](const CurveSample& sample, double, double) {
+                          out.push_back(sample);
+                          return true;
+                      });
 }
 
 double CurvePath::Length() const {

@@ -2,7 +2,9 @@
 
 #include "autopilot/Pose.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -32,6 +34,10 @@ struct CurvePath {
 /// only for a degenerate radius. Every candidate is checked by driving it: a path that would not
 /// end at `to` is never returned.
 std::optional<CurvePath> ShortestCurvePath(const Pose& from, const Pose& to, double radius);
+/// The same, for a caller that has the cosine and sine of `from`'s heading (as std::cos and
+/// std::sin give them).
+std::optional<CurvePath> ShortestCurvePath(const Pose& from, double cosFrom, double sinFrom, const Pose& to,
+                                           double radius);
 
 /// Poses along `path` from `from`, every `step` metres and at each piece's end, with the sign of
 /// the motion (+1 forward, −1 backward) and the curvature that leads to each.
@@ -42,5 +48,39 @@ struct CurveSample {
 };
 void SampleCurvePath(const Pose& from, const CurvePath& path, double radius, double step,
                      std::vector<CurveSample>& out);
+
+/// The samples SampleCurvePath makes, in order, handed to `visit(sample, cosTheta, sinTheta)` with
+/// the cosine and sine of each sample's heading, for as long as it returns true. False when
+/// `visit` stopped it. `cosFrom` and `sinFrom` are those of `from`'s heading.
+template <class Visit>
+bool VisitCurveSamples(const Pose& from, double cosFrom, double sinFrom, const CurvePath& path, double radius,
+                       double step, Visit visit) {
+    Pose at = from;
+    double c = cosFrom;
+    double s = sinFrom;
+    for (int i = 0; i < path.Count; ++i) {
+        const CurvePiece& piece = path.Pieces[static_cast<size_t>(i)];
+        if (std::abs(piece.Length) < 1e-9) {
+            continue;
+        }
+        double curvature = CurvePath::Curvature(piece.Kind, radius);
+        int direction = piece.Length < 0.0 ? -1 : 1;
+        double length = std::abs(piece.Length);
+        int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
+        for (int k = 1; k <= steps; ++k) {
+            double along = length * k / steps;
+            double cosTo = 0.0, sinTo = 0.0;
+            Pose sample = AdvanceWith(at, c, s, curvature, direction * along, cosTo, sinTo);
+            if (!visit(CurveSample{sample, direction, curvature}, cosTo, sinTo)) {
+                return false;
+            }
+        }
+        double cosEnd = 0.0, sinEnd = 0.0;
+        at = AdvanceWith(at, c, s, curvature, piece.Length, cosEnd, sinEnd);
+        c = cosEnd;
+        s = sinEnd;
+    }
+    return true;
+}
 
 } // namespace Autopilot
