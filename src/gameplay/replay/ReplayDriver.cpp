@@ -42,7 +42,13 @@ ReplayDriver::ReplayDriver(Engine::World& world, Engine::InputState& input, Data
             HoldOffPlayer();
         }
     });
-    _sceneLoadedHandle = world.Scenes().SceneLoaded.Add([this](int) {
+    _sceneLoadedHandle = world.Scenes().SceneLoaded.Add([this](int scene) {
+        if (_origin && !_ended && scene < 2) {
+            // Left for the menu (the pause screen's Menu): the watched run is over, and a Play
+            // from there is the player's own.
+            End();
+            return;
+        }
         if (_origin && !_ended) {
             LetGo();
             _origin.reset();

@@ -21,8 +21,8 @@ namespace Gameplay {
 /// and calls `onEnd` a second later, once; Escape ends it at once. The driving is the replay's
 /// alone: a driving key the player presses (W, S, A, D, Space and the arrows), a pad's sticks,
 /// triggers and handbrake, the touch controls' pedals and wheel are let go again before the
-/// physics reads them. A scene loaded after the replay began (the level restarted, or left)
-/// starts it over: it waits for its scene again. A replay whose `Scene` is below 0 takes the
+/// physics reads them. A level scene loaded after the replay began (the level restarted) starts
+/// it over: it waits for its scene again; the menu's scene loaded (the level left) ends it. A replay whose `Scene` is below 0 takes the
 /// first level scene (build index 2 or above) that comes up. Keeps references to the world and
 /// the input state; both must outlive it.
 class ReplayDriver {

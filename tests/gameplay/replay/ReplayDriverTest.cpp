@@ -101,4 +101,24 @@ TEST_F(ReplayDriverTest, ASceneLoadedAgainStartsTheReplayOverFromItsFirstStep) {
     EXPECT_EQ(ended, 0);
 }
 
+TEST_F(ReplayDriverTest, LeavingForTheMenuEndsTheReplaySoTheNextLevelIsThePlayersOwn) {
+    Data::Replay replay = Throttle(1, 100);
+    replay.Scene = -1;
+    Gameplay::ReplayDriver driver(world, input, replay, [this] { ++ended; });
+    Step(6);
+    ASSERT_TRUE(input.IsKeyHeld(Engine::Key::W));
+    world.Scenes().LoadScene(1);
+    world.Scenes().CompletePending();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(input.IsKeyHeld(Engine::Key::W));
+    // Played again from the menu, the level is driven by nobody but the player.
+    world.Scenes().LoadScene(2);
+    world.Scenes().CompletePending();
+    input.KeyDown(Engine::Key::D);
+    Step(6);
+    EXPECT_TRUE(input.IsKeyHeld(Engine::Key::D));
+    EXPECT_FALSE(input.IsKeyHeld(Engine::Key::W));
+    EXPECT_EQ(ended, 1);
+}
+
 } // namespace
