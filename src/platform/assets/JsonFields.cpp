@@ -36,7 +36,8 @@ std::string KnownList(const std::vector<std::string>* asked) {
 /// `pointer` is where `json` is; it grows by each member's key on the way down and is put back
 /// after, so a scene's worth of fields is checked without a new string per member.
 void FindUnknown(const nlohmann::json& json, std::string& pointer, const FieldUse& use, bool checkThis,
-                 const std::string& file, const std::string& owner, const std::string* skipped = nullptr) {
+                 const std::string& file, const std::string& owner,
+                 std::initializer_list<std::string_view> skipped = {}) {
     if (json.is_object()) {
         const std::vector<std::string>* known = use.Keys(json);
         if (known || checkThis) {
@@ -49,7 +50,7 @@ void FindUnknown(const nlohmann::json& json, std::string& pointer, const FieldUs
             }
         }
         for (const auto& [key, value] : json.items()) {
-            if (value.is_structured() && !(skipped && key == *skipped)) {
+            if (value.is_structured() && std::find(skipped.begin(), skipped.end(), key) == skipped.end()) {
                 const std::size_t at = pointer.size();
                 pointer += '/';
                 JsonFields::AppendEscaped(pointer, key);
@@ -143,9 +144,10 @@ void JsonFields::RejectUnknownFields(const std::string& owner) const {
     FindUnknown(*_json, pointer, _shared->Use, true, File(), owner);
 }
 
-void JsonFields::RejectUnknownFields(const std::string& owner, const std::string& checkedOnItsOwn) const {
+void JsonFields::RejectUnknownFields(const std::string& owner,
+                                     std::initializer_list<std::string_view> checkedOnTheirOwn) const {
     std::string pointer = _pointer;
-    FindUnknown(*_json, pointer, _shared->Use, true, File(), owner, &checkedOnItsOwn);
+    FindUnknown(*_json, pointer, _shared->Use, true, File(), owner, checkedOnTheirOwn);
 }
 
 bool JsonFields::Has(const std::string& key) const {

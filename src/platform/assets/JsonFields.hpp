@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <initializer_list>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -98,9 +100,10 @@ public:
     /// to, e.g. "LevelObject": the message reads `a field of LevelObject ("_spawnPositon" is not
     /// one; known: _levelData, _spawnPosition)`.
     void RejectUnknownFields(const std::string& owner) const;
-    /// The same, but not looking into this object's member `checkedOnItsOwn` (its entries are
-    /// checked when they are read: an object description's children, as each is built).
-    void RejectUnknownFields(const std::string& owner, const std::string& checkedOnItsOwn) const;
+    /// The same, but not looking into this object's members `checkedOnTheirOwn` (what is below
+    /// them is checked where it is read: an object description's children, as each is built;
+    /// a component's fields, once they are loaded).
+    void RejectUnknownFields(const std::string& owner, std::initializer_list<std::string_view> checkedOnTheirOwn) const;
 
     /// Throws an AssetError at this view's position.
     [[noreturn]] void Fail(const std::string& expected) const { throw AssetError(File(), _pointer, expected); }
