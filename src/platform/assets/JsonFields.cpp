@@ -30,6 +30,18 @@ std::string KnownList(const std::vector<std::string>* asked) {
     return list;
 }
 
+/// Whether `value` may hold an object: an object, or an array with an object or an array in it
+/// (an array of plain values, such as a position, has nothing to check).
+bool MayHoldObjectsToCheck(const nlohmann::json& value) {
+    if (value.is_object()) {
+        return true;
+    }
+    if (!value.is_array()) {
+        return false;
+    }
+    return std::any_of(value.begin(), value.end(), [](const nlohmann::json& e) { return e.is_structured(); });
+}
+
 /// The first member, in document order, of `json` or of an object below it that was read
 /// member by member, that nothing looked at; `checkThis` checks `json` itself even when none
 /// of its members was looked at.
@@ -50,7 +62,7 @@ void FindUnknown(const nlohmann::json& json, std::string& pointer, const FieldUs
             }
         }
         for (const auto& [key, value] : json.items()) {
-            if (value.is_structured() && std::find(skipped.begin(), skipped.end(), key) == skipped.end()) {
+            if (MayHoldObjectsToCheck(value) && std::find(skipped.begin(), skipped.end(), key) == skipped.end()) {
                 const std::size_t at = pointer.size();
                 pointer += '/';
                 JsonFields::AppendEscaped(pointer, key);
@@ -60,7 +72,7 @@ void FindUnknown(const nlohmann::json& json, std::string& pointer, const FieldUs
         }
     } else if (json.is_array()) {
         for (size_t i = 0; i < json.size(); ++i) {
-            if (json[i].is_structured()) {
+            if (MayHoldObjectsToCheck(json[i])) {
                 const std::size_t at = pointer.size();
                 pointer += '/';
                 pointer += std::to_string(i);
