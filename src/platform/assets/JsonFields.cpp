@@ -179,6 +179,15 @@ void JsonFields::FailUnlessPresent(const std::string& key) const {
     }
 }
 
+const nlohmann::json* JsonFields::Member(const std::string& key) const {
+    if (!_json->is_object()) {
+        return nullptr;
+    }
+    _shared->Use.Mark(*_json, key);
+    auto member = _json->find(key);
+    return member == _json->end() ? nullptr : &*member;
+}
+
 JsonFields JsonFields::At(const std::string& key) const {
     if (!_json->is_object()) {
         Fail(key, "a field \"" + key + "\"");
@@ -188,12 +197,16 @@ JsonFields JsonFields::At(const std::string& key) const {
     if (member == _json->end()) {
         Fail(key, "a field \"" + key + "\"");
     }
+    return ChildView(*member, key);
+}
+
+JsonFields JsonFields::ChildView(const nlohmann::json& member, const std::string& key) const {
     std::string pointer;
     pointer.reserve(_pointer.size() + 1 + key.size());
     pointer += _pointer;
     pointer += '/';
     AppendEscaped(pointer, key);
-    return JsonFields(*member, std::move(pointer), _context, _shared);
+    return JsonFields(member, std::move(pointer), _context, _shared);
 }
 
 JsonFields JsonFields::At(size_t index) const {

@@ -69,8 +69,8 @@ public:
     /// Reads `key` into `out` when present; leaves `out` (its default) untouched when absent.
     template <class T>
     void Read(const std::string& key, T& out) const {
-        if (Has(key)) {
-            FieldCodec<T>::Decode(At(key), out);
+        if (const nlohmann::json* member = Member(key)) {
+            FieldCodec<T>::Decode(ChildView(*member, key), out);
         }
     }
 
@@ -153,6 +153,11 @@ private:
         FieldUse Use;
     };
 
+    /// The member `key` when this is an object that has it, or null; the key counts as a known
+    /// field from now on (as with `Has`).
+    const nlohmann::json* Member(const std::string& key) const;
+    /// The view of this object's `member`, found under `key`.
+    JsonFields ChildView(const nlohmann::json& member, const std::string& key) const;
     [[noreturn]] void FailMissing(const std::string& key) const;
     /// Fails unless `key` is present and not null (for `Require`).
     void FailUnlessPresent(const std::string& key) const;
