@@ -41,6 +41,29 @@ void AssetDatabase::AddScene(const std::string& name) {
     }
 }
 
+namespace {
+
+/// The whole of an open file, read into one string of its size (a scene's text is a few hundred
+/// kilobytes: no buffer grown by doubling and copied again).
+std::string ReadWholeAssetFile(std::ifstream& in) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) {
+        in.clear();
+        in.seekg(0, std::ios::beg);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), size);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+} // namespace
+
 const nlohmann::json& AssetDatabase::Json(const std::string& relativePath) {
     if (auto it = _json.find(relativePath); it != _json.end()) {
         return *it->second;
@@ -52,9 +75,7 @@ const nlohmann::json& AssetDatabase::Json(const std::string& relativePath) {
     if (!in) {
         throw AssetError(relativePath, "", "an existing, readable file under " + _root.string());
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json parsed = ParseAssetJson(text.str(), relativePath);
+    nlohmann::json parsed = ParseAssetJson(ReadWholeAssetFile(in), relativePath);
     return *_json.emplace(relativePath, std::make_unique<nlohmann::json>(std::move(parsed))).first->second;
 }
 

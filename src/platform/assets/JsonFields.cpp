@@ -14,17 +14,32 @@ std::string Shortened(const std::string& text) {
     return JsonFields::Excerpt(text);
 }
 
-std::string KnownList(const std::set<std::string>* known) {
-    if (!known || known->empty()) {
+std::string KnownList(const std::vector<std::string>* asked) {
+    if (!asked || asked->empty()) {
         return "it has no fields";
     }
+    // Named in sorted order.
+    std::vector<std::string> known = *asked;
+    std::sort(known.begin(), known.end());
     std::string list = "known: ";
     bool first = true;
-    for (const std::string& key : *known) {
+    for (const std::string& key : known) {
         list += (first ? "" : ", ") + Shortened(key);
         first = false;
     }
     return list;
+}
+
+/// Whether `value` may hold an object: an object, or an array with an object or an array in it
+/// (an array of plain values, such as a position, has nothing to check).
+bool MayHoldObjectsToCheck(const nlohmann::json& value) {
+    if (value.is_object()) {
+        return true;
+    }
+    if (!value.is_array()) {
+        return false;
+    }
+    return std::any_of(value.begin(), value.end(), [](const nlohmann::json& e) { return e.is_structured(); });
 }
 
 /// The first member, in document order, of `json` or of an object below it that was read
@@ -33,12 +48,13 @@ std::string KnownList(const std::set<std::string>* known) {
 /// `pointer` is where `json` is; it grows by each member's key on the way down and is put back
 /// after, so a scene's worth of fields is checked without a new string per member.
 void FindUnknown(const nlohmann::json& json, std::string& pointer, const FieldUse& use, bool checkThis,
-                 const std::string& file, const std::string& owner, const std::string* skipped = nullptr) {
+                 const std::string& file, const std::string& owner,
+                 std::initializer_list<std::string_view> skipped = {}) {
     if (json.is_object()) {
-        const std::set<std::string>* known = use.Keys(json);
+        const std::vector<std::string>* known = use.Keys(json);
         if (known || checkThis) {
             for (const auto& [key, value] : json.items()) {
-                if (!known || !known->contains(key)) {
+                if (!known || !FieldUse::Contains(*known, key)) {
                     throw AssetError(file, pointer + "/" + JsonFields::Escape(Shortened(key)),
                                      "a field of " + owner + " (\"" + Shortened(key) + "\" is not one; " +
                                          KnownList(known) + ")");
@@ -46,17 +62,17 @@ void FindUnknown(const nlohmann::json& json, std::string& pointer, const FieldUs
             }
         }
         for (const auto& [key, value] : json.items()) {
-            if (value.is_structured() && !(skipped && key == *skipped)) {
+            if (MayHoldObjectsToCheck(value) && std::find(skipped.begin(), skipped.end(), key) == skipped.end()) {
                 const std::size_t at = pointer.size();
                 pointer += '/';
-                pointer += JsonFields::Escape(key);
+                JsonFields::AppendEscaped(pointer, key);
                 FindUnknown(value, pointer, use, false, file, owner);
                 pointer.resize(at);
             }
         }
     } else if (json.is_array()) {
         for (size_t i = 0; i < json.size(); ++i) {
-            if (json[i].is_structured()) {
+            if (MayHoldObjectsToCheck(json[i])) {
                 const std::size_t at = pointer.size();
                 pointer += '/';
                 pointer += std::to_string(i);
@@ -98,12 +114,23 @@ constexpr size_t MAX_TYPO_EDITS = 2;
 } // namespace
 
 void FieldUse::Mark(const nlohmann::json& object, const std::string& key) {
-    _keys[&object].insert(key);
+    if (_lastObject != &object) {
+        // The map's values stay where they are when it grows.
+        _lastKeys = &_keys[&object];
+        _lastObject = &object;
+    }
+    if (!Contains(*_lastKeys, key)) {
+        _lastKeys->push_back(key);
+    }
 }
 
-const std::set<std::string>* FieldUse::Keys(const nlohmann::json& object) const {
+const std::vector<std::string>* FieldUse::Keys(const nlohmann::json& object) const {
     auto it = _keys.find(&object);
     return it == _keys.end() ? nullptr : &it->second;
+}
+
+bool FieldUse::Contains(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 std::string JsonFields::Excerpt(const std::string& text) {
@@ -113,9 +140,9 @@ std::string JsonFields::Excerpt(const std::string& text) {
 
 void JsonFields::FailMissing(const std::string& key) const {
     if (_json->is_object() && key.size() > MAX_TYPO_EDITS) {
-        const std::set<std::string>* known = _use->Keys(*_json);
+        const std::vector<std::string>* known = _shared->Use.Keys(*_json);
         for (const auto& [other, value] : _json->items()) {
-            if ((!known || !known->contains(other)) && other.size() <= MAX_QUOTED &&
+            if ((!known || !FieldUse::Contains(*known, other)) && other.size() <= MAX_QUOTED &&
                 EditDistance(other, key, MAX_TYPO_EDITS) <= MAX_TYPO_EDITS) {
                 Fail(other, "the field \"" + key + "\", which is required, not \"" + other + "\"");
             }
@@ -126,19 +153,20 @@ void JsonFields::FailMissing(const std::string& key) const {
 
 void JsonFields::RejectUnknownFields(const std::string& owner) const {
     std::string pointer = _pointer;
-    FindUnknown(*_json, pointer, *_use, true, _file, owner);
+    FindUnknown(*_json, pointer, _shared->Use, true, File(), owner);
 }
 
-void JsonFields::RejectUnknownFields(const std::string& owner, const std::string& checkedOnItsOwn) const {
+void JsonFields::RejectUnknownFields(const std::string& owner,
+                                     std::initializer_list<std::string_view> checkedOnTheirOwn) const {
     std::string pointer = _pointer;
-    FindUnknown(*_json, pointer, *_use, true, _file, owner, &checkedOnItsOwn);
+    FindUnknown(*_json, pointer, _shared->Use, true, File(), owner, checkedOnTheirOwn);
 }
 
 bool JsonFields::Has(const std::string& key) const {
     if (!_json->is_object()) {
         return false;
     }
-    _use->Mark(*_json, key);
+    _shared->Use.Mark(*_json, key);
     return _json->contains(key);
 }
 
@@ -151,21 +179,47 @@ void JsonFields::FailUnlessPresent(const std::string& key) const {
     }
 }
 
-JsonFields JsonFields::At(const std::string& key) const {
-    if (_json->is_object()) {
-        _use->Mark(*_json, key);
+const nlohmann::json* JsonFields::Member(const std::string& key) const {
+    if (!_json->is_object()) {
+        return nullptr;
     }
-    if (!_json->is_object() || !_json->contains(key)) {
+    _shared->Use.Mark(*_json, key);
+    auto member = _json->find(key);
+    return member == _json->end() ? nullptr : &*member;
+}
+
+JsonFields JsonFields::At(const std::string& key) const {
+    if (!_json->is_object()) {
         Fail(key, "a field \"" + key + "\"");
     }
-    return JsonFields((*_json)[key], _file, _pointer + "/" + Escape(key), _context, _use);
+    _shared->Use.Mark(*_json, key);
+    auto member = _json->find(key);
+    if (member == _json->end()) {
+        Fail(key, "a field \"" + key + "\"");
+    }
+    return ChildView(*member, key);
+}
+
+JsonFields JsonFields::ChildView(const nlohmann::json& member, const std::string& key) const {
+    std::string pointer;
+    pointer.reserve(_pointer.size() + 1 + key.size());
+    pointer += _pointer;
+    pointer += '/';
+    AppendEscaped(pointer, key);
+    return JsonFields(member, std::move(pointer), _context, _shared);
 }
 
 JsonFields JsonFields::At(size_t index) const {
     if (!_json->is_array() || index >= _json->size()) {
         Fail("an array with an element " + std::to_string(index));
     }
-    return JsonFields((*_json)[index], _file, _pointer + "/" + std::to_string(index), _context, _use);
+    const std::string number = std::to_string(index);
+    std::string pointer;
+    pointer.reserve(_pointer.size() + 1 + number.size());
+    pointer += _pointer;
+    pointer += '/';
+    pointer += number;
+    return JsonFields((*_json)[index], std::move(pointer), _context, _shared);
 }
 
 bool JsonFields::IsNull() const {

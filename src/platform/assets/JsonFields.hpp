@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <initializer_list>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,15 +26,22 @@ template <class T>
 struct FieldCodec;
 
 /// Which members of the authored objects below one view were looked at while they were read,
-/// shared by the view and every view taken from it with `At`.
+/// shared by the view and every view taken from it with `At`. An object's keys are kept in a
+/// short flat list in the order first asked (a component reads a handful of fields), so a load
+/// makes no tree node per key.
 class FieldUse {
 public:
     void Mark(const nlohmann::json& object, const std::string& key);
     /// The keys of `object` that were looked at (present or not), or null when none was.
-    const std::set<std::string>* Keys(const nlohmann::json& object) const;
+    const std::vector<std::string>* Keys(const nlohmann::json& object) const;
+    /// Whether `key` is one of `keys` (as given by `Keys`).
+    static bool Contains(const std::vector<std::string>& keys, const std::string& key);
 
 private:
-    std::unordered_map<const nlohmann::json*, std::set<std::string>> _keys;
+    std::unordered_map<const nlohmann::json*, std::vector<std::string>> _keys;
+    /// The object marked last and its keys: a reader asks about one object's fields in a row.
+    const nlohmann::json* _lastObject = nullptr;
+    std::vector<std::string>* _lastKeys = nullptr;
 };
 
 /// A read view over one authored JSON object (a component's or an asset's fields) that knows
@@ -46,10 +55,10 @@ class JsonFields {
 public:
     JsonFields(const nlohmann::json& json, std::string file, std::string pointer = "",
                LoadContext* context = nullptr)
-        : JsonFields(json, std::move(file), std::move(pointer), context, std::make_shared<FieldUse>()) {}
+        : JsonFields(json, std::move(pointer), context, std::make_shared<Shared>(std::move(file))) {}
 
     const nlohmann::json& Json() const { return *_json; }
-    const std::string& File() const { return _file; }
+    const std::string& File() const { return _shared->File; }
     const std::string& Pointer() const { return _pointer; }
     /// Scene or template being loaded, for references to objects and assets; may be null.
     LoadContext* Context() const { return _context; }
@@ -60,8 +69,8 @@ public:
     /// Reads `key` into `out` when present; leaves `out` (its default) untouched when absent.
     template <class T>
     void Read(const std::string& key, T& out) const {
-        if (Has(key)) {
-            FieldCodec<T>::Decode(At(key), out);
+        if (const nlohmann::json* member = Member(key)) {
+            FieldCodec<T>::Decode(ChildView(*member, key), out);
         }
     }
 
@@ -91,15 +100,16 @@ public:
     /// to, e.g. "LevelObject": the message reads `a field of LevelObject ("_spawnPositon" is not
     /// one; known: _levelData, _spawnPosition)`.
     void RejectUnknownFields(const std::string& owner) const;
-    /// The same, but not looking into this object's member `checkedOnItsOwn` (its entries are
-    /// checked when they are read: an object description's children, as each is built).
-    void RejectUnknownFields(const std::string& owner, const std::string& checkedOnItsOwn) const;
+    /// The same, but not looking into this object's members `checkedOnTheirOwn` (what is below
+    /// them is checked where it is read: an object description's children, as each is built;
+    /// a component's fields, once they are loaded).
+    void RejectUnknownFields(const std::string& owner, std::initializer_list<std::string_view> checkedOnTheirOwn) const;
 
     /// Throws an AssetError at this view's position.
-    [[noreturn]] void Fail(const std::string& expected) const { throw AssetError(_file, _pointer, expected); }
+    [[noreturn]] void Fail(const std::string& expected) const { throw AssetError(File(), _pointer, expected); }
     /// Throws an AssetError at the position of a member.
     [[noreturn]] void Fail(const std::string& key, const std::string& expected) const {
-        throw AssetError(_file, _pointer + "/" + Escape(key), expected);
+        throw AssetError(File(), _pointer + "/" + Escape(key), expected);
     }
 
     /// Checks that this value is a JSON object.
@@ -114,6 +124,15 @@ public:
     /// Escapes a key for a JSON pointer ('~' as "~0", '/' as "~1").
     static std::string Escape(const std::string& key) {
         std::string out;
+        AppendEscaped(out, key);
+        return out;
+    }
+    /// Appends `key` escaped as `Escape` does.
+    static void AppendEscaped(std::string& out, const std::string& key) {
+        if (key.find_first_of("~/") == std::string::npos) {
+            out += key;
+            return;
+        }
         for (char c : key) {
             if (c == '~') {
                 out += "~0";
@@ -123,27 +142,36 @@ public:
                 out += c;
             }
         }
-        return out;
     }
 
 private:
+    /// What a view and every view taken from it share: the file's name and the keys read.
+    struct Shared {
+        explicit Shared(std::string file)
+            : File(std::move(file)) {}
+        std::string File;
+        FieldUse Use;
+    };
+
+    /// The member `key` when this is an object that has it, or null; the key counts as a known
+    /// field from now on (as with `Has`).
+    const nlohmann::json* Member(const std::string& key) const;
+    /// The view of this object's `member`, found under `key`.
+    JsonFields ChildView(const nlohmann::json& member, const std::string& key) const;
     [[noreturn]] void FailMissing(const std::string& key) const;
     /// Fails unless `key` is present and not null (for `Require`).
     void FailUnlessPresent(const std::string& key) const;
 
-    JsonFields(const nlohmann::json& json, std::string file, std::string pointer, LoadContext* context,
-               std::shared_ptr<FieldUse> use)
+    JsonFields(const nlohmann::json& json, std::string pointer, LoadContext* context, std::shared_ptr<Shared> shared)
         : _json(&json)
-        , _file(std::move(file))
         , _pointer(std::move(pointer))
         , _context(context)
-        , _use(std::move(use)) {}
+        , _shared(std::move(shared)) {}
 
     const nlohmann::json* _json;
-    std::string _file;
     std::string _pointer;
     LoadContext* _context;
-    std::shared_ptr<FieldUse> _use;
+    std::shared_ptr<Shared> _shared;
 };
 
 // The codecs of the plain kinds of value; their bodies read the JSON in JsonFields.cpp.

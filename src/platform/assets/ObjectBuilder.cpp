@@ -88,7 +88,8 @@ void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vec
                 pending.push_back(
                     {&added, JsonFields(NoFields(), entry.File(), entry.Pointer() + "/fields")});
             }
-            entry.RejectUnknownFields("a component entry");
+            // Its fields are checked when they are loaded.
+            entry.RejectUnknownFields("a component entry", {"fields"});
         }
     }
     if (at.Has("children")) {
@@ -111,9 +112,10 @@ void CreateInto(World& world, GameObject& object, const JsonFields& at, std::vec
         // Inactive from the start: no lifecycle call reaches its components until activated.
         object.SetActive(false);
     }
-    // Its own keys and its component entries; children are checked as they are created (so
-    // their subtrees are not walked again here, once for every object above them).
-    at.RejectUnknownFields("an object description", "children");
+    // Its own keys; each component entry was checked above, the transform's and components'
+    // fields are checked when they are loaded, and children as they are created (so no subtree
+    // is walked again here, once for every object above it).
+    at.RejectUnknownFields("an object description", {"children", "components", "transform"});
 }
 
 /// Reads a component's (or a transform's) fields and rejects the ones it does not read.
