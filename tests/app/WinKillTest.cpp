@@ -67,11 +67,13 @@ protected:
         return dir;
     }
 
-    /// Starts `busbay --headless` on the first level in `dataDir`, its output thrown away.
+    /// Starts `busbay --headless` on the first level in `dataDir`, its output thrown away. The
+    /// run goes on for minutes of game time after its win, so it is still alive at every kill's
+    /// moment however fast the machine plays the frames.
     pid_t StartWin(const fs::path& dataDir) {
         std::vector<std::string> args = {
             BUSBAY_BINARY,    "--headless", "--assets", assets.string(), "--data-dir",
-            dataDir.string(), "--level",    "s1-01",    "--seconds",     "8"};
+            dataDir.string(), "--level",    "s1-01",    "--seconds",     "300"};
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());
