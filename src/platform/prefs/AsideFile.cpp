@@ -1,4 +1,5 @@
 #include "platform/prefs/AsideFile.hpp"
+#include "platform/prefs/FileWrites.hpp"
 
 #include "platform/engine/Log.hpp"
 
@@ -18,35 +19,6 @@ constexpr int MAX_ASIDE_NAMES = 1000;
 
 std::filesystem::path FolderOfAside(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-}
-
-bool SyncAsideFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return ok;
-}
-
-bool WriteAllAside(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 std::string QuotedAsidePath(const std::filesystem::path& path) {
@@ -113,7 +85,7 @@ AsideFile MoveAside(const std::filesystem::path& file, std::chrono::system_clock
                       std::strerror(error);
             return error;
         });
-    if (moved && !SyncAsideFolder(folder)) {
+    if (moved && !SyncPath(folder, O_RDONLY | O_DIRECTORY)) {
         // The rename is done either way; only its surviving a power cut is in doubt.
         Log::Error("Can't sync the folder " + folder.string() + ": " + std::strerror(errno));
     }
@@ -132,13 +104,13 @@ AsideFile WriteAside(const std::filesystem::path& file, std::chrono::system_cloc
             return error;
         }
         // fchmod: O_CREAT's mode is cut by the umask; the copy is the player's alone either way.
-        bool ok = ::fchmod(fd, 0600) == 0 && WriteAllAside(fd, bytes) && ::fsync(fd) == 0;
+        bool ok = ::fchmod(fd, 0600) == 0 && WriteWholeText(fd, bytes) && ::fsync(fd) == 0;
         int error = errno;
         if (::close(fd) != 0 && ok) {
             ok = false;
             error = errno;
         }
-        if (ok && !SyncAsideFolder(folder)) {
+        if (ok && !SyncPath(folder, O_RDONLY | O_DIRECTORY)) {
             ok = false;
             error = errno;
         }

@@ -1,6 +1,7 @@
 #include "platform/prefs/PreferenceStore.hpp"
 
 #include "platform/prefs/AsideFile.hpp"
+#include "platform/prefs/FileWrites.hpp"
 
 #include "platform/assets/JsonText.hpp"
 #include "platform/engine/Clock.hpp"
@@ -38,23 +39,6 @@ namespace {
 
 std::string ErrnoText() {
     return std::strerror(errno);
-}
-
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 /// Reads `fd` to its end, at most `limit` bytes. Returns false with errno set when it cannot.
@@ -128,24 +112,12 @@ int NestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
-/// Fsyncs one path opened with `flags`. Returns false with errno set on failure.
-bool SyncPath(const std::filesystem::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return ok;
-}
 
 /// Writes, fsyncs and closes `fd`. Returns false with errno set on failure; `fd` is closed
 /// either way.
 bool WriteSyncClose(int fd, std::string_view text) {
     // A file left by an earlier run keeps its old mode through O_CREAT.
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteWholeText(fd, text) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
