@@ -13,16 +13,24 @@
 
 namespace {
 
+// A quiet run with the game's assets read, as the daily lot's making finds them.
+struct DailyBenchRun {
+    DailyBenchRun() {
+        Engine::AssetDatabase::SetCurrent(&Assets);
+        Engine::AudioClip::SetGeneratedFolder(BUSBAY_GENERATED_ASSETS);
+    }
+    Engine::LogCapture Quiet;
+    Engine::EngineContext Context;
+    Engine::AssetDatabase Assets{BUSBAY_SOURCE_ASSETS};
+};
+
 // Laying out and proving one day's lot, as the menu's Daily does the first time in a run: every
 // seed tried, the autopilot driving each with every bus until one is won by all. On one core,
 // with the assets already read (the game has them). Arg: the day of December 2026; the lots are
 // straight ones, turns and reverse bays in the three looks (the turns cost the most to plan).
 void DailyLotOfADay(benchmark::State& state) {
-    Engine::LogCapture quiet;
-    Engine::EngineContext context;
-    Engine::AssetDatabase assets(BUSBAY_SOURCE_ASSETS);
-    Engine::AssetDatabase::SetCurrent(&assets);
-    Engine::AudioClip::SetGeneratedFolder(BUSBAY_GENERATED_ASSETS);
+    DailyBenchRun run;
+    Engine::AssetDatabase& assets = run.Assets;
     Daily::DailyDate date{2026, 12, static_cast<int>(state.range(0))};
     // The assets the proof reads (catalogue, buses, their sounds) are read before the clock runs.
     Daily::DailyLot lot = Daily::MakeDailyLot(date, assets);
@@ -43,11 +51,8 @@ BENCHMARK(DailyLotOfADay)->DenseRange(1, 30)->Unit(benchmark::kMillisecond)->Mea
 // screen: the time is the whole making; "longest" is the longest slice in milliseconds (what one
 // frame of the spinner waits for at worst), "slices" how many frames the making takes.
 void DailyLotInSlices(benchmark::State& state) {
-    Engine::LogCapture quiet;
-    Engine::EngineContext context;
-    Engine::AssetDatabase assets(BUSBAY_SOURCE_ASSETS);
-    Engine::AssetDatabase::SetCurrent(&assets);
-    Engine::AudioClip::SetGeneratedFolder(BUSBAY_GENERATED_ASSETS);
+    DailyBenchRun run;
+    Engine::AssetDatabase& assets = run.Assets;
     Daily::DailyDate date{2026, 12, static_cast<int>(state.range(0))};
     (void)Daily::MakeDailyLot(date, assets);
     double longest = 0.0;
