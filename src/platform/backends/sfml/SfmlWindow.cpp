@@ -413,6 +413,10 @@ void Window::Idle(SfmlRenderDevice& device, DeviceImageId image) {
     std::this_thread::sleep_for(std::chrono::duration_cast<SteadyClock::duration>(w.RefreshPeriod()));
 }
 
+std::chrono::steady_clock::time_point Window::LastShownAt() const {
+    return _impl->LastPresent;
+}
+
 bool Window::IsPacingFrames() const {
     return _impl->Pacer && _impl->Pacer->IsPacing();
 }

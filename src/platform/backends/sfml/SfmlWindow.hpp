@@ -13,7 +13,7 @@
 namespace Engine {
 class InputState;
 struct PixelBuffer;
-}
+} // namespace Engine
 
 namespace Engine::Sfml {
 
@@ -93,6 +93,8 @@ public:
     /// Vertical sync was asked for but is not in effect, and the window limits its frames to the
     /// refresh rate itself.
     bool IsPacingFrames() const;
+    /// When the last frame was handed to the display (before any wait for the next refresh).
+    std::chrono::steady_clock::time_point LastShownAt() const;
 
     /// Since the last call, something happened that needs the picture made again (the window
     /// opened, was resized, switched fullscreen or got the focus back).
