@@ -61,8 +61,8 @@ constexpr std::chrono::microseconds SCENE_SLICE_TIME{8000};
 /// When the program started, near enough: before main, once the libraries are loaded.
 const std::chrono::steady_clock::time_point PROGRAM_START = std::chrono::steady_clock::now();
 
-double SecondsSinceStart() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - PROGRAM_START).count();
+double SecondsSinceStart(std::chrono::steady_clock::time_point at) {
+    return std::chrono::duration<double>(at - PROGRAM_START).count();
 }
 
 template <class T>
@@ -405,13 +405,15 @@ struct DesktopGame::Parts {
             Window.SetOverlayLines(OverlayLines());
         }
         Window.Present(*Device.Device, screen.DeviceImage());
+        // The moments the player saw: when the frame went to the display, not after the window's
+        // wait for the next refresh.
         if (FramesShown++ == 0) {
             ProcessCpuAtFirstShown = ProcessCpuSeconds();
             FramesAtFirstShown = FrameSeconds.size();
-            FirstShownSeconds = SecondsSinceStart();
+            FirstShownSeconds = SecondsSinceStart(Window.LastShownAt());
         }
         if (MenuReadySeconds < 0.0 && MenuReady()) {
-            MenuReadySeconds = SecondsSinceStart();
+            MenuReadySeconds = SecondsSinceStart(Window.LastShownAt());
         }
     }
 

@@ -1,5 +1,6 @@
 #include "platform/backends/sfml/SfmlWindow.hpp"
 
+#include "platform/backends/sfml/FramePacer.hpp"
 #include "platform/backends/sfml/SfmlInput.hpp"
 #include "platform/backends/sfml/SfmlOverlay.hpp"
 #include "platform/backends/sfml/SfmlRenderDevice.hpp"
@@ -7,16 +8,19 @@
 #include "platform/render/PixelBuffer.hpp"
 #include "platform/render/Screen.hpp"
 
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
-#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Clock.hpp>
+#include <SFML/System/Err.hpp>
 #include <SFML/Window/Event.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -26,11 +30,33 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-/// Frames that arrive, on average over this many, faster than this share of the refresh period
-/// mean the driver ignores vertical sync (software GL, some virtual displays): the window then
-/// paces itself.
-constexpr int VSYNC_CHECK_FRAMES = 60;
-constexpr double VSYNC_MISSING_SHARE = 0.9;
+/// Whether the GL driver said it can't give vertical sync. SFML says so once per process, at
+/// the first window it makes (which it opens without vertical sync), so the answer is kept for
+/// every window after.
+bool verticalSyncRefused = false;
+
+/// Runs `step` (opening a window, asking for vertical sync) and notes what SFML says of vertical
+/// sync; whatever else it says goes on to its error stream as before.
+template <class Step>
+void NotingVerticalSync(Step&& step) {
+    std::ostringstream said;
+    std::streambuf* previous = sf::err().rdbuf(said.rdbuf());
+    try {
+        step();
+    } catch (...) {
+        sf::err().rdbuf(previous);
+        throw;
+    }
+    sf::err().rdbuf(previous);
+    std::istringstream lines(said.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("vertical sync") != std::string::npos) {
+            verticalSyncRefused = true;
+        } else if (!line.empty()) {
+            sf::err() << line << std::endl;
+        }
+    }
+}
 
 } // namespace
 
@@ -70,61 +96,36 @@ struct Window::Impl {
 
     // Frame pacing: with vertical sync asked for, frames arrive at the refresh rate; where the
     // driver does not honour it, the window sleeps to the next refresh deadline instead.
-    SteadyClock::time_point LastShown{};
-    SteadyClock::time_point NextDeadline{};
     bool RedrawRequested = true;
     SteadyClock::time_point LastPresent{};
-    double CheckedSeconds = 0.0;
-    int CheckedFrames = 0;
-    bool Pacing = false;
+    std::optional<FramePacer> Pacer;
 
     std::chrono::duration<double> RefreshPeriod() const {
         return std::chrono::duration<double>(1.0 / std::max(1, Settings.RefreshRate));
     }
 
-    /// After a frame has been shown: notices a vertical sync that is not in effect, and waits
-    /// for the next refresh when the window paces itself.
+    /// After a frame has been shown: waits for the next refresh when the window paces itself.
     void PaceFrame() {
         if (!Settings.VerticalSync) {
             return;
         }
-        SteadyClock::time_point now = SteadyClock::now();
-        auto period = std::chrono::duration_cast<SteadyClock::duration>(RefreshPeriod());
-        if (!Pacing) {
-            if (LastShown != SteadyClock::time_point{}) {
-                CheckedSeconds += std::chrono::duration<double>(now - LastShown).count();
-                ++CheckedFrames;
-            }
-            LastShown = now;
-            if (CheckedFrames < VSYNC_CHECK_FRAMES) {
-                return;
-            }
-            double mean = CheckedSeconds / CheckedFrames;
-            CheckedSeconds = 0.0;
-            CheckedFrames = 0;
-            if (mean >= RefreshPeriod().count() * VSYNC_MISSING_SHARE) {
-                return;
-            }
-            Pacing = true;
-            NextDeadline = now;
+        if (std::optional<SteadyClock::time_point> until = Pacer->Shown(SteadyClock::now())) {
+            std::this_thread::sleep_until(*until);
         }
-        NextDeadline += period;
-        if (NextDeadline <= now) {
-            // A slow frame: start counting again from now rather than rushing to catch up.
-            NextDeadline = now + period;
-        }
-        std::this_thread::sleep_until(NextDeadline);
     }
 
     void Open(bool fullscreen) {
         if (fullscreen) {
             // Borderless over the whole desktop: no change of video mode, quick to switch.
-            Native.create(sf::VideoMode::getDesktopMode(), Settings.Title, sf::Style::None);
+            NotingVerticalSync(
+                [&] { Native.create(sf::VideoMode::getDesktopMode(), Settings.Title, sf::Style::None); });
             Native.setPosition({0, 0});
         } else {
-            Native.create(
-                sf::VideoMode(static_cast<unsigned>(Settings.Width), static_cast<unsigned>(Settings.Height)),
-                Settings.Title, sf::Style::Default);
+            NotingVerticalSync([&] {
+                Native.create(sf::VideoMode(static_cast<unsigned>(Settings.Width),
+                                            static_cast<unsigned>(Settings.Height)),
+                              Settings.Title, sf::Style::Default);
+            });
             // Placed explicitly: without a window manager to place it, it would open at the
             // desktop's corner, partly off-screen for large sizes.
             sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
@@ -135,7 +136,14 @@ struct Window::Impl {
             throw std::runtime_error("can't open the window");
         }
         Fullscreen = fullscreen;
-        Native.setVerticalSyncEnabled(Settings.VerticalSync);
+        if (!Pacer) {
+            Pacer.emplace(Settings.RefreshRate);
+        }
+        NotingVerticalSync([&] { Native.setVerticalSyncEnabled(Settings.VerticalSync); });
+        if (verticalSyncRefused && Settings.VerticalSync) {
+            // Without it the first frames would follow each other as fast as they are made.
+            Pacer->VerticalSyncRefused();
+        }
         // The game sees presses and releases, never the keyboard's auto-repeat.
         Native.setKeyRepeatEnabled(false);
         RedrawRequested = true;
@@ -405,8 +413,12 @@ void Window::Idle(SfmlRenderDevice& device, DeviceImageId image) {
     std::this_thread::sleep_for(std::chrono::duration_cast<SteadyClock::duration>(w.RefreshPeriod()));
 }
 
+std::chrono::steady_clock::time_point Window::LastShownAt() const {
+    return _impl->LastPresent;
+}
+
 bool Window::IsPacingFrames() const {
-    return _impl->Pacing;
+    return _impl->Pacer && _impl->Pacer->IsPacing();
 }
 
 } // namespace Engine::Sfml

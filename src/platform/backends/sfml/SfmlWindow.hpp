@@ -4,6 +4,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 namespace Engine {
 class InputState;
 struct PixelBuffer;
-}
+} // namespace Engine
 
 namespace Engine::Sfml {
 
@@ -28,8 +29,9 @@ struct WindowSettings {
     int MinHeight = 1;
     /// Borderless, covering the desktop.
     bool Fullscreen = false;
-    /// Wait for the display's refresh when showing a frame. Where the driver ignores it, the
-    /// window notices (frames much faster than the refresh) and limits itself to the refresh rate.
+    /// Wait for the display's refresh when showing a frame. Where the driver refuses it, the
+    /// window limits itself to the refresh rate from the first frame; where the driver ignores
+    /// it, the window notices (frames much faster than the refresh) and does the same from then.
     bool VerticalSync = true;
     /// The display's refresh rate, frames per second (60 when the system does not tell).
     int RefreshRate = 60;
@@ -91,6 +93,8 @@ public:
     /// Vertical sync was asked for but is not in effect, and the window limits its frames to the
     /// refresh rate itself.
     bool IsPacingFrames() const;
+    /// When the last frame was handed to the display (before any wait for the next refresh).
+    std::chrono::steady_clock::time_point LastShownAt() const;
 
     /// Since the last call, something happened that needs the picture made again (the window
     /// opened, was resized, switched fullscreen or got the focus back).

@@ -5,6 +5,7 @@
 #include "platform/render/PixelBuffer.hpp"
 #include "platform/render/ViewPose.hpp"
 
+#include <SFML/OpenGL.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +141,25 @@ TEST_F(SfmlWindowTest, TheWorldDrawnStraightIntoTheWindowLooksAsTheImageWouldSho
     PixelBuffer cleared = window.Capture(*device, image);
     EXPECT_EQ(ColourDifferences(cleared, PixelBuffer(WIDTH, HEIGHT, {0, 0, 255, 255})), 0);
     EXPECT_EQ(ColourDifferences(cleared, device->ReadPixels(image)), 0);
+}
+
+TEST_F(SfmlWindowTest, ASoftwareRendererThatRefusesVerticalSyncIsPacedFromTheFirstFrame) {
+    Engine::Sfml::WindowSettings settings;
+    settings.Width = WIDTH;
+    settings.Height = HEIGHT;
+    settings.RefreshRate = 1000; // a short wait for each frame shown
+    Engine::Sfml::Window window(settings);
+    std::string renderer;
+    if (const auto* name = glGetString(GL_RENDERER)) {
+        renderer = reinterpret_cast<const char*>(name);
+    }
+    if (renderer.find("llvmpipe") == std::string::npos && renderer.find("softpipe") == std::string::npos) {
+        GTEST_SKIP() << "a renderer that may keep to vertical sync: " << renderer;
+    }
+    device->Clear(image, {0.1f, 0.1f, 0.1f, 1.0f});
+    window.Present(*device, image);
+    // Long before a run of fast frames could have told it.
+    EXPECT_TRUE(window.IsPacingFrames());
 }
 
 struct AfterCase {
