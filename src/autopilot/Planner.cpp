@@ -28,8 +28,6 @@ constexpr double BACKWARD_FACTOR = 1.25;
 constexpr double CUSP_COST = 12.0;
 constexpr double STEER_COST = 0.2;
 constexpr double STEER_CHANGE_COST = 1.0;
-/// Weight of the heuristic: a little above 1 finds a plan much sooner for slightly longer paths.
-constexpr double HEURISTIC_WEIGHT = 1.0;
 /// The finishing curve is tried from states closer than this to the target (metres), every
 /// ANALYTIC_EVERY expansions, and at every expansion inside ANALYTIC_ALWAYS.
 constexpr double ANALYTIC_RANGE = 40.0;
@@ -489,7 +487,7 @@ private:
         _nodes.reserve(4096);
         Node start{_request.Start, 0.0, -1, 0, 2, _clear.Advance(_request.StartHinge, 0.0, 0.0),
                    std::nullopt,   true};
-        _open.push({Heuristic(_request.Start, std::cos(_request.Start.Theta), std::sin(_request.Start.Theta),
+        _open.push({_request.HeuristicWeight * Heuristic(_request.Start, std::cos(_request.Start.Theta), std::sin(_request.Start.Theta),
                               start.ToTarget),
                     0});
         _nodes.push_back(std::move(start));
@@ -513,7 +511,7 @@ private:
                 double h = Heuristic(stored.At, std::cos(stored.At.Theta), std::sin(stored.At.Theta),
                                      stored.ToTarget);
                 stored.Weighed = true;
-                double weighed = stored.G + HEURISTIC_WEIGHT * h;
+                double weighed = stored.G + _request.HeuristicWeight * h;
                 if (weighed != f) {
                     _open.push({weighed, index});
                     continue;
@@ -705,7 +703,7 @@ private:
                 }
                 _best.Set(nextKey, static_cast<float>(g));
                 _nodes.push_back({at, g, index, direction, steer, hinge, std::nullopt, false});
-                _open.push({g + HEURISTIC_WEIGHT * around, static_cast<int>(_nodes.size() - 1)});
+                _open.push({g + _request.HeuristicWeight * around, static_cast<int>(_nodes.size() - 1)});
             }
         }
     }
