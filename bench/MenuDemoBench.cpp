@@ -110,6 +110,7 @@ void FirstPlanOfADemoLayout(benchmark::State& state) {
     request.StartHinge = layout.StartHinge;
     request.Goal = layout.Level.Goal;
     request.Bus = layout.Level.Bus;
+    request.HeuristicWeight = Autopilot::MenuDemo::PLAN_WEIGHT;
     Autopilot::Plan plan;
     for (auto _ : state) {
         Autopilot::CollisionMap map(layout.Level.Obstacles);
@@ -118,6 +119,8 @@ void FirstPlanOfADemoLayout(benchmark::State& state) {
     }
     state.SetLabel(layout.Name + (plan.Found() ? "" : ": no plan"));
     state.counters["expansions"] = plan.Expansions;
+    state.counters["metres"] = plan.Length;
+    state.counters["cusps"] = plan.Cusps;
 }
 BENCHMARK(FirstPlanOfADemoLayout)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

@@ -136,7 +136,7 @@ void MenuDemo::Show(size_t index) {
     std::string problem;
     std::optional<LevelGeometry> level = ScanLayout(*body, *layout, {&layout->GetGameObject()}, problem);
     if (level) {
-        _pilot.emplace(std::move(*level));
+        _pilot.emplace(std::move(*level), PLAN_WEIGHT);
         if (const std::optional<Plan>& first = _firstPlans[_current]) {
             _pilot->ReuseFirstPlan(*first);
         }

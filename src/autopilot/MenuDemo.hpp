@@ -39,6 +39,11 @@ namespace Autopilot {
 class MenuDemo final : public Engine::Behaviour {
     BUSBAY_COMPONENT(MenuDemo)
 public:
+    /// The weight the demo's autopilot plans with (PlanRequest::HeuristicWeight): on the menu's
+    /// layouts it finds ways in as good to the eye as the cheapest, in a tenth of the time, so
+    /// the menu does not stall a frame for each layout's first plan.
+    static constexpr double PLAN_WEIGHT = 1.5;
+
     void LoadFields(const Engine::JsonFields& fields) override;
     void Inject(const Engine::DiContainer& container) override;
 

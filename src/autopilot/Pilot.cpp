@@ -15,8 +15,9 @@ constexpr double PATIENCE = 1.0;
 
 } // namespace
 
-Pilot::Pilot(LevelGeometry level)
-    : _level(std::move(level)) {}
+Pilot::Pilot(LevelGeometry level, double heuristicWeight)
+    : _level(std::move(level))
+    , _heuristicWeight(heuristicWeight) {}
 
 void Pilot::Fail(const std::string& problem) {
     _failed = true;
@@ -46,6 +47,7 @@ bool Pilot::MakePlan() {
     request.StartHinge = _bus.Hinge;
     request.Goal = _level.Goal;
     request.Bus = _level.Bus;
+    request.HeuristicWeight = _heuristicWeight;
     CollisionMap map(_level.Obstacles);
     Plan plan = PlanParkingFromWhereItStands(request, map);
     _lastPlan = plan;

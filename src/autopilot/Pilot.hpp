@@ -19,7 +19,9 @@ class Pilot {
 public:
     static constexpr int MAX_PLANS = 6;
 
-    explicit Pilot(LevelGeometry level);
+    /// `heuristicWeight`: the planner's PlanRequest::HeuristicWeight for every plan it makes (1:
+    /// the cheapest way in).
+    explicit Pilot(LevelGeometry level, double heuristicWeight = 1.0);
 
     /// One frame: the bus now, whether the bay accepts it as placed, and the frame's seconds.
     DriveKeys Step(const BusState& bus, bool accepted, double dt);
@@ -45,6 +47,7 @@ private:
     void Fail(const std::string& problem);
 
     LevelGeometry _level;
+    double _heuristicWeight = 1.0;
     std::optional<Plan> _lastPlan;
     std::optional<Plan> _reused;
     std::optional<Pose> _firstStart;

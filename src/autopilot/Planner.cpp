@@ -28,8 +28,6 @@ constexpr double BACKWARD_FACTOR = 1.25;
 constexpr double CUSP_COST = 12.0;
 constexpr double STEER_COST = 0.2;
 constexpr double STEER_CHANGE_COST = 1.0;
-/// Weight of the heuristic: a little above 1 finds a plan much sooner for slightly longer paths.
-constexpr double HEURISTIC_WEIGHT = 1.0;
 /// The finishing curve is tried from states closer than this to the target (metres), every
 /// ANALYTIC_EVERY expansions, and at every expansion inside ANALYTIC_ALWAYS.
 constexpr double ANALYTIC_RANGE = 40.0;
@@ -193,9 +191,42 @@ std::vector<float> DistancesToTarget(const Grid& grid, const CollisionMap& map, 
                                      double clearance) {
     std::vector<float> distance(static_cast<size_t>(grid.Columns * grid.Rows),
                                 std::numeric_limits<float>::infinity());
+    // Only a cell near some obstacle's bounds can be blocked: a disc whose centre lies further
+    // than NEAR_BOUNDS beyond the bounds of every obstacle, grown by its radius, surely touches
+    // none (that margin is far above the tests' rounding), so the exact test is left for the rest.
+    constexpr double NEAR_BOUNDS = 0.01;
+    std::vector<uint8_t> nearSome(distance.size(), 0);
+    const double reach = clearance + NEAR_BOUNDS;
+    for (const Obstacle& o : map.Obstacles()) {
+        if (nearSome.empty()) {
+            break;
+        }
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        o.Bounds(x0, y0, x1, y1);
+        // A cell's centre is at MinX + (c + 0.5) · CELL; one cell more either way to be sure.
+        // Bounds that are not numbers leave every cell to the exact test.
+        auto first = [](double at, int count) {
+            return std::isnan(at) ? 0 : static_cast<int>(std::clamp(std::floor(at) - 1.0, 0.0, count - 1.0));
+        };
+        auto last = [](double at, int count) {
+            return std::isnan(at) ? count - 1 : static_cast<int>(std::clamp(std::ceil(at) + 1.0, 0.0, count - 1.0));
+        };
+        const int c0 = first((x0 - reach - grid.MinX) / CELL - 0.5, grid.Columns);
+        const int c1 = last((x1 + reach - grid.MinX) / CELL - 0.5, grid.Columns);
+        const int r0 = first((y0 - reach - grid.MinY) / CELL - 0.5, grid.Rows);
+        const int r1 = last((y1 + reach - grid.MinY) / CELL - 0.5, grid.Rows);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                nearSome[grid.Index(c, r)] = 1;
+            }
+        }
+    }
     std::vector<uint8_t> blocked(distance.size(), 0);
     for (int r = 0; r < grid.Rows; ++r) {
         for (int c = 0; c < grid.Columns; ++c) {
+            if (!nearSome[grid.Index(c, r)]) {
+                continue;
+            }
             double x = grid.MinX + (c + 0.5) * CELL;
             double y = grid.MinY + (r + 0.5) * CELL;
             blocked[grid.Index(c, r)] = map.HitsCircle(x, y, clearance) ? 1 : 0;
@@ -489,7 +520,7 @@ private:
         _nodes.reserve(4096);
         Node start{_request.Start, 0.0, -1, 0, 2, _clear.Advance(_request.StartHinge, 0.0, 0.0),
                    std::nullopt,   true};
-        _open.push({Heuristic(_request.Start, std::cos(_request.Start.Theta), std::sin(_request.Start.Theta),
+        _open.push({_request.HeuristicWeight * Heuristic(_request.Start, std::cos(_request.Start.Theta), std::sin(_request.Start.Theta),
                               start.ToTarget),
                     0});
         _nodes.push_back(std::move(start));
@@ -513,7 +544,7 @@ private:
                 double h = Heuristic(stored.At, std::cos(stored.At.Theta), std::sin(stored.At.Theta),
                                      stored.ToTarget);
                 stored.Weighed = true;
-                double weighed = stored.G + HEURISTIC_WEIGHT * h;
+                double weighed = stored.G + _request.HeuristicWeight * h;
                 if (weighed != f) {
                     _open.push({weighed, index});
                     continue;
@@ -705,7 +736,7 @@ private:
                 }
                 _best.Set(nextKey, static_cast<float>(g));
                 _nodes.push_back({at, g, index, direction, steer, hinge, std::nullopt, false});
-                _open.push({g + HEURISTIC_WEIGHT * around, static_cast<int>(_nodes.size() - 1)});
+                _open.push({g + _request.HeuristicWeight * around, static_cast<int>(_nodes.size() - 1)});
             }
         }
     }

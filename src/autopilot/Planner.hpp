@@ -89,6 +89,10 @@ struct PlanRequest {
     /// The search gives up after expanding this many states: a lot with no way in is reported
     /// within a bounded time instead of searched for ever.
     int MaxExpansions = 120000;
+    /// How much the lower bound of the way left weighs against the way driven so far: 1 finds
+    /// the cheapest way; above 1 the search heads for the bay sooner and finds a way in far fewer
+    /// expansions, at most this many times as costly as the cheapest.
+    double HeuristicWeight = 1.0;
 };
 
 struct Plan {

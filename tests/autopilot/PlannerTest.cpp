@@ -110,6 +110,34 @@ TEST(PlannerTest, ReversesALongBusNoseDeepIntoABayAgainstTheEndWall) {
     EXPECT_EQ(plan.Points.back().Direction, -1);
 }
 
+// The menu's demo plans with a heavier heuristic: still a clear way into the bay, found with no
+// more of the search than the cheapest way takes, on a lot that turns in and one that reverses in.
+TEST(PlannerTest, AHeavierHeuristicStillParksWithLessSearch) {
+    TurnLot turn;
+    ReverseLot reverse;
+    struct Case {
+        const char* Name;
+        std::vector<Obstacle> Obstacles;
+        ParkingGoal Goal;
+        Pose Start;
+        BusShape Bus;
+    };
+    for (const Case& c : {Case{"turn", turn.Obstacles, turn.Goal, turn.Start, CityBus()},
+                          Case{"reverse", reverse.Obstacles, reverse.Goal, reverse.Start, Coach()}}) {
+        SCOPED_TRACE(c.Name);
+        PlanRequest request;
+        request.Start = c.Start;
+        request.Goal = c.Goal;
+        request.Bus = c.Bus;
+        CollisionMap map(c.Obstacles);
+        Plan cheapest = PlanParking(request, map);
+        request.HeuristicWeight = 1.5;
+        Plan weighted = PlanParking(request, map);
+        ExpectClearAndParked(weighted, request, map);
+        EXPECT_LE(weighted.Expansions, cheapest.Expansions);
+    }
+}
+
 TEST(PlannerTest, TheSameRequestGivesTheSamePlan) {
     TurnLot lot;
     PlanRequest request;

@@ -98,7 +98,8 @@ Asset& AssetDatabase::Get(const std::string& id) {
         root.Fail("type", "a known asset kind, not \"" + type + "\"");
     }
     bool hasFields = root.Has("fields");
-    root.RejectUnknownFields("an asset file");
+    // The fields are checked once they are loaded, below.
+    root.RejectUnknownFields("an asset file", {"fields"});
     asset->SetId(id);
     _loading.push_back(id);
     try {
@@ -125,7 +126,8 @@ const ObjectTemplate& AssetDatabase::Template(const std::string& id) {
     JsonFields root(Json(file), file);
     root.ExpectObject();
     bool hasObject = root.Has("object");
-    root.RejectUnknownFields("a template file");
+    // The object is checked where the template is made.
+    root.RejectUnknownFields("a template file", {"object"});
     if (!hasObject) {
         root.Fail("object", "a field \"object\" holding the template's object");
     }

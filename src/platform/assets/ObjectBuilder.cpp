@@ -220,7 +220,8 @@ private:
         root.ExpectObject();
         int work = 0;
         bool hasObjects = root.Has("objects");
-        root.RejectUnknownFields("a scene file");
+        // Each object is checked as it is built; nothing below them has been read yet.
+        root.RejectUnknownFields("a scene file", {"objects"});
         if (!hasObjects) {
             root.Fail("objects", "a field \"objects\" holding the scene's objects (an array)");
         }

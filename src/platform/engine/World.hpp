@@ -9,6 +9,7 @@
 #include "platform/engine/Scene.hpp"
 #include "platform/engine/Time.hpp"
 
+#include <array>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -184,6 +185,8 @@ private:
     static World* SwapCurrent(World* world);
     void AdvanceTime();
     void RunHooks(FramePhase phase);
+    /// Drops the removed hooks once none is running.
+    void CompactHooks();
     void RunStarts();
     void MergeUpdateList();
     void RunUpdates();
@@ -269,6 +272,9 @@ private:
     // Hooks live behind pointers so adding one while another runs cannot move the running one;
     // removals are compacted once no hook is running.
     std::vector<std::unique_ptr<Hook>> _hooks;
+    /// The same hooks by phase, each list in the order they were added: a phase runs its own.
+    static constexpr size_t FRAME_PHASES = static_cast<size_t>(FramePhase::Render) + 1;
+    std::array<std::vector<Hook*>, FRAME_PHASES> _phaseHooks;
     int _nextHookHandle = 1;
     int _runningHooks = 0;
     bool _hooksRemoved = false;

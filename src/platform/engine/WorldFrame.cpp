@@ -94,6 +94,10 @@ void World::Step() {
 
 int World::AddFrameHook(FramePhase phase, std::function<void()> hook) {
     _hooks.push_back(std::make_unique<Hook>(Hook{_nextHookHandle, phase, std::move(hook)}));
+    // A phase the frame does not have never runs its hooks.
+    if (const auto index = static_cast<size_t>(phase); index < FRAME_PHASES) {
+        _phaseHooks[index].push_back(_hooks.back().get());
+    }
     return _nextHookHandle++;
 }
 
@@ -104,27 +108,38 @@ void World::RemoveFrameHook(int handle) {
             _hooksRemoved = true;
         }
     }
-    if (_runningHooks == 0 && _hooksRemoved) {
-        std::erase_if(_hooks, [](const auto& h) { return h->Removed; });
-        _hooksRemoved = false;
+    CompactHooks();
+}
+
+void World::CompactHooks() {
+    if (_runningHooks != 0 || !_hooksRemoved) {
+        return;
     }
+    for (auto& list : _phaseHooks) {
+        std::erase_if(list, [](const Hook* h) { return h->Removed; });
+    }
+    std::erase_if(_hooks, [](const auto& h) { return h->Removed; });
+    _hooksRemoved = false;
 }
 
 void World::RunHooks(FramePhase phase) {
+    const auto index = static_cast<size_t>(phase);
+    if (index >= FRAME_PHASES) {
+        return;
+    }
     ++_runningHooks;
-    // Hooks added during this phase wait for the next time it runs.
-    size_t count = _hooks.size();
+    // Hooks added during this phase wait for the next time it runs. The list may grow (and
+    // move) while a hook runs, never shrink: removals wait until no hook is running.
+    std::vector<Hook*>& list = _phaseHooks[index];
+    const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
-        Hook* hook = _hooks[i].get();
-        if (hook->Phase == phase && !hook->Removed) {
+        Hook* hook = list[i];
+        if (!hook->Removed) {
             hook->Fn();
         }
     }
     --_runningHooks;
-    if (_runningHooks == 0 && _hooksRemoved) {
-        std::erase_if(_hooks, [](const auto& h) { return h->Removed; });
-        _hooksRemoved = false;
-    }
+    CompactHooks();
 }
 
 void World::RunStarts() {

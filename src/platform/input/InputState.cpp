@@ -9,39 +9,42 @@
 namespace Engine {
 namespace {
 
+// Out of the way of the checks below, which every read of a key or a button makes.
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void InputStateRejectIndex(const char* caller, std::size_t index,
+                                                                       const char* kind) {
+    throw std::invalid_argument(std::string("InputState::") + caller + ": " + std::to_string(index) + " is not a " +
+                                kind);
+}
+
 // The bit of a real key, or KEY_COUNT for Key::Unknown, which every caller ignores.
-std::size_t KeyBit(Key key, const char* caller) {
+inline std::size_t KeyBit(Key key, const char* caller) {
     const auto index = static_cast<std::size_t>(key);
-    if (index > KEY_COUNT) {
-        throw std::invalid_argument(std::string("InputState::") + caller + ": " + std::to_string(index) +
-                                    " is not a Key");
+    if (index > KEY_COUNT) [[unlikely]] {
+        InputStateRejectIndex(caller, index, "Key");
     }
     return index;
 }
 
-std::size_t ButtonBit(MouseButton button, const char* caller) {
+inline std::size_t ButtonBit(MouseButton button, const char* caller) {
     const auto index = static_cast<std::size_t>(button);
-    if (index >= MOUSE_BUTTON_COUNT) {
-        throw std::invalid_argument(std::string("InputState::") + caller + ": " + std::to_string(index) +
-                                    " is not a MouseButton");
+    if (index >= MOUSE_BUTTON_COUNT) [[unlikely]] {
+        InputStateRejectIndex(caller, index, "MouseButton");
     }
     return index;
 }
 
-std::size_t PadButtonBit(GamepadButton button, const char* caller) {
+inline std::size_t PadButtonBit(GamepadButton button, const char* caller) {
     const auto index = static_cast<std::size_t>(button);
-    if (index >= GAMEPAD_BUTTON_COUNT) {
-        throw std::invalid_argument(std::string("InputState::") + caller + ": " + std::to_string(index) +
-                                    " is not a GamepadButton");
+    if (index >= GAMEPAD_BUTTON_COUNT) [[unlikely]] {
+        InputStateRejectIndex(caller, index, "GamepadButton");
     }
     return index;
 }
 
-std::size_t PadAxisIndex(GamepadAxis axis, const char* caller) {
+inline std::size_t PadAxisIndex(GamepadAxis axis, const char* caller) {
     const auto index = static_cast<std::size_t>(axis);
-    if (index >= GAMEPAD_AXIS_COUNT) {
-        throw std::invalid_argument(std::string("InputState::") + caller + ": " + std::to_string(index) +
-                                    " is not a GamepadAxis");
+    if (index >= GAMEPAD_AXIS_COUNT) [[unlikely]] {
+        InputStateRejectIndex(caller, index, "GamepadAxis");
     }
     return index;
 }
