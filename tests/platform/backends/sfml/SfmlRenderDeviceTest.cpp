@@ -96,6 +96,31 @@ TEST_F(SfmlRenderDeviceTest, APlainCopyIsIdentical) {
     EXPECT_EQ(Graphics::ReadPixels(out), SharpPattern());
 }
 
+// An image's memory is only taken once something needs its pixels, which may be while another
+// image is being drawn (a picture the draw list shows): that drawing goes on into its own image,
+// and the new one holds what waited for it.
+TEST_F(SfmlRenderDeviceTest, AnImageFirstNeededWhileAnotherIsDrawnHoldsWhatWaitedForIt) {
+    const Pixel blue{0, 0, 255, 255};
+    const Pixel green{0, 255, 0, 255};
+    const Pixel red{255, 0, 0, 255};
+    RenderTexture picture{WIDTH, HEIGHT};
+    Graphics::Clear(picture, {0, 1, 0, 1});
+    Graphics::Clear(out, {0, 0, 0, 1});
+    const float third = WIDTH / 3.0f;
+    Engine::DrawList list;
+    list.Quad({0, 0}, {third, 0}, {third, HEIGHT}, {0, HEIGHT}, {0, 0, 1, 1});
+    list.TexturedRect({third, 0, third, HEIGHT}, {0, 0, WIDTH, HEIGHT}, {nullptr, picture.DeviceImage()},
+                      Engine::Color::White());
+    list.Quad({2 * third, 0}, {WIDTH, 0}, {WIDTH, HEIGHT}, {2 * third, HEIGHT}, {1, 0, 0, 1});
+    Graphics::Draw(out, list);
+
+    PixelBuffer drawn = Graphics::ReadPixels(out);
+    EXPECT_EQ(drawn.At(4, HEIGHT / 2), blue);
+    EXPECT_EQ(drawn.At(WIDTH / 2, HEIGHT / 2), green);
+    EXPECT_EQ(drawn.At(WIDTH - 4, HEIGHT / 2), red);
+    EXPECT_EQ(Graphics::ReadPixels(picture), PixelBuffer(WIDTH, HEIGHT, green));
+}
+
 // The interface is laid over the picture when it is read (or shown), never into it: the
 // picture can be shown again under another interface. Drawing into the picture, or an empty
 // interface, takes it away.
