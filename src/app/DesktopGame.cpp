@@ -130,7 +130,11 @@ struct DeviceScope {
 };
 
 struct AudioScope {
-    AudioScope() { Engine::AudioListener::SetBackend(std::make_unique<Engine::Sfml::SfmlAudioBackend>()); }
+    AudioScope() {
+        // Sound nobody can hear (no card, no sound server) is played on the frame clock instead.
+        Engine::AudioListener::SetBackend(std::make_unique<Engine::Sfml::SfmlAudioBackend>(
+            Engine::Sfml::SfmlAudioBackend::NullOutput::IsNoDevice));
+    }
     ~AudioScope() {
         try {
             Engine::AudioListener::SetBackend(nullptr);
