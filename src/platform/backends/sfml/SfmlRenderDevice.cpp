@@ -101,15 +101,19 @@ struct SfmlRenderDevice::Impl {
     InterfaceLayer Kept;
     bool ShadersAvailable = false;
     bool NoShadersLogged = false;
-    /// What waits to be drawn into an image: a clear, and a canvas over it or none. Its
-    /// pixels are only touched once something needs them, so an image shown straight from
-    /// here (the window's world) is never drawn, and its memory is never written.
+    /// What waits to be drawn into an image: a clear, and over it a canvas, or an untextured
+    /// picture, or nothing. Its pixels are only touched once something needs them, so an image
+    /// shown straight from here (the window's world) is never drawn, and its memory is never
+    /// written; a picture drawn once and shown later (a bus's preview) takes its memory when
+    /// it is first shown.
     struct Waiting {
         bool Pending = false;
         sf::Color Background;
         bool HasCanvas = false;
         DrawList Canvas;
         ViewPose Pose;
+        bool HasPicture = false;
+        DrawList Picture;
     };
     /// By image; an entry stays (not pending) so its canvas keeps its memory for the next frame.
     std::map<DeviceImageId, Waiting> Later;
@@ -165,6 +169,9 @@ struct SfmlRenderDevice::Impl {
             } else {
                 target->clear(waiting->Background);
             }
+            if (waiting->HasPicture) {
+                PainterOf().Draw(*target, waiting->Picture, {target->getSize().x, target->getSize().y});
+            }
             target->display();
         }
     }
@@ -186,6 +193,7 @@ struct SfmlRenderDevice::Impl {
         waiting.Pending = true;
         waiting.Background = color;
         waiting.HasCanvas = false;
+        waiting.HasPicture = false;
     }
 
     /// The image's target for reading its pixels: whatever waits is drawn first.
@@ -351,7 +359,7 @@ void SfmlRenderDevice::Clear(DeviceImageId image, Color color) {
 void SfmlRenderDevice::DrawCanvasLater(DeviceImageId image, const DrawList& canvas, const ViewPose& pose) {
     Impl& d = *_impl;
     Impl::Waiting* waiting = d.WaitingFor(image);
-    if (!waiting || waiting->HasCanvas) {
+    if (!waiting || waiting->HasCanvas || waiting->HasPicture) {
         if (sf::RenderTexture* target = d.Writable(image)) {
             DrawCanvas(*target, canvas, pose);
         }
@@ -368,7 +376,7 @@ void SfmlRenderDevice::DrawCanvasLater(DeviceImageId image, const DrawList& canv
 bool SfmlRenderDevice::DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& target) {
     Impl& d = *_impl;
     Impl::Waiting* waiting = d.WaitingFor(image);
-    if (!waiting || !d.Has(image) || d.SizeOf(image) != target.getSize()) {
+    if (!waiting || waiting->HasPicture || !d.Has(image) || d.SizeOf(image) != target.getSize()) {
         return false;
     }
     if (waiting->HasCanvas) {
@@ -430,8 +438,25 @@ void SfmlRenderDevice::Blit(DeviceImageId source, DeviceImageId destination, con
 }
 
 void SfmlRenderDevice::Draw(DeviceImageId image, const DrawList& list) {
-    sf::RenderTexture* target = _impl->Writable(image);
-    if (!target || (list.Vertices().empty() && list.LightVertices().empty())) {
+    Impl& d = *_impl;
+    if (list.Vertices().empty() && list.LightVertices().empty()) {
+        return;
+    }
+    // Over a clear that waits, a picture that samples nothing waits with it: drawn later it
+    // gives the same pixels.
+    Impl::Waiting* waiting = d.WaitingFor(image);
+    if (waiting && !waiting->HasCanvas && !waiting->HasPicture &&
+        std::all_of(list.Batches().begin(), list.Batches().end(),
+                    [](const DrawBatch& batch) { return batch.Texture.Empty(); })) {
+        if (image == d.InterfaceImage) {
+            d.InterfaceImage = NO_DEVICE_IMAGE;
+        }
+        waiting->HasPicture = true;
+        waiting->Picture.CopyFrom(list);
+        return;
+    }
+    sf::RenderTexture* target = d.Writable(image);
+    if (!target) {
         return;
     }
     _impl->PainterOf().Draw(*target, list, {target->getSize().x, target->getSize().y});
