@@ -11,7 +11,7 @@ namespace {
 /// The interface's text face, from the font package the game depends on.
 const std::filesystem::path INTER_REGULAR = "/usr/share/fonts/opentype/inter/Inter-Regular.otf";
 
-std::unique_ptr<Engine::FontFace> LoadInter() {
+std::unique_ptr<Engine::FontFace> LoadInterRegular() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(INTER_REGULAR, ec)) {
         return nullptr;
@@ -20,7 +20,7 @@ std::unique_ptr<Engine::FontFace> LoadInter() {
 }
 
 /// A glyph's picture, cut out of the atlas at its Uv.
-std::vector<Engine::Pixel> PictureOf(const Engine::FontFace& face, const Engine::Glyph& glyph) {
+std::vector<Engine::Pixel> AtlasPictureOf(const Engine::FontFace& face, const Engine::Glyph& glyph) {
     std::vector<Engine::Pixel> picture;
     const Engine::PixelBuffer& atlas = face.Pixels();
     for (int y = 0; y < static_cast<int>(glyph.Uv.Height); ++y) {
@@ -34,13 +34,13 @@ std::vector<Engine::Pixel> PictureOf(const Engine::FontFace& face, const Engine:
 } // namespace
 
 TEST(FontFaceTest, AnAtlasThatGrowsKeepsEveryGlyphWhereItsUvSays) {
-    auto face = LoadInter();
+    auto face = LoadInterRegular();
     if (!face) {
         GTEST_SKIP() << INTER_REGULAR << " is not installed";
     }
     const int startHeight = face->Pixels().Height;
     const Engine::Glyph& first = face->GetGlyph(U'g', 24);
-    const std::vector<Engine::Pixel> before = PictureOf(*face, first);
+    const std::vector<Engine::Pixel> before = AtlasPictureOf(*face, first);
     ASSERT_FALSE(before.empty());
     // Large capitals fill shelf after shelf, so the atlas grows.
     std::vector<const Engine::Glyph*> big;
@@ -52,7 +52,7 @@ TEST(FontFaceTest, AnAtlasThatGrowsKeepsEveryGlyphWhereItsUvSays) {
     const Engine::PixelBuffer& atlas = face->Pixels();
     ASSERT_GT(atlas.Height, startHeight);
     EXPECT_EQ(atlas.Pixels.size(), static_cast<size_t>(atlas.Width) * static_cast<size_t>(atlas.Height));
-    EXPECT_EQ(PictureOf(*face, first), before);
+    EXPECT_EQ(AtlasPictureOf(*face, first), before);
     for (const Engine::Glyph* glyph : big) {
         ASSERT_GT(glyph->Uv.Width, 0.0f);
         EXPECT_LE(glyph->Uv.Y + glyph->Uv.Height, static_cast<float>(atlas.Height));

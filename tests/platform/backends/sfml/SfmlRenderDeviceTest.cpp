@@ -224,9 +224,9 @@ TEST_P(SfmlWaitingPictureTest, APictureDrawnOverAWaitingClearIsThereForWhateverC
     EXPECT_EQ(pixels.At(WIDTH - 3, HEIGHT - 2), GetParam().BottomRight);
 }
 
-constexpr Pixel RED{255, 0, 0, 255};
-constexpr Pixel BLUE{0, 0, 255, 255};
-constexpr Pixel GREEN{0, 255, 0, 255};
+constexpr Pixel WAITING_RED{255, 0, 0, 255};
+constexpr Pixel WAITING_BLUE{0, 0, 255, 255};
+constexpr Pixel WAITING_GREEN{0, 255, 0, 255};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SfmlWaitingPictureTest,
@@ -234,13 +234,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          [](RenderTexture& picture, RenderTexture&) {
                                              return Graphics::ReadPixels(picture);
                                          },
-                                         RED, RED, BLUE},
+                                         WAITING_RED, WAITING_RED, WAITING_BLUE},
                       WaitingPictureCase{"BlitOut",
                                          [](RenderTexture& picture, RenderTexture& other) {
                                              Graphics::Blit(picture, other);
                                              return Graphics::ReadPixels(other);
                                          },
-                                         RED, RED, BLUE},
+                                         WAITING_RED, WAITING_RED, WAITING_BLUE},
                       WaitingPictureCase{"DrawnOverAgain",
                                          [](RenderTexture& picture, RenderTexture&) {
                                              Engine::DrawList top;
@@ -248,13 +248,13 @@ INSTANTIATE_TEST_SUITE_P(
                                              Graphics::Draw(picture, top);
                                              return Graphics::ReadPixels(picture);
                                          },
-                                         GREEN, RED, BLUE},
+                                         WAITING_GREEN, WAITING_RED, WAITING_BLUE},
                       WaitingPictureCase{"ClearedAgain",
                                          [](RenderTexture& picture, RenderTexture&) {
                                              Graphics::Clear(picture, {0, 1, 0, 1});
                                              return Graphics::ReadPixels(picture);
                                          },
-                                         GREEN, GREEN, GREEN},
+                                         WAITING_GREEN, WAITING_GREEN, WAITING_GREEN},
                       WaitingPictureCase{"Uploaded",
                                          [](RenderTexture& picture, RenderTexture&) {
                                              Graphics::Upload(picture, SharpPattern());
