@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <malloc.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -84,6 +85,16 @@ double ProcessCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/// The window's large blocks (the GL driver's images and vertex buffers, decoded pictures) are
+/// mapped on their own and go back to the system when freed. glibc would otherwise raise the
+/// threshold to the largest block freed so far (up to 32 MiB), and the heap would keep the pages
+/// of every large temporary for the rest of the run.
+void KeepLargeBlocksOutOfTheHeap() {
+    constexpr int LARGE = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, LARGE);
+    mallopt(M_TRIM_THRESHOLD, LARGE);
 }
 
 double Percentile(std::vector<double> values, double share) {
@@ -130,7 +141,11 @@ struct DeviceScope {
 };
 
 struct AudioScope {
-    AudioScope() { Engine::AudioListener::SetBackend(std::make_unique<Engine::Sfml::SfmlAudioBackend>()); }
+    AudioScope() {
+        // Sound nobody can hear (no card, no sound server) is played on the frame clock instead.
+        Engine::AudioListener::SetBackend(std::make_unique<Engine::Sfml::SfmlAudioBackend>(
+            Engine::Sfml::SfmlAudioBackend::NullOutput::IsNoDevice));
+    }
     ~AudioScope() {
         try {
             Engine::AudioListener::SetBackend(nullptr);
@@ -626,6 +641,7 @@ int RunDesktop(const Options& options) {
         std::cerr << "busbay: no display found: set DISPLAY, or run with --headless\n";
         return 2;
     }
+    KeepLargeBlocksOutOfTheHeap();
     // The run's engine context: its log gets the run's lines, from the first one to the last.
     Engine::EngineContext context;
     // On fixed frames the game's virtual clock starts where this one stands: the first lines

@@ -12,7 +12,9 @@ namespace Engine {
 namespace {
 
 constexpr int PADDING = 1;
-constexpr int INITIAL_ATLAS_HEIGHT = 512;
+/// A face starts with a strip a few lines of text high and doubles it as glyphs fill it: a
+/// screen's texts use a hundred rows or so, and every row costs 4 KiB here and again on the GPU.
+constexpr int INITIAL_ATLAS_HEIGHT = 32;
 
 uint64_t GlyphKey(char32_t codepoint, int pixelSize) {
     return (static_cast<uint64_t>(codepoint) << 12) | static_cast<uint64_t>(pixelSize);

@@ -10,6 +10,8 @@
 #include <SFML/System/Err.hpp>
 #include <nlohmann/json.hpp>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace Engine::Sfml {
 namespace {
@@ -47,6 +50,34 @@ private:
     std::ostringstream _text;
     std::streambuf* _previous;
 };
+
+/// Whether the device SFML opened is OpenAL Soft's null output. Asked of OpenAL itself, which
+/// SFML has loaded: the engine needs no OpenAL headers or link of its own for one question.
+bool OpenedTheNullOutput() {
+    void* openal = dlopen("libopenal.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!openal) {
+        return false;
+    }
+    using CurrentContext = void* (*)();
+    using ContextsDevice = void* (*)(void*);
+    using GetString = const char* (*)(void*, int);
+    auto current = reinterpret_cast<CurrentContext>(dlsym(openal, "alcGetCurrentContext"));
+    auto deviceOf = reinterpret_cast<ContextsDevice>(dlsym(openal, "alcGetContextsDevice"));
+    auto getString = reinterpret_cast<GetString>(dlsym(openal, "alcGetString"));
+    bool null = false;
+    if (current && deviceOf && getString) {
+        void* context = current();
+        void* device = context ? deviceOf(context) : nullptr;
+        // With a device, the name that device was opened under (the plain device specifier
+        // gives the library's name for any device).
+        constexpr int ALC_ALL_DEVICES_SPECIFIER = 0x1013;
+        const char* name = device ? getString(device, ALC_ALL_DEVICES_SPECIFIER) : nullptr;
+        // The name OpenAL Soft gives its null output.
+        null = name && std::string_view(name) == "No Output";
+    }
+    dlclose(openal);
+    return null;
+}
 
 /// SFML's volume is a percentage; the device can't play louder than full scale.
 float ToVolume(float gain) {
@@ -94,9 +125,10 @@ struct SfmlAudioBackend::State {
     };
 
     // Declared first so it goes last: while any SFML audio object lives, SFML keeps the device
-    // open, and this one lives as long as the backend.
-    sf::SoundBuffer KeepDeviceOpen;
+    // open, and this one lives as long as the backend (or until the device is given up).
+    std::optional<sf::SoundBuffer> KeepDeviceOpen{std::in_place};
     bool HasDevice = false;
+    bool NullOutput = false;
     /// Decoded files by path; null for a file that wouldn't decode (tried once, logged once).
     std::map<std::filesystem::path, std::unique_ptr<sf::SoundBuffer>> Buffers;
     /// Silent voices keep exact time here, the same way as in a headless run.
@@ -132,18 +164,28 @@ struct SfmlAudioBackend::State {
     }
 };
 
-SfmlAudioBackend::SfmlAudioBackend() {
+SfmlAudioBackend::SfmlAudioBackend(NullOutput nullOutput) {
     PrepareQuietAudioDevice();
     SfmlErrors errors;
     _state = std::make_unique<State>(); // opens the device
     // A silent probe: SFML doesn't say whether the device opened, but a sound plays only if it did.
     std::array<sf::Int16, 64> silence{};
-    if (_state->KeepDeviceOpen.loadFromSamples(silence.data(), silence.size(), 1, 44100)) {
-        sf::Sound probe(_state->KeepDeviceOpen);
+    if (_state->KeepDeviceOpen->loadFromSamples(silence.data(), silence.size(), 1, 44100)) {
+        sf::Sound probe(*_state->KeepDeviceOpen);
         probe.setVolume(0.0f);
         probe.play();
         _state->HasDevice = probe.getStatus() == sf::Sound::Playing;
         probe.stop();
+    }
+    _state->NullOutput = _state->HasDevice && OpenedTheNullOutput();
+    if (_state->NullOutput && nullOutput == NullOutput::IsNoDevice) {
+        // The last SFML audio object going closes the device.
+        _state->KeepDeviceOpen.reset();
+        _state->HasDevice = false;
+        _state->NullOutput = false;
+        Log::Info("No sound device (only a null output, which plays into nothing): the game plays without "
+                  "sound");
+        return;
     }
     if (!_state->HasDevice) {
         std::string why = errors.Text();
@@ -297,6 +339,10 @@ size_t SfmlAudioBackend::VoiceCount() const {
 
 bool SfmlAudioBackend::HasDevice() const {
     return _state->HasDevice;
+}
+
+bool SfmlAudioBackend::PlaysIntoNothing() const {
+    return _state->NullOutput;
 }
 
 bool SfmlAudioBackend::IsOnDevice(VoiceId voice) const {

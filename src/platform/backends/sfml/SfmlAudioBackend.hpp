@@ -32,7 +32,18 @@ public:
     /// Clips longer than this, in seconds, stream from their files.
     static constexpr double STREAM_ABOVE_SECONDS = 10.0;
 
-    SfmlAudioBackend();
+    /// What OpenAL Soft's null output is, the device taken where there is neither a sound card
+    /// nor a sound server: it plays, into nothing.
+    enum class NullOutput {
+        /// A device like any other: voices play on it (what the backend's own checks listen to).
+        Counts,
+        /// No device: it is closed again at once and every voice keeps time on the frame clock,
+        /// so what nobody can hear costs no mixing, no decoding and no memory (the mixer's
+        /// voices alone hold some 8 MB).
+        IsNoDevice,
+    };
+
+    explicit SfmlAudioBackend(NullOutput nullOutput = NullOutput::Counts);
     ~SfmlAudioBackend() override;
     SfmlAudioBackend(const SfmlAudioBackend&) = delete;
     SfmlAudioBackend& operator=(const SfmlAudioBackend&) = delete;
@@ -48,9 +59,11 @@ public:
     void Update(double unscaledSeconds) override;
     size_t VoiceCount() const override;
 
-    /// Whether a sound device opened (OpenAL Soft's null output counts). Without one, every
-    /// voice plays silence on the frame clock.
+    /// Whether a sound device opened (OpenAL Soft's null output counts unless the constructor
+    /// was told otherwise). Without one, every voice plays silence on the frame clock.
     bool HasDevice() const;
+    /// Whether the device open is OpenAL Soft's null output.
+    bool PlaysIntoNothing() const;
     /// True when the voice sounds from its clip's file on the device; false when it keeps time
     /// on the frame clock, and for an ended voice.
     bool IsOnDevice(VoiceId voice) const;

@@ -81,7 +81,15 @@ struct Program {
 } // namespace
 
 struct SfmlRenderDevice::Impl {
-    std::map<DeviceImageId, std::unique_ptr<sf::RenderTexture>> Images;
+    /// A device image. Its target is made the first time something draws into the image or
+    /// reads it: the driver takes and clears the whole image's memory then, so an image only
+    /// ever shown straight from what waits for it (the window's world) costs none.
+    struct Image {
+        std::unique_ptr<sf::RenderTexture> Target;
+        sf::Vector2u Size;
+        unsigned DepthBits = 0;
+    };
+    std::map<DeviceImageId, Image> Images;
     /// By shader id and pass index; a null program is a pass that failed (drawn as a copy).
     std::map<std::pair<uint64_t, int>, std::unique_ptr<Program>> Programs;
     DeviceImageId NextId = 1;
@@ -93,22 +101,54 @@ struct SfmlRenderDevice::Impl {
     InterfaceLayer Kept;
     bool ShadersAvailable = false;
     bool NoShadersLogged = false;
-    /// What waits to be drawn into an image: a clear, and a canvas over it or none. Its
-    /// pixels are only touched once something needs them, so an image shown straight from
-    /// here (the window's world) is never drawn, and its memory is never written.
+    /// What waits to be drawn into an image: a clear, and over it a canvas, or an untextured
+    /// picture, or nothing. Its pixels are only touched once something needs them, so an image
+    /// shown straight from here (the window's world) is never drawn, and its memory is never
+    /// written; a picture drawn once and shown later (a bus's preview) takes its memory when
+    /// it is first shown.
     struct Waiting {
         bool Pending = false;
         sf::Color Background;
         bool HasCanvas = false;
         DrawList Canvas;
         ViewPose Pose;
+        bool HasPicture = false;
+        DrawList Picture;
     };
     /// By image; an entry stays (not pending) so its canvas keeps its memory for the next frame.
     std::map<DeviceImageId, Waiting> Later;
 
-    sf::RenderTexture* Find(DeviceImageId image) const {
+    bool Has(DeviceImageId image) const { return Images.count(image) != 0; }
+
+    /// The image's size; 0 x 0 for an unknown id.
+    sf::Vector2u SizeOf(DeviceImageId image) const {
         auto it = Images.find(image);
-        return it == Images.end() ? nullptr : it->second.get();
+        return it == Images.end() ? sf::Vector2u() : it->second.Size;
+    }
+
+    /// The image's target, made now if it has not been; null for an unknown id, or when the
+    /// driver can't make it (logged once, the image then stays empty).
+    sf::RenderTexture* Find(DeviceImageId image) {
+        auto it = Images.find(image);
+        if (it == Images.end()) {
+            return nullptr;
+        }
+        Image& entry = it->second;
+        if (!entry.Target) {
+            auto target = std::make_unique<sf::RenderTexture>();
+            sf::ContextSettings settings;
+            settings.depthBits = entry.DepthBits;
+            if (!target->create(entry.Size.x, entry.Size.y, settings)) {
+                Log::Error("SfmlRenderDevice: the driver could not make an image of " +
+                           std::to_string(entry.Size.x) + " x " + std::to_string(entry.Size.y) +
+                           " pixels; it stays empty");
+                Images.erase(it);
+                return nullptr;
+            }
+            target->setSmooth(true);
+            entry.Target = std::move(target);
+        }
+        return entry.Target.get();
     }
 
     Waiting* WaitingFor(DeviceImageId image) {
@@ -128,6 +168,9 @@ struct SfmlRenderDevice::Impl {
                 DrawCanvasOnto(*target, waiting->Canvas, waiting->Pose, waiting->Background);
             } else {
                 target->clear(waiting->Background);
+            }
+            if (waiting->HasPicture) {
+                PainterOf().Draw(*target, waiting->Picture, {target->getSize().x, target->getSize().y});
             }
             target->display();
         }
@@ -150,6 +193,7 @@ struct SfmlRenderDevice::Impl {
         waiting.Pending = true;
         waiting.Background = color;
         waiting.HasCanvas = false;
+        waiting.HasPicture = false;
     }
 
     /// The image's target for reading its pixels: whatever waits is drawn first.
@@ -286,15 +330,16 @@ DeviceImageId SfmlRenderDevice::CreateImage(int width, int height, int depthBits
     if (width < 1 || height < 1) {
         return NO_DEVICE_IMAGE;
     }
-    auto target = std::make_unique<sf::RenderTexture>();
-    sf::ContextSettings settings;
-    settings.depthBits = static_cast<unsigned int>(depthBits > 0 ? depthBits : 0);
-    if (!target->create(static_cast<unsigned int>(width), static_cast<unsigned int>(height), settings)) {
+    // Larger than the driver's textures can be: refused now, as making it would be.
+    const unsigned most = sf::Texture::getMaximumSize();
+    if (static_cast<unsigned>(width) > most || static_cast<unsigned>(height) > most) {
         return NO_DEVICE_IMAGE;
     }
-    target->setSmooth(true);
+    Impl::Image entry;
+    entry.Size = {static_cast<unsigned int>(width), static_cast<unsigned int>(height)};
+    entry.DepthBits = static_cast<unsigned int>(depthBits > 0 ? depthBits : 0);
     const DeviceImageId id = _impl->NextId++;
-    _impl->Images.emplace(id, std::move(target));
+    _impl->Images.emplace(id, std::move(entry));
     _impl->ClearLater(id, sf::Color::Transparent);
     return id;
 }
@@ -306,7 +351,7 @@ void SfmlRenderDevice::ReleaseImage(DeviceImageId image) {
 }
 
 void SfmlRenderDevice::Clear(DeviceImageId image, Color color) {
-    if (_impl->Find(image)) {
+    if (_impl->Has(image)) {
         _impl->ClearLater(image, ToSfml(color));
     }
 }
@@ -314,7 +359,7 @@ void SfmlRenderDevice::Clear(DeviceImageId image, Color color) {
 void SfmlRenderDevice::DrawCanvasLater(DeviceImageId image, const DrawList& canvas, const ViewPose& pose) {
     Impl& d = *_impl;
     Impl::Waiting* waiting = d.WaitingFor(image);
-    if (!waiting || waiting->HasCanvas) {
+    if (!waiting || waiting->HasCanvas || waiting->HasPicture) {
         if (sf::RenderTexture* target = d.Writable(image)) {
             DrawCanvas(*target, canvas, pose);
         }
@@ -330,9 +375,8 @@ void SfmlRenderDevice::DrawCanvasLater(DeviceImageId image, const DrawList& canv
 
 bool SfmlRenderDevice::DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& target) {
     Impl& d = *_impl;
-    const sf::RenderTexture* picture = d.Find(image);
     Impl::Waiting* waiting = d.WaitingFor(image);
-    if (!waiting || !picture || picture->getSize() != target.getSize()) {
+    if (!waiting || waiting->HasPicture || !d.Has(image) || d.SizeOf(image) != target.getSize()) {
         return false;
     }
     if (waiting->HasCanvas) {
@@ -394,8 +438,25 @@ void SfmlRenderDevice::Blit(DeviceImageId source, DeviceImageId destination, con
 }
 
 void SfmlRenderDevice::Draw(DeviceImageId image, const DrawList& list) {
-    sf::RenderTexture* target = _impl->Writable(image);
-    if (!target || (list.Vertices().empty() && list.LightVertices().empty())) {
+    Impl& d = *_impl;
+    if (list.Vertices().empty() && list.LightVertices().empty()) {
+        return;
+    }
+    // Over a clear that waits, a picture that samples nothing waits with it: drawn later it
+    // gives the same pixels.
+    Impl::Waiting* waiting = d.WaitingFor(image);
+    if (waiting && !waiting->HasCanvas && !waiting->HasPicture &&
+        std::all_of(list.Batches().begin(), list.Batches().end(),
+                    [](const DrawBatch& batch) { return batch.Texture.Empty(); })) {
+        if (image == d.InterfaceImage) {
+            d.InterfaceImage = NO_DEVICE_IMAGE;
+        }
+        waiting->HasPicture = true;
+        waiting->Picture.CopyFrom(list);
+        return;
+    }
+    sf::RenderTexture* target = d.Writable(image);
+    if (!target) {
         return;
     }
     _impl->PainterOf().Draw(*target, list, {target->getSize().x, target->getSize().y});
@@ -404,7 +465,7 @@ void SfmlRenderDevice::Draw(DeviceImageId image, const DrawList& list) {
 
 void SfmlRenderDevice::DrawInterface(DeviceImageId image, const DrawList& list) {
     Impl& d = *_impl;
-    if (!d.Find(image)) {
+    if (!d.Has(image)) {
         return;
     }
     if (list.Vertices().empty() && list.LightVertices().empty()) {
@@ -423,11 +484,11 @@ void SfmlRenderDevice::DrawInterface(DeviceImageId image, const DrawList& list) 
 
 void SfmlRenderDevice::DrawInterfaceOver(DeviceImageId image, sf::RenderTarget& target) {
     Impl& d = *_impl;
-    const sf::RenderTexture* picture = d.Find(image);
-    if (!picture || image != d.InterfaceImage) {
+    if (!d.Has(image) || image != d.InterfaceImage) {
         return;
     }
-    d.Kept.DrawOver(target, d.PainterOf(), d.Interface, {picture->getSize().x, picture->getSize().y});
+    const sf::Vector2u size = d.SizeOf(image);
+    d.Kept.DrawOver(target, d.PainterOf(), d.Interface, {size.x, size.y});
 }
 
 void SfmlRenderDevice::Upload(DeviceImageId image, const PixelBuffer& pixels) {

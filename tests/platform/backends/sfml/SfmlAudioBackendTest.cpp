@@ -155,6 +155,36 @@ TEST_F(SfmlAudioBackendTest, OpensQuietlyWithoutASoundCard) {
     }
 }
 
+TEST_F(SfmlAudioBackendTest, ANullOutputThatCountsAsNoDeviceIsClosedAndVoicesKeepTimeOnTheClock) {
+    {
+        SfmlAudioBackend counting;
+        if (!counting.PlaysIntoNothing()) {
+            GTEST_SKIP() << "a sound device that is heard, or none at all";
+        }
+    }
+    StderrCapture err;
+    {
+        SfmlAudioBackend backend(SfmlAudioBackend::NullOutput::IsNoDevice);
+        EXPECT_FALSE(backend.HasDevice());
+        EXPECT_FALSE(backend.PlaysIntoNothing());
+        Engine::VoiceId voice = backend.Play(Clip("tone"), false, 1.0f);
+        EXPECT_FALSE(backend.IsOnDevice(voice));
+        backend.Update(TONE / 2);
+        EXPECT_TRUE(backend.IsPlaying(voice));
+        EXPECT_NEAR(backend.Position(voice), TONE / 2, 1e-9);
+        backend.Update(TONE);
+        EXPECT_FALSE(backend.IsPlaying(voice)) << "the clip's length on the frame clock";
+    }
+    EXPECT_EQ(err.Text(), "") << "nothing reaches stderr";
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].Text.find("No sound device (only a null output"), std::string::npos)
+        << log.Lines()[0].Text;
+    // The device can be opened again afterwards, and the null output counts there again.
+    SfmlAudioBackend again;
+    EXPECT_TRUE(again.PlaysIntoNothing());
+    EXPECT_TRUE(again.HasDevice());
+}
+
 TEST_F(SfmlAudioBackendTest, ClipFromAFilePlaysOnTheDeviceUntilItRunsOut) {
     SfmlAudioBackend backend;
     if (!backend.HasDevice()) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -96,6 +97,31 @@ TEST_F(SfmlRenderDeviceTest, APlainCopyIsIdentical) {
     EXPECT_EQ(Graphics::ReadPixels(out), SharpPattern());
 }
 
+// An image's memory is only taken once something needs its pixels, which may be while another
+// image is being drawn (a picture the draw list shows): that drawing goes on into its own image,
+// and the new one holds what waited for it.
+TEST_F(SfmlRenderDeviceTest, AnImageFirstNeededWhileAnotherIsDrawnHoldsWhatWaitedForIt) {
+    const Pixel blue{0, 0, 255, 255};
+    const Pixel green{0, 255, 0, 255};
+    const Pixel red{255, 0, 0, 255};
+    RenderTexture picture{WIDTH, HEIGHT};
+    Graphics::Clear(picture, {0, 1, 0, 1});
+    Graphics::Clear(out, {0, 0, 0, 1});
+    const float third = WIDTH / 3.0f;
+    Engine::DrawList list;
+    list.Quad({0, 0}, {third, 0}, {third, HEIGHT}, {0, HEIGHT}, {0, 0, 1, 1});
+    list.TexturedRect({third, 0, third, HEIGHT}, {0, 0, WIDTH, HEIGHT}, {nullptr, picture.DeviceImage()},
+                      Engine::Color::White());
+    list.Quad({2 * third, 0}, {WIDTH, 0}, {WIDTH, HEIGHT}, {2 * third, HEIGHT}, {1, 0, 0, 1});
+    Graphics::Draw(out, list);
+
+    PixelBuffer drawn = Graphics::ReadPixels(out);
+    EXPECT_EQ(drawn.At(4, HEIGHT / 2), blue);
+    EXPECT_EQ(drawn.At(WIDTH / 2, HEIGHT / 2), green);
+    EXPECT_EQ(drawn.At(WIDTH - 4, HEIGHT / 2), red);
+    EXPECT_EQ(Graphics::ReadPixels(picture), PixelBuffer(WIDTH, HEIGHT, green));
+}
+
 // The interface is laid over the picture when it is read (or shown), never into it: the
 // picture can be shown again under another interface. Drawing into the picture, or an empty
 // interface, takes it away.
@@ -171,5 +197,71 @@ TEST_F(SfmlRenderDeviceTest, APassThatDoesNotCompileIsLoggedAndDrawnAsACopy) {
     EXPECT_THAT(log.Errors()[0],
                 ::testing::HasSubstr("pass \"Only\" of shader \"Broken\" (shaders/broken.frag)"));
 }
+
+/// What follows a picture drawn over a clear that waits, and the pixels then at the picture's
+/// left half (red) and right half (the clear's blue), top row and bottom row.
+struct WaitingPictureCase {
+    const char* Name;
+    std::function<PixelBuffer(RenderTexture& picture, RenderTexture& other)> Then;
+    Pixel TopLeft;
+    Pixel BottomLeft;
+    Pixel BottomRight;
+};
+
+class SfmlWaitingPictureTest : public SfmlRenderDeviceTest,
+                               public ::testing::WithParamInterface<WaitingPictureCase> {};
+
+// A picture that samples nothing waits with the clear under it until the image's pixels are
+// needed: whatever comes next sees it, in its place in the order.
+TEST_P(SfmlWaitingPictureTest, APictureDrawnOverAWaitingClearIsThereForWhateverComesNext) {
+    Graphics::Clear(sharp, {0, 0, 1, 1});
+    Engine::DrawList left;
+    left.Quad({0, 0}, {WIDTH / 2.0f, 0}, {WIDTH / 2.0f, HEIGHT}, {0, HEIGHT}, {1, 0, 0, 1});
+    Graphics::Draw(sharp, left);
+    PixelBuffer pixels = GetParam().Then(sharp, out);
+    EXPECT_EQ(pixels.At(2, 1), GetParam().TopLeft);
+    EXPECT_EQ(pixels.At(2, HEIGHT - 2), GetParam().BottomLeft);
+    EXPECT_EQ(pixels.At(WIDTH - 3, HEIGHT - 2), GetParam().BottomRight);
+}
+
+constexpr Pixel WAITING_RED{255, 0, 0, 255};
+constexpr Pixel WAITING_BLUE{0, 0, 255, 255};
+constexpr Pixel WAITING_GREEN{0, 255, 0, 255};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SfmlWaitingPictureTest,
+    ::testing::Values(WaitingPictureCase{"Read",
+                                         [](RenderTexture& picture, RenderTexture&) {
+                                             return Graphics::ReadPixels(picture);
+                                         },
+                                         WAITING_RED, WAITING_RED, WAITING_BLUE},
+                      WaitingPictureCase{"BlitOut",
+                                         [](RenderTexture& picture, RenderTexture& other) {
+                                             Graphics::Blit(picture, other);
+                                             return Graphics::ReadPixels(other);
+                                         },
+                                         WAITING_RED, WAITING_RED, WAITING_BLUE},
+                      WaitingPictureCase{"DrawnOverAgain",
+                                         [](RenderTexture& picture, RenderTexture&) {
+                                             Engine::DrawList top;
+                                             top.Quad({0, 0}, {WIDTH, 0}, {WIDTH, 4}, {0, 4}, {0, 1, 0, 1});
+                                             Graphics::Draw(picture, top);
+                                             return Graphics::ReadPixels(picture);
+                                         },
+                                         WAITING_GREEN, WAITING_RED, WAITING_BLUE},
+                      WaitingPictureCase{"ClearedAgain",
+                                         [](RenderTexture& picture, RenderTexture&) {
+                                             Graphics::Clear(picture, {0, 1, 0, 1});
+                                             return Graphics::ReadPixels(picture);
+                                         },
+                                         WAITING_GREEN, WAITING_GREEN, WAITING_GREEN},
+                      WaitingPictureCase{"Uploaded",
+                                         [](RenderTexture& picture, RenderTexture&) {
+                                             Graphics::Upload(picture, SharpPattern());
+                                             return Graphics::ReadPixels(picture);
+                                         },
+                                         Pixel{255, 255, 255, 255}, Pixel{255, 255, 255, 255},
+                                         Pixel{0, 0, 0, 255}}),
+    [](const ::testing::TestParamInfo<WaitingPictureCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
