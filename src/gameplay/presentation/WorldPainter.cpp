@@ -147,6 +147,21 @@ void Box(Canvas& canvas, const Frame& f, glm::vec2 centre, glm::vec2 size, Color
                 f(centre.x + h.x, centre.y + h.y), f(centre.x - h.x, centre.y + h.y), color);
 }
 
+/// The band a box of `outer` size shows around the box of `inner` size at its centre drawn over
+/// it, alone: every pixel filled once. Its inner edge meets that box's corners exactly.
+void BoxBand(Canvas& canvas, const Frame& f, glm::vec2 centre, glm::vec2 outer, glm::vec2 inner, Color color) {
+    glm::vec2 o = outer * 0.5f;
+    glm::vec2 i = inner * 0.5f;
+    std::array<glm::vec2, 4> out{f(centre.x - o.x, centre.y - o.y), f(centre.x + o.x, centre.y - o.y),
+                                 f(centre.x + o.x, centre.y + o.y), f(centre.x - o.x, centre.y + o.y)};
+    std::array<glm::vec2, 4> in{f(centre.x - i.x, centre.y - i.y), f(centre.x + i.x, centre.y - i.y),
+                                f(centre.x + i.x, centre.y + i.y), f(centre.x - i.x, centre.y + i.y)};
+    for (std::size_t k = 0; k < 4; ++k) {
+        std::size_t next = (k + 1) % 4;
+        canvas.Quad(out[k], out[next], in[next], in[k], color);
+    }
+}
+
 /// A box with its corners cut by `cut` metres (a vehicle's rounded outline).
 void ChamferedBox(Canvas& canvas, const Frame& f, glm::vec2 centre, glm::vec2 size, float cut, Color color) {
     glm::vec2 h = size * 0.5f;
@@ -334,9 +349,10 @@ void PaintPlain(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f, 
 
 void PaintGround(Canvas& canvas, const Frame& f, glm::vec2 size, Color authored, const Palette& p) {
     Color asphalt = Shade(authored, p.AsphaltDim);
-    // A kerb around the lot, then the asphalt.
-    Box(canvas, f, {0.0f, 0.0f}, size + glm::vec2(0.7f), Shade(p.Kerb, 0.8f));
-    Box(canvas, f, {0.0f, 0.0f}, size + glm::vec2(0.5f), p.Kerb);
+    // A kerb around the lot, then the asphalt. The kerb is two bands around the asphalt rather
+    // than boxes under it: the lot is most of the picture, filled once instead of three times.
+    BoxBand(canvas, f, {0.0f, 0.0f}, size + glm::vec2(0.7f), size + glm::vec2(0.5f), Shade(p.Kerb, 0.8f));
+    BoxBand(canvas, f, {0.0f, 0.0f}, size + glm::vec2(0.5f), size, p.Kerb);
     Box(canvas, f, {0.0f, 0.0f}, size, asphalt);
     glm::vec2 h = size * 0.5f;
     // Patches of older tarmac, then a fine grain of light and dark specks: a few per cell of a
