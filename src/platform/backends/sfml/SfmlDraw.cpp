@@ -43,17 +43,35 @@ bool InTriangle(sf::Vector2f p, const sf::Vertex* t) {
     return (d1 >= 0.0f && d2 >= 0.0f && d3 >= 0.0f) || (d1 <= 0.0f && d2 <= 0.0f && d3 <= 0.0f);
 }
 
+/// The view's corners in the picture plane, a little beyond them so edges are covered too, and
+/// the box around them.
+struct ViewCorners {
+    std::array<sf::Vector2f, 4> Corners;
+    sf::Vector2f Min;
+    sf::Vector2f Max;
+};
+
 /// Whether the six corners from `at` on are a quad as the draw list makes one, (a, b, c) and
 /// (a, c, d) around a convex outline, opaque and of one colour, covering the whole of what the
-/// view shows (its clip-space corners `viewCorners`, in the picture plane).
-bool CoversView(const sf::Vertex* quad, const std::array<sf::Vector2f, 4>& viewCorners) {
+/// view shows.
+bool CoversView(const sf::Vertex* quad, const ViewCorners& view) {
+    if (quad[0].color.a != 255 || quad[3].position != quad[0].position || quad[4].position != quad[2].position) {
+        return false;
+    }
+    // Most quads are far smaller than the view: their box tells at once.
+    sf::Vector2f lo = quad[0].position;
+    sf::Vector2f hi = quad[0].position;
+    for (std::size_t i : {1u, 2u, 5u}) {
+        lo = {std::min(lo.x, quad[i].position.x), std::min(lo.y, quad[i].position.y)};
+        hi = {std::max(hi.x, quad[i].position.x), std::max(hi.y, quad[i].position.y)};
+    }
+    if (lo.x > view.Min.x || lo.y > view.Min.y || hi.x < view.Max.x || hi.y < view.Max.y) {
+        return false;
+    }
     for (std::size_t i = 1; i < 6; ++i) {
         if (quad[i].color != quad[0].color) {
             return false;
         }
-    }
-    if (quad[0].color.a != 255 || quad[3].position != quad[0].position || quad[4].position != quad[2].position) {
-        return false;
     }
     // Convex: every turn around a, b, c, d the same way.
     std::array<sf::Vector2f, 4> outline{quad[0].position, quad[1].position, quad[2].position, quad[5].position};
@@ -67,7 +85,7 @@ bool CoversView(const sf::Vertex* quad, const std::array<sf::Vector2f, 4>& viewC
     if (left == right) {
         return false;
     }
-    for (sf::Vector2f corner : viewCorners) {
+    for (sf::Vector2f corner : view.Corners) {
         if (!InTriangle(corner, quad) && !InTriangle(corner, quad + 3)) {
             return false;
         }
@@ -84,10 +102,16 @@ std::size_t AfterCoveringQuad(const std::vector<sf::Vertex>& picture, const sf::
     if (end < QUAD) {
         return 0;
     }
-    // The view's corners, in the picture plane, a little beyond them so edges are covered too.
     const sf::Transform& toPlane = view.getInverseTransform();
-    std::array<sf::Vector2f, 4> corners{toPlane.transformPoint(-1.01f, -1.01f), toPlane.transformPoint(1.01f, -1.01f),
-                                        toPlane.transformPoint(1.01f, 1.01f), toPlane.transformPoint(-1.01f, 1.01f)};
+    ViewCorners corners{{toPlane.transformPoint(-1.01f, -1.01f), toPlane.transformPoint(1.01f, -1.01f),
+                         toPlane.transformPoint(1.01f, 1.01f), toPlane.transformPoint(-1.01f, 1.01f)},
+                        {},
+                        {}};
+    corners.Min = corners.Max = corners.Corners[0];
+    for (sf::Vector2f c : corners.Corners) {
+        corners.Min = {std::min(corners.Min.x, c.x), std::min(corners.Min.y, c.y)};
+        corners.Max = {std::max(corners.Max.x, c.x), std::max(corners.Max.y, c.y)};
+    }
     for (std::size_t at = end - QUAD + 3; at >= 3;) {
         at -= 3;
         if (CoversView(&picture[at], corners)) {
