@@ -34,7 +34,9 @@ struct DrawnLevel {
 
 std::vector<DrawnLevel> LevelsToDraw() {
     std::filesystem::path assets = BUSBAY_SOURCE_ASSETS;
-    auto read = [&](const std::string& id) { return nlohmann::json::parse(std::ifstream(assets / (id + ".json"))); };
+    auto read = [&](const std::string& id) {
+        return nlohmann::json::parse(std::ifstream(assets / (id + ".json")));
+    };
     std::vector<std::string> scenes = read("scenes/build")["scenes"];
     std::vector<DrawnLevel> levels;
     nlohmann::json collection = read("installers/CollectionInstaller");
@@ -51,7 +53,8 @@ std::vector<DrawnLevel> LevelsToDraw() {
 
 /// The canvas drawn the plain way: every triangle in its order (opaque ones with blending off),
 /// then the light added.
-sf::Image DrawLevelTrianglesOneByOne(const Engine::DrawList& canvas, const Engine::ViewPose& pose, glm::ivec2 size) {
+sf::Image DrawLevelTrianglesOneByOne(const Engine::DrawList& canvas, const Engine::ViewPose& pose,
+                                     glm::ivec2 size) {
     sf::RenderTexture target;
     if (!target.create(static_cast<unsigned>(size.x), static_cast<unsigned>(size.y))) {
         return {};
@@ -76,7 +79,8 @@ sf::Image DrawLevelTrianglesOneByOne(const Engine::DrawList& canvas, const Engin
     return target.getTexture().copyToImage();
 }
 
-sf::Image DrawLevelAsTheWindowDoes(const Engine::DrawList& canvas, const Engine::ViewPose& pose, glm::ivec2 size) {
+sf::Image DrawLevelAsTheWindowDoes(const Engine::DrawList& canvas, const Engine::ViewPose& pose,
+                                   glm::ivec2 size) {
     sf::RenderTexture target;
     if (!target.create(static_cast<unsigned>(size.x), static_cast<unsigned>(size.y))) {
         return {};
@@ -109,8 +113,9 @@ TEST_P(DesktopWorldDrawingTest, EachViewOfTheLevelLooksAsEveryTriangleDrawnInIts
         GTEST_SKIP() << "no X display (run under xvfb-run -a)";
     }
     // The bus driven forward and turning for a second, so the view has moved and turned.
-    Engine::InputScript script = Engine::InputScript::Parse("wait-scene " + std::to_string(GetParam().Scene) +
-                                                            "\n+0.3 down W\ndown D\n+1 up W\nup D\n+0.2 quit\n");
+    Engine::InputScript script =
+        Engine::InputScript::Parse("wait-scene " + std::to_string(GetParam().Scene) +
+                                   "\n+0.3 down W\ndown D\n+1 up W\nup D\n+0.2 quit\n");
     App::Options options;
     options.Assets = BUSBAY_SOURCE_ASSETS;
     options.DataDir = scratch.Path();
@@ -143,10 +148,11 @@ TEST_P(DesktopWorldDrawingTest, EachViewOfTheLevelLooksAsEveryTriangleDrawnInIts
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, DesktopWorldDrawingTest, ::testing::ValuesIn(LevelsToDraw()), [](const auto& info) {
-    std::string name = info.param.Id;
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Levels, DesktopWorldDrawingTest, ::testing::ValuesIn(LevelsToDraw()),
+                         [](const auto& info) {
+                             std::string name = info.param.Id;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace

@@ -150,7 +150,8 @@ void Box(Canvas& canvas, const Frame& f, glm::vec2 centre, glm::vec2 size, Color
 
 /// The band a box of `outer` size shows around the box of `inner` size at its centre drawn over
 /// it, alone: every pixel filled once. Its inner edge meets that box's corners exactly.
-void BoxBand(Canvas& canvas, const Frame& f, glm::vec2 centre, glm::vec2 outer, glm::vec2 inner, Color color) {
+void BoxBand(Canvas& canvas, const Frame& f, glm::vec2 centre, glm::vec2 outer, glm::vec2 inner,
+             Color color) {
     glm::vec2 o = outer * 0.5f;
     glm::vec2 i = inner * 0.5f;
     std::array<glm::vec2, 4> out{f(centre.x - o.x, centre.y - o.y), f(centre.x + o.x, centre.y - o.y),
@@ -290,8 +291,9 @@ void ShadowOutline(const Outline& o, const Frame& f, float spread, std::vector<g
         glm::vec2 h = (o.Size + glm::vec2(spread * 2.0f)) * 0.5f;
         float cut = std::min({spread, h.x, h.y});
         glm::vec2 c = o.Centre;
-        out.assign({f(c.x - h.x + cut, c.y - h.y), f(c.x + h.x - cut, c.y - h.y), f(c.x + h.x, c.y - h.y + cut),
-                    f(c.x + h.x, c.y + h.y - cut), f(c.x + h.x - cut, c.y + h.y), f(c.x - h.x + cut, c.y + h.y),
+        out.assign({f(c.x - h.x + cut, c.y - h.y), f(c.x + h.x - cut, c.y - h.y),
+                    f(c.x + h.x, c.y - h.y + cut), f(c.x + h.x, c.y + h.y - cut),
+                    f(c.x + h.x - cut, c.y + h.y), f(c.x - h.x + cut, c.y + h.y),
                     f(c.x - h.x, c.y + h.y - cut), f(c.x - h.x, c.y - h.y + cut)});
         return;
     }

@@ -55,7 +55,8 @@ struct ViewCorners {
 /// (a, c, d) around a convex outline, opaque and of one colour, covering the whole of what the
 /// view shows.
 bool CoversView(const sf::Vertex* quad, const ViewCorners& view) {
-    if (quad[0].color.a != 255 || quad[3].position != quad[0].position || quad[4].position != quad[2].position) {
+    if (quad[0].color.a != 255 || quad[3].position != quad[0].position ||
+        quad[4].position != quad[2].position) {
         return false;
     }
     // Most quads are far smaller than the view: their box tells at once.
@@ -74,7 +75,8 @@ bool CoversView(const sf::Vertex* quad, const ViewCorners& view) {
         }
     }
     // Convex: every turn around a, b, c, d the same way.
-    std::array<sf::Vector2f, 4> outline{quad[0].position, quad[1].position, quad[2].position, quad[5].position};
+    std::array<sf::Vector2f, 4> outline{quad[0].position, quad[1].position, quad[2].position,
+                                        quad[5].position};
     bool left = false;
     bool right = false;
     for (std::size_t i = 0; i < 4; ++i) {

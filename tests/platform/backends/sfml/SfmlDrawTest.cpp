@@ -45,18 +45,22 @@ Engine::DrawList BusyGround(glm::vec2 focus, float reach) {
         for (int i = 0; i < count; ++i) {
             glm::vec2 at = focus + glm::vec2(unit(random) - 0.5f, unit(random) - 0.5f) * reach * 3.0f;
             float r = 0.3f + unit(random) * reach * 0.12f;
-            Engine::Color color{unit(random), unit(random), unit(random), unit(random) < 0.5f ? 1.0f : 0.2f + unit(random) * 0.6f};
+            Engine::Color color{unit(random), unit(random), unit(random),
+                                unit(random) < 0.5f ? 1.0f : 0.2f + unit(random) * 0.6f};
             if (i % 3 == 0) {
                 canvas.Ellipse(at, {r, 0.0f}, {0.0f, r * 0.7f}, color, 12);
             } else {
-                canvas.Quad(at, at + glm::vec2(r, 0.0f), at + glm::vec2(r, r * 1.5f), at + glm::vec2(0.0f, r), color);
+                canvas.Quad(at, at + glm::vec2(r, 0.0f), at + glm::vec2(r, r * 1.5f), at + glm::vec2(0.0f, r),
+                            color);
             }
         }
     };
     glm::vec2 b = glm::vec2(reach * 2.0f);
-    canvas.Quad(focus - b, focus + glm::vec2(b.x, -b.y), focus + b, focus + glm::vec2(-b.x, b.y), {0.3f, 0.45f, 0.25f, 1.0f});
+    canvas.Quad(focus - b, focus + glm::vec2(b.x, -b.y), focus + b, focus + glm::vec2(-b.x, b.y),
+                {0.3f, 0.45f, 0.25f, 1.0f});
     shapes(120);
-    canvas.Quad(focus - b, focus + glm::vec2(b.x, -b.y), focus + b, focus + glm::vec2(-b.x, b.y), {0.22f, 0.23f, 0.25f, 1.0f});
+    canvas.Quad(focus - b, focus + glm::vec2(b.x, -b.y), focus + b, focus + glm::vec2(-b.x, b.y),
+                {0.22f, 0.23f, 0.25f, 1.0f});
     shapes(120);
     canvas.Glow(focus, reach * 0.3f, {1.0f, 0.9f, 0.6f, 1.0f}, 0.4f);
     canvas.Glow(focus + glm::vec2(reach * 5.0f), reach * 0.3f, {1.0f, 0.9f, 0.6f, 1.0f}, 0.4f);
@@ -65,8 +69,10 @@ Engine::DrawList BusyGround(glm::vec2 focus, float reach) {
 
 /// The canvas drawn the plain way: every triangle in its order (opaque ones with blending off,
 /// as the backend does), then the light added.
-void DrawEachTriangle(sf::RenderTexture& target, const Engine::DrawList& canvas, const Engine::ViewPose& pose) {
-    target.setView(Engine::Sfml::MakeView(pose, {static_cast<int>(target.getSize().x), static_cast<int>(target.getSize().y)}));
+void DrawEachTriangle(sf::RenderTexture& target, const Engine::DrawList& canvas,
+                      const Engine::ViewPose& pose) {
+    target.setView(Engine::Sfml::MakeView(
+        pose, {static_cast<int>(target.getSize().x), static_cast<int>(target.getSize().y)}));
     target.clear(sf::Color::Black);
     auto toSfml = [](const Engine::DrawVertex& v) {
         return sf::Vertex({v.Position.x, -v.Position.y}, sf::Color(v.R, v.G, v.B, v.A));
