@@ -18,6 +18,7 @@
 #include "platform/vehicle/VehicleCameraRig.hpp"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/trigonometric.hpp>
 
@@ -147,6 +148,22 @@ void Box(Canvas& canvas, const Frame& f, glm::vec2 centre, glm::vec2 size, Color
                 f(centre.x + h.x, centre.y + h.y), f(centre.x - h.x, centre.y + h.y), color);
 }
 
+/// The band a box of `outer` size shows around the box of `inner` size at its centre drawn over
+/// it, alone: every pixel filled once. Its inner edge meets that box's corners exactly.
+void BoxBand(Canvas& canvas, const Frame& f, glm::vec2 centre, glm::vec2 outer, glm::vec2 inner,
+             Color color) {
+    glm::vec2 o = outer * 0.5f;
+    glm::vec2 i = inner * 0.5f;
+    std::array<glm::vec2, 4> out{f(centre.x - o.x, centre.y - o.y), f(centre.x + o.x, centre.y - o.y),
+                                 f(centre.x + o.x, centre.y + o.y), f(centre.x - o.x, centre.y + o.y)};
+    std::array<glm::vec2, 4> in{f(centre.x - i.x, centre.y - i.y), f(centre.x + i.x, centre.y - i.y),
+                                f(centre.x + i.x, centre.y + i.y), f(centre.x - i.x, centre.y + i.y)};
+    for (std::size_t k = 0; k < 4; ++k) {
+        std::size_t next = (k + 1) % 4;
+        canvas.Quad(out[k], out[next], in[next], in[k], color);
+    }
+}
+
 /// A box with its corners cut by `cut` metres (a vehicle's rounded outline).
 void ChamferedBox(Canvas& canvas, const Frame& f, glm::vec2 centre, glm::vec2 size, float cut, Color color) {
     glm::vec2 h = size * 0.5f;
@@ -256,6 +273,8 @@ bool Moves(const Engine::ShapeRenderer& r) {
 
 struct Scratch {
     std::vector<glm::vec2> Points;
+    /// A shadow's outlines, one spread and the next.
+    std::array<std::vector<glm::vec2>, 2> Rings;
 };
 
 /// Kept by the engine context whose world is painted, so a frame's outlines allocate nothing.
@@ -263,29 +282,68 @@ Scratch& TheScratch() {
     return Engine::EngineContext::Current().Locals().Get<Scratch>();
 }
 
+/// The outline of a box's or a circle's shadow grown by `spread` metres (a box's corners cut by
+/// as much), into `out`: for the same shape, the outlines of every spread have their points at
+/// the same places around it.
+void ShadowOutline(const Outline& o, const Frame& f, float spread, std::vector<glm::vec2>& out) {
+    out.clear();
+    if (o.Kind == ShapeKind::Box) {
+        glm::vec2 h = (o.Size + glm::vec2(spread * 2.0f)) * 0.5f;
+        float cut = std::min({spread, h.x, h.y});
+        glm::vec2 c = o.Centre;
+        out.assign({f(c.x - h.x + cut, c.y - h.y), f(c.x + h.x - cut, c.y - h.y),
+                    f(c.x + h.x, c.y - h.y + cut), f(c.x + h.x, c.y + h.y - cut),
+                    f(c.x + h.x - cut, c.y + h.y), f(c.x - h.x + cut, c.y + h.y),
+                    f(c.x - h.x, c.y + h.y - cut), f(c.x - h.x, c.y - h.y + cut)});
+        return;
+    }
+    constexpr int SEGMENTS = 20;
+    glm::vec2 centre = f(o.Centre);
+    glm::vec2 radii = o.Size * 0.5f + glm::vec2(spread);
+    glm::vec2 axisA = f.Right * radii.x;
+    glm::vec2 axisB = f.Forward * radii.y;
+    for (int i = 0; i < SEGMENTS; ++i) {
+        float angle = 2.0f * glm::pi<float>() * static_cast<float>(i) / static_cast<float>(SEGMENTS);
+        out.push_back(centre + axisA * std::cos(angle) + axisB * std::sin(angle));
+    }
+}
+
+/// A soft shadow: rings of growing darkness around a core, as if a shade of `shadow` were laid
+/// once for each spread of SHADOW_SPREAD, each over the last, but every pixel filled once.
 void PaintShadow(Canvas& canvas, const Engine::ShapeRenderer& r, float alpha) {
     Frame f = FrameOf(r.GetTransform()).Shifted(SHADOW_OFFSET);
     Outline o = OutlineOf(r);
     Color shadow = WithAlpha(SHADOW, SHADOW.a * alpha);
-    for (float spread : SHADOW_SPREAD) {
-        switch (o.Kind) {
-        case ShapeKind::Box:
-            ChamferedBox(canvas, f, o.Centre, o.Size + glm::vec2(spread * 2.0f), spread, shadow);
-            break;
-        case ShapeKind::Circle:
-            Ellipse(canvas, f, o.Centre, o.Size * 0.5f + glm::vec2(spread), shadow);
-            break;
-        case ShapeKind::Polygon: {
-            auto& corners = TheScratch().Points;
-            corners.clear();
-            for (glm::vec2 p : r.Points()) {
-                corners.push_back(f(p));
-            }
-            canvas.Polygon(corners, shadow);
-            return;
+    Scratch& scratch = TheScratch();
+    if (o.Kind == ShapeKind::Polygon) {
+        auto& corners = scratch.Points;
+        corners.clear();
+        for (glm::vec2 p : r.Points()) {
+            corners.push_back(f(p));
         }
-        default:
-            return;
+        canvas.Polygon(corners, shadow);
+        return;
+    }
+    if (o.Kind != ShapeKind::Box && o.Kind != ShapeKind::Circle) {
+        return;
+    }
+    // Where k of the shades lie over each other, 1 − (1 − a)^k of the ground is shaded.
+    float clear = 1.0f;
+    for (std::size_t k = 0; k < SHADOW_SPREAD.size(); ++k) {
+        clear *= 1.0f - shadow.a;
+        Color layered = WithAlpha(shadow, 1.0f - clear);
+        auto& grown = scratch.Rings[0];
+        ShadowOutline(o, f, SHADOW_SPREAD[k], grown);
+        if (k + 1 == SHADOW_SPREAD.size()) {
+            canvas.Polygon(grown, layered);
+            break;
+        }
+        // The ring between this spread's outline and the next one's, inside it.
+        auto& within = scratch.Rings[1];
+        ShadowOutline(o, f, SHADOW_SPREAD[k + 1], within);
+        for (std::size_t i = 0; i < grown.size(); ++i) {
+            std::size_t next = (i + 1) % grown.size();
+            canvas.Quad(grown[i], grown[next], within[next], within[i], layered);
         }
     }
 }
@@ -334,9 +392,10 @@ void PaintPlain(Canvas& canvas, const Engine::ShapeRenderer& r, const Frame& f, 
 
 void PaintGround(Canvas& canvas, const Frame& f, glm::vec2 size, Color authored, const Palette& p) {
     Color asphalt = Shade(authored, p.AsphaltDim);
-    // A kerb around the lot, then the asphalt.
-    Box(canvas, f, {0.0f, 0.0f}, size + glm::vec2(0.7f), Shade(p.Kerb, 0.8f));
-    Box(canvas, f, {0.0f, 0.0f}, size + glm::vec2(0.5f), p.Kerb);
+    // A kerb around the lot, then the asphalt. The kerb is two bands around the asphalt rather
+    // than boxes under it: the lot is most of the picture, filled once instead of three times.
+    BoxBand(canvas, f, {0.0f, 0.0f}, size + glm::vec2(0.7f), size + glm::vec2(0.5f), Shade(p.Kerb, 0.8f));
+    BoxBand(canvas, f, {0.0f, 0.0f}, size + glm::vec2(0.5f), size, p.Kerb);
     Box(canvas, f, {0.0f, 0.0f}, size, asphalt);
     glm::vec2 h = size * 0.5f;
     // Patches of older tarmac, then a fine grain of light and dark specks: a few per cell of a
