@@ -78,6 +78,20 @@ int MostColourDifference(const PixelBuffer& a, const PixelBuffer& b) {
     return most;
 }
 
+/// How many pixels differ in some colour channel by more than `levels`.
+int PixelsOffBy(const PixelBuffer& a, const PixelBuffer& b, int levels) {
+    if (a.Width != b.Width || a.Height != b.Height) {
+        return -1;
+    }
+    int off = 0;
+    for (size_t i = 0; i < a.Pixels.size(); ++i) {
+        const Pixel& p = a.Pixels[i];
+        const Pixel& q = b.Pixels[i];
+        off += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > levels;
+    }
+    return off;
+}
+
 /// Pixels made on the CPU, one colour, whose version the test moves on as a grown glyph atlas
 /// would.
 class FlatSource final : public Engine::DrawTextureSource {
@@ -128,7 +142,9 @@ TEST_F(SfmlWindowTest, TheWorldDrawnStraightIntoTheWindowLooksAsTheImageWouldSho
     PixelBuffer copied = window.Capture(*device, image);
 
     ASSERT_EQ(straight.Width, WIDTH);
-    EXPECT_EQ(ColourDifferences(straight, made), 0);
+    // Straight into the window the shades are drawn with the world's colours: a level of
+    // rounding or two, and a pixel or two where a triangle is cut at the side's edge.
+    EXPECT_LE(PixelsOffBy(straight, made, 2), 3);
     EXPECT_EQ(ColourDifferences(copied, made), 0);
     // The lot is there under the card, not the clear colour.
     Pixel middle = made.At(WIDTH / 2, HEIGHT / 2 + 40);
@@ -252,6 +268,39 @@ TEST_F(SfmlKeptInterfaceTest, AnInterfaceThatStaysTheSameIsLaidFromItsLayerAsItW
     EXPECT_EQ(card, Pixel(255, 204, 51, 255));
     Frame(hovered);
     EXPECT_EQ(Frame(Interface()).At(230, 100), straight.At(230, 100));
+}
+
+TEST_F(SfmlKeptInterfaceTest, AShadeThatFadesShowsItsNewColourInTheFrameItChanges) {
+    // A popup's shade fading in over a kept card, with a darker side: frames that redraw the
+    // world, then frames of the interface alone over the same world (the window's kept picture).
+    auto popup = [](float alpha) {
+        DrawList ui;
+        ui.SetFeather(1.0f);
+        ui.RoundedRect({0.0f, 0.0f, WIDTH, HEIGHT}, 0.0f, {0.05f, 0.08f, 0.12f, alpha});
+        ui.RoundedRect({0.0f, 0.0f, 120.0f, HEIGHT}, 0.0f, {0.05f, 0.08f, 0.12f, 0.45f});
+        ui.RoundedRect({180.0f, 60.0f, 100.0f, 80.0f}, 12.0f, {0.95f, 0.95f, 0.97f, 1.0f});
+        return ui;
+    };
+    Frame(popup(0.2f));
+    Frame(popup(0.2f));
+    for (bool worldAgain : {true, false}) {
+        for (float alpha : {0.35f, 0.5f, 0.65f}) {
+            SCOPED_TRACE(testing::Message() << "alpha " << alpha << (worldAgain ? ", world again" : ""));
+            PixelBuffer shown;
+            if (worldAgain) {
+                shown = Frame(popup(alpha));
+            } else {
+                device->DrawInterface(image, popup(alpha));
+                shown = window->Capture(*device, image);
+            }
+            PixelBuffer straight = device->ReadPixels(image);
+            EXPECT_LE(PixelsOffBy(shown, straight, 2), 3);
+            EXPECT_EQ(shown.At(230, 100), straight.At(230, 100)) << "the card lies over the shade";
+            // Reading the image settled the world into it: the next frame waits again.
+            device->Clear(image, {0.1f, 0.1f, 0.1f, 1.0f});
+            device->DrawCanvasLater(image, Lot(), TURNED);
+        }
+    }
 }
 
 TEST_F(SfmlKeptInterfaceTest, WhatAKeptInterfaceShowsFromElsewhereIsDrawnAnewEachFrame) {
