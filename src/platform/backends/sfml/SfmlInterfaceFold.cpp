@@ -275,9 +275,22 @@ public:
                             static_cast<float>(v.A)};
                 _polygon.push_back(c);
             }
+            // Only the lines across the triangle's bounds can cut it.
+            float left = std::min({_polygon[0].Screen.x, _polygon[1].Screen.x, _polygon[2].Screen.x});
+            float right = std::max({_polygon[0].Screen.x, _polygon[1].Screen.x, _polygon[2].Screen.x});
+            float top = std::min({_polygon[0].Screen.y, _polygon[1].Screen.y, _polygon[2].Screen.y});
+            float bottom = std::max({_polygon[0].Screen.y, _polygon[1].Screen.y, _polygon[2].Screen.y});
+            _across.clear();
+            for (const CutLine& line : _lines) {
+                float low = line.Vertical ? left : top;
+                float high = line.Vertical ? right : bottom;
+                if (low < line.At && line.At < high) {
+                    _across.push_back(line);
+                }
+            }
             _pieces.clear();
             _pieces.push_back(_polygon);
-            for (const CutLine& line : _lines) {
+            for (const CutLine& line : _across) {
                 std::size_t count = _pieces.size();
                 for (std::size_t p = 0; p < count; ++p) {
                     float low = 1e30f;
@@ -342,6 +355,7 @@ private:
     sf::Transform _toNdc;
     sf::Vector2f _half;
     std::vector<CutLine> _lines;
+    std::vector<CutLine> _across;
     bool _uniform = true;
     ColourChange _everywhere;
     CutPolygon _polygon;
