@@ -108,6 +108,23 @@ private:
     uint64_t _version = 1;
 };
 
+/// Texels in a checker of black and white, 8 × 8.
+class CheckerSource final : public Engine::DrawTextureSource {
+public:
+    CheckerSource() {
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                _pixels.At(x, y) = (x + y) % 2 ? Pixel(255, 255, 255, 255) : Pixel(0, 0, 0, 255);
+            }
+        }
+    }
+    uint64_t Version() const override { return 1; }
+    const PixelBuffer& Pixels() const override { return _pixels; }
+
+private:
+    PixelBuffer _pixels{8, 8, {0, 0, 0, 255}};
+};
+
 class SfmlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,6 +142,39 @@ protected:
     std::unique_ptr<SfmlRenderDevice> device;
     DeviceImageId image = Engine::NO_DEVICE_IMAGE;
 };
+
+TEST_F(SfmlWindowTest, TextOnWholePixelsShowsItsTexelsAndScaledTextIsStillFiltered) {
+    CheckerSource checker;
+    struct Case {
+        const char* Name;
+        Engine::DrawRect Rect;
+        bool Exact;
+    };
+    for (const Case& c : {Case{"one to one", {40.0f, 30.0f, 8.0f, 8.0f}, true},
+                          Case{"twice the size", {40.0f, 30.0f, 16.0f, 16.0f}, false},
+                          Case{"half a pixel over", {40.5f, 30.0f, 8.0f, 8.0f}, false}}) {
+        SCOPED_TRACE(c.Name);
+        DrawList text;
+        text.TexturedRect(c.Rect, {0.0f, 0.0f, 8.0f, 8.0f}, {&checker, Engine::NO_DEVICE_IMAGE}, Color::White());
+        device->Clear(image, {0.0f, 0.0f, 1.0f, 1.0f});
+        device->Draw(image, text);
+        PixelBuffer shown = device->ReadPixels(image);
+        int blended = 0;
+        for (int y = 30; y < 38; ++y) {
+            for (int x = 41; x < 47; ++x) {
+                Pixel p = shown.At(x, y);
+                blended += p.r != 0 && p.r != 255;
+                if (c.Exact) {
+                    EXPECT_EQ(p, checker.Pixels().At(x - 40, y - 30)) << x << ", " << y;
+                }
+            }
+        }
+        // Filtered, a picture drawn scaled or off the pixels mixes its texels.
+        if (!c.Exact) {
+            EXPECT_GT(blended, 0);
+        }
+    }
+}
 
 TEST_F(SfmlWindowTest, TheWorldDrawnStraightIntoTheWindowLooksAsTheImageWouldShowIt) {
     Engine::Sfml::WindowSettings settings;
