@@ -6,7 +6,6 @@
 #include "harness/RunProgram.hpp"
 #include "harness/StillMenuAssets.hpp"
 #include "harness/TempDir.hpp"
-#include "platform/render/ViewPose.hpp"
 #include "platform/backends/sfml/SfmlScreenshot.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Scene.hpp"
@@ -15,6 +14,7 @@
 #include "platform/input/InputScript.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/PixelBuffer.hpp"
+#include "platform/render/ViewPose.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
 
 #include <gmock/gmock.h>
@@ -247,8 +247,8 @@ TEST_F(DesktopProgramTest, TheHudAndTheWinScreenShowTheStars) {
         ASSERT_EQ(image.Width, 960);
         for (auto [x, y] : shot.Stars) {
             Engine::Pixel p = image.At(x, y);
-            EXPECT_TRUE(accent(p)) << shot.Script << " at " << x << "," << y << ": " << int(p.r) << " " << int(p.g)
-                                   << " " << int(p.b);
+            EXPECT_TRUE(accent(p)) << shot.Script << " at " << x << "," << y << ": " << int(p.r) << " "
+                                   << int(p.g) << " " << int(p.b);
         }
     }
 }

@@ -11,7 +11,6 @@
 namespace Engine {
 namespace {
 
-
 glm::vec2 Perpendicular(glm::vec2 v) {
     return {-v.y, v.x};
 }
@@ -147,7 +146,8 @@ void DrawList::Clear() {
 
 void DrawList::CopyFrom(const DrawList& other, std::size_t firstVertex) {
     firstVertex = std::min(firstVertex, other._vertices.size());
-    _vertices.assign(other._vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), other._vertices.end());
+    _vertices.assign(other._vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex),
+                     other._vertices.end());
     _batches.clear();
     const auto skipped = static_cast<std::uint32_t>(firstVertex);
     for (const DrawBatch& batch : other._batches) {

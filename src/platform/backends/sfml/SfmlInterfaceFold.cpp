@@ -113,11 +113,12 @@ bool IsFeatherOf(const DrawVertex* v, const FoldBox& inner, const DrawVertex& co
         }
         area += piece;
     }
-    float band = (outer.X1 - outer.X0) * (outer.Y1 - outer.Y0) - (inner.X1 - inner.X0) * (inner.Y1 - inner.Y0);
+    float band =
+        (outer.X1 - outer.X0) * (outer.Y1 - outer.Y0) - (inner.X1 - inner.X0) * (inner.Y1 - inner.Y0);
     return std::abs(area - band) <= band * 1e-4f;
 }
 
-bool Whole(float value) {
+bool OnWholePixel(float value) {
     return std::floor(value) == value;
 }
 
@@ -159,7 +160,7 @@ struct CutCorner {
     std::array<float, 4> Colour;
 };
 
-CutCorner Between(const CutCorner& a, const CutCorner& b, float t) {
+CutCorner CornerBetween(const CutCorner& a, const CutCorner& b, float t) {
     CutCorner c;
     c.Plane = a.Plane + (b.Plane - a.Plane) * t;
     c.Screen = a.Screen + (b.Screen - a.Screen) * t;
@@ -177,7 +178,7 @@ struct CutLine {
 
 using CutPolygon = std::vector<CutCorner>;
 
-float Along(const CutCorner& c, const CutLine& line) {
+float CoordinateAlong(const CutCorner& c, const CutLine& line) {
     return line.Vertical ? c.Screen.x : c.Screen.y;
 }
 
@@ -188,11 +189,11 @@ void CutBy(const CutPolygon& polygon, const CutLine& line, CutPolygon& before, C
     for (std::size_t i = 0; i < polygon.size(); ++i) {
         const CutCorner& p = polygon[i];
         const CutCorner& q = polygon[(i + 1) % polygon.size()];
-        float dp = Along(p, line) - line.At;
-        float dq = Along(q, line) - line.At;
+        float dp = CoordinateAlong(p, line) - line.At;
+        float dq = CoordinateAlong(q, line) - line.At;
         (dp < 0.0f ? before : after).push_back(p);
         if ((dp < 0.0f) != (dq < 0.0f)) {
-            CutCorner cut = Between(p, q, dp / (dp - dq));
+            CutCorner cut = CornerBetween(p, q, dp / (dp - dq));
             before.push_back(cut);
             after.push_back(cut);
         }
@@ -228,9 +229,9 @@ enum class FoldUse { Picture, Light, Ceiling };
 class FoldCutter {
 public:
     FoldCutter(const ShadeFold& fold, const sf::View& view, sf::Vector2u size)
-        : _fold(fold),
-          _toNdc(view.getTransform()),
-          _half(static_cast<float>(size.x) * 0.5f, static_cast<float>(size.y) * 0.5f) {
+        : _fold(fold)
+        , _toNdc(view.getTransform())
+        , _half(static_cast<float>(size.x) * 0.5f, static_cast<float>(size.y) * 0.5f) {
         for (const ShadeRect& shade : fold.Rects) {
             auto add = [this](bool vertical, int at, unsigned limit) {
                 if (at > 0 && static_cast<unsigned>(at) < limit) {
@@ -296,8 +297,8 @@ public:
                     float low = 1e30f;
                     float high = -1e30f;
                     for (const CutCorner& c : _pieces[p]) {
-                        low = std::min(low, Along(c, line));
-                        high = std::max(high, Along(c, line));
+                        low = std::min(low, CoordinateAlong(c, line));
+                        high = std::max(high, CoordinateAlong(c, line));
                     }
                     if (!(low < line.At && line.At < high)) {
                         continue;
@@ -333,9 +334,11 @@ private:
         return {(ndc.x + 1.0f) * _half.x, (1.0f - ndc.y) * _half.y};
     }
 
-    static sf::Vertex Changed(sf::Vector2f plane, const std::array<float, 4>& colour, const ColourChange& change,
-                              FoldUse use) {
-        auto round = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 255.0f))); };
+    static sf::Vertex Changed(sf::Vector2f plane, const std::array<float, 4>& colour,
+                              const ColourChange& change, FoldUse use) {
+        auto round = [](float c) {
+            return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 255.0f)));
+        };
         sf::Vertex v;
         v.position = plane;
         if (use == FoldUse::Light) {
@@ -343,10 +346,11 @@ private:
             v.color = sf::Color(round(colour[0] * change.Keep), round(colour[1] * change.Keep),
                                 round(colour[2] * change.Keep), round(colour[3]));
         } else if (use == FoldUse::Ceiling) {
-            v.color = sf::Color(change.Apply(255.0f, 0), change.Apply(255.0f, 1), change.Apply(255.0f, 2), 255);
+            v.color =
+                sf::Color(change.Apply(255.0f, 0), change.Apply(255.0f, 1), change.Apply(255.0f, 2), 255);
         } else {
-            v.color = sf::Color(change.Apply(colour[0], 0), change.Apply(colour[1], 1), change.Apply(colour[2], 2),
-                                round(colour[3]));
+            v.color = sf::Color(change.Apply(colour[0], 0), change.Apply(colour[1], 1),
+                                change.Apply(colour[2], 2), round(colour[3]));
         }
         return v;
     }
@@ -401,6 +405,32 @@ bool BeginsWithGround(const std::vector<DrawVertex>& canvas, const sf::View& vie
     return true;
 }
 
+/// Whether a flat translucent quad over the whole screen (a popup's shade) follows in the
+/// interface after its first `from` vertices: the kept interface then lays the first shades,
+/// that one and the others between as one colour a square, for less than drawing them with the
+/// world would save.
+bool ShadedAgainLater(const DrawList& ui, std::size_t from, glm::uvec2 size) {
+    const auto& vertices = ui.Vertices();
+    for (const DrawBatch& batch : ui.Batches()) {
+        if (!batch.Texture.Empty()) {
+            continue;
+        }
+        std::size_t end = std::min<std::size_t>(batch.First + batch.Count, vertices.size());
+        for (std::size_t i = std::max<std::size_t>(batch.First, from); i + QUAD_VERTICES <= end; i += 3) {
+            const DrawVertex& v = vertices[i];
+            if (v.Position.x > 1.0f || v.Position.y > 1.0f || v.A == 0 || v.A == 255) {
+                continue;
+            }
+            FoldBox box{};
+            if (IsFlatQuad(&v, box) && box.X0 <= 1.0f && box.Y0 <= 1.0f &&
+                box.X1 >= static_cast<float>(size.x) - 1.0f && box.Y1 >= static_cast<float>(size.y) - 1.0f) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ShadeFold FindShadeFold(const DrawList& ui, glm::uvec2 size) {
@@ -424,13 +454,15 @@ ShadeFold FindShadeFold(const DrawList& ui, glm::uvec2 size) {
         }
         std::size_t used = QUAD_VERTICES;
         FoldBox pixels = box;
-        if (at + QUAD_VERTICES + FEATHER_VERTICES <= count && IsFeatherOf(v + at + QUAD_VERTICES, box, v[at])) {
+        if (at + QUAD_VERTICES + FEATHER_VERTICES <= count &&
+            IsFeatherOf(v + at + QUAD_VERTICES, box, v[at])) {
             // The edge fades out from pixel centres on: the pixels whose centres the quad holds
             // get its full colour, the others none.
             used += FEATHER_VERTICES;
             pixels = {box.X0 - 0.5f, box.Y0 - 0.5f, box.X1 + 0.5f, box.Y1 + 0.5f};
         }
-        if (!Whole(pixels.X0) || !Whole(pixels.Y0) || !Whole(pixels.X1) || !Whole(pixels.Y1)) {
+        if (!OnWholePixel(pixels.X0) || !OnWholePixel(pixels.Y0) || !OnWholePixel(pixels.X1) ||
+            !OnWholePixel(pixels.Y1)) {
             break;
         }
         ShadeRect shade;
@@ -458,16 +490,17 @@ ShadeFold FindShadeFold(const DrawList& ui, glm::uvec2 size) {
         auto x1 = static_cast<float>(shade.X1);
         auto y1 = static_cast<float>(shade.Y1);
         fold.Shapes.Quad({x0, y0}, {x1, y0}, {x1, y1}, {x0, y1},
-                         {shade.R / 255.0f, shade.G / 255.0f, shade.B / 255.0f, static_cast<float>(v[at - used].A) / 255.0f});
+                         {shade.R / 255.0f, shade.G / 255.0f, shade.B / 255.0f,
+                          static_cast<float>(v[at - used].A) / 255.0f});
     }
-    if (fold.Rects.empty()) {
-        fold.Vertices = 0;
+    if (fold.Rects.empty() || ShadedAgainLater(ui, fold.Vertices, size)) {
+        return {};
     }
     return fold;
 }
 
-void DrawCanvasFolded(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose, sf::Color background,
-                      const ShadeFold& fold) {
+void DrawCanvasFolded(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose,
+                      sf::Color background, const ShadeFold& fold) {
     static std::vector<sf::Vertex> picture;
     sf::Vector2u size = target.getSize();
     sf::View view = MakeView(pose, {static_cast<int>(size.x), static_cast<int>(size.y)});
@@ -499,7 +532,8 @@ void DrawCanvasFolded(sf::RenderTarget& target, const DrawList& canvas, const Vi
         }
     }
     auto changed = [&ground](const ColourChange& change) {
-        return sf::Color(change.Apply(ground.r, 0), change.Apply(ground.g, 1), change.Apply(ground.b, 2), ground.a);
+        return sf::Color(change.Apply(ground.r, 0), change.Apply(ground.g, 1), change.Apply(ground.b, 2),
+                         ground.a);
     };
     target.clear(changed(outside));
     bool worldShows = outside.Keep > 0.0f;
@@ -522,7 +556,8 @@ void DrawCanvasFolded(sf::RenderTarget& target, const DrawList& canvas, const Vi
         }
     }
     if (!cells.empty()) {
-        target.setView(sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
+        target.setView(
+            sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
         target.draw(cells.data(), cells.size(), sf::Triangles, sf::RenderStates(sf::BlendNone));
     }
     if (!worldShows) {

@@ -51,14 +51,14 @@ struct ShadeFold {
 /// The run of flat rectangles on whole pixels (plain, or with the list's one-pixel feathered
 /// edge centred on pixel centres) the interface `ui` begins with, in its first batch when that
 /// is untextured and unclipped, for a picture of `size` pixels that the list spans one to one.
-/// Empty when it begins otherwise.
+/// Empty when it begins otherwise, or when a shade over the whole screen follows later (a popup's).
 ShadeFold FindShadeFold(const DrawList& ui, glm::uvec2 size);
 
 /// Clears `target` to `background` and draws `canvas` (the ground plane, as `DrawCanvasOnto`
 /// draws it through `pose`), every colour changed as `fold`'s rectangles change it where they
 /// lie. A world triangle across a rectangle's edge is cut there, on the screen, so each piece
 /// takes the change of its own side.
-void DrawCanvasFolded(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose, sf::Color background,
-                      const ShadeFold& fold);
+void DrawCanvasFolded(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose,
+                      sf::Color background, const ShadeFold& fold);
 
 } // namespace Engine::Sfml

@@ -215,9 +215,9 @@ LayerCover CoverOf(const std::vector<TileLook>& looks, int columns, int rows, sf
         sf::Vertex c({x1, y1}, colour, {u1, v1});
         sf::Vertex d({x0, y1}, colour, {u0, v1});
         std::vector<sf::Vertex>& into = r.Look.What == TileLook::OpaquePixels ? cover.OpaquePixels
-                                        : pixels                                ? cover.Pixels
-                                        : colour.a == 255                       ? cover.Opaque
-                                                                                : cover.Translucent;
+                                        : pixels                              ? cover.Pixels
+                                        : colour.a == 255                     ? cover.Opaque
+                                                                              : cover.Translucent;
         into.insert(into.end(), {a, b, c, a, c, d});
     }
     return cover;

@@ -346,8 +346,8 @@ bool SfmlRenderDevice::DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& ta
     d.FoldedInto = NO_DEVICE_IMAGE;
     if (image == d.InterfaceImage && !d.Fold.Empty()) {
         static const DrawList NOTHING;
-        DrawCanvasFolded(target, waiting->HasCanvas ? waiting->Canvas : NOTHING, waiting->Pose, waiting->Background,
-                         d.Fold);
+        DrawCanvasFolded(target, waiting->HasCanvas ? waiting->Canvas : NOTHING, waiting->Pose,
+                         waiting->Background, d.Fold);
         d.FoldedInto = image;
         return true;
     }

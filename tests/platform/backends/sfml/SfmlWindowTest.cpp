@@ -155,7 +155,8 @@ TEST_F(SfmlWindowTest, TextOnWholePixelsShowsItsTexelsAndScaledTextIsStillFilter
                           Case{"half a pixel over", {40.5f, 30.0f, 8.0f, 8.0f}, false}}) {
         SCOPED_TRACE(c.Name);
         DrawList text;
-        text.TexturedRect(c.Rect, {0.0f, 0.0f, 8.0f, 8.0f}, {&checker, Engine::NO_DEVICE_IMAGE}, Color::White());
+        text.TexturedRect(c.Rect, {0.0f, 0.0f, 8.0f, 8.0f}, {&checker, Engine::NO_DEVICE_IMAGE},
+                          Color::White());
         device->Clear(image, {0.0f, 0.0f, 1.0f, 1.0f});
         device->Draw(image, text);
         PixelBuffer shown = device->ReadPixels(image);
