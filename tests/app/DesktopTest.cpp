@@ -361,7 +361,7 @@ TEST_P(DesktopWindowShadeTest, TheWindowShowsTheMenuAsDrawnStraightWithinALevelO
     options.WindowHeight = 720;
     Engine::InputScript script = Engine::InputScript::Parse(GetParam().Script);
     App::DesktopGame game(options, script);
-    for (int i = 0; i < 60 * 4 && game.Step(); ++i) {
+    for (int i = 0; i < 60 * 5 && game.Step(); ++i) {
     }
     Engine::PixelBuffer straight = game.LastFrame();
     Engine::PixelBuffer window = game.WindowFrame();

@@ -317,6 +317,9 @@ public:
                     centre += c.Screen;
                 }
                 centre /= static_cast<float>(piece.size());
+                // A piece that reaches off the screen lies in the cell its part on the screen does.
+                centre.x = std::clamp(centre.x, 0.0f, _half.x * 2.0f - 0.5f);
+                centre.y = std::clamp(centre.y, 0.0f, _half.y * 2.0f - 0.5f);
                 ColourChange change = ChangeAt(_fold, centre);
                 // Uncut, the triangle keeps its very corners, so it covers the pixels it did.
                 for (std::size_t k = 1; k + 1 < piece.size(); ++k) {

@@ -27,12 +27,14 @@ constexpr int HEIGHT = 240;
 const Color GROUND{0.30f, 0.55f, 0.25f, 1.0f};
 const Color BAY{0.9f, 0.8f, 0.2f, 1.0f};
 
-/// A small lot seen turned: ground over the whole view, an opaque bay, a translucent shadow
-/// over it, a light added over all.
+/// A small lot seen turned: ground over the whole view, an opaque bay, a road, a translucent
+/// shadow over the bay, a light added over all.
 DrawList Lot() {
     DrawList canvas;
     canvas.Quad({-100.0f, -100.0f}, {100.0f, -100.0f}, {100.0f, 100.0f}, {-100.0f, 100.0f}, GROUND);
     canvas.Quad({-6.0f, -4.0f}, {6.0f, -4.0f}, {6.0f, 4.0f}, {-6.0f, 4.0f}, BAY);
+    // A road running far off the view, across the side's edge.
+    canvas.Quad({-20.0f, -9.0f}, {150.0f, -9.0f}, {150.0f, -7.0f}, {-20.0f, -7.0f}, {0.6f, 0.6f, 0.6f, 1.0f});
     canvas.Ellipse({2.0f, 1.0f}, {5.0f, 0.0f}, {0.0f, 3.0f}, {0.0f, 0.0f, 0.0f, 0.4f});
     canvas.Glow({-3.0f, -2.0f}, 6.0f, {1.0f, 0.9f, 0.6f, 1.0f}, 0.5f);
     return canvas;
