@@ -597,6 +597,11 @@ Engine::PixelBuffer DesktopGame::LastFrame() const {
     return Engine::Graphics::ReadPixels(Engine::RenderPipeline::ShownImage());
 }
 
+Engine::PixelBuffer DesktopGame::WindowFrame() {
+    Parts& p = *_parts;
+    return p.Window.Capture(*p.Device.Device, Engine::RenderPipeline::ShownImage().DeviceImage());
+}
+
 bool DesktopGame::SaveScreenshot(const std::filesystem::path& file, std::string& problem) const {
     return Engine::Sfml::SaveImage(LastFrame(), file, problem);
 }

@@ -107,6 +107,9 @@ public:
     glm::ivec2 PictureSize() const;
     /// The last frame's picture, as shown in the window (without the overlay).
     Engine::PixelBuffer LastFrame() const;
+    /// The last frame as the window composes it, which may round translucent colours a level
+    /// or two away from `LastFrame` (see the render device's interface).
+    Engine::PixelBuffer WindowFrame();
     /// Writes the last frame as an image file (PNG for .png); false with the reason when it
     /// can't.
     bool SaveScreenshot(const std::filesystem::path& file, std::string& problem) const;

@@ -6,7 +6,6 @@
 #include "harness/RunProgram.hpp"
 #include "harness/StillMenuAssets.hpp"
 #include "harness/TempDir.hpp"
-#include "platform/render/ViewPose.hpp"
 #include "platform/backends/sfml/SfmlScreenshot.hpp"
 #include "platform/engine/GameObject.hpp"
 #include "platform/engine/Scene.hpp"
@@ -15,10 +14,12 @@
 #include "platform/input/InputScript.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/PixelBuffer.hpp"
+#include "platform/render/ViewPose.hpp"
 #include "platform/vehicle/VehicleBody.hpp"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -246,8 +247,8 @@ TEST_F(DesktopProgramTest, TheHudAndTheWinScreenShowTheStars) {
         ASSERT_EQ(image.Width, 960);
         for (auto [x, y] : shot.Stars) {
             Engine::Pixel p = image.At(x, y);
-            EXPECT_TRUE(accent(p)) << shot.Script << " at " << x << "," << y << ": " << int(p.r) << " " << int(p.g)
-                                   << " " << int(p.b);
+            EXPECT_TRUE(accent(p)) << shot.Script << " at " << x << "," << y << ": " << int(p.r) << " "
+                                   << int(p.g) << " " << int(p.b);
         }
     }
 }
@@ -337,5 +338,53 @@ TEST_F(DesktopLevelTest, TheBayShowsItsReadyColourOnceTheBusIsParked) {
     ASSERT_TRUE(Bay().CanBeParked());
     ExpectColour(BayLinePixel(), {0.0f, 1.0f, 0.0f, 1.0f});
 }
+
+/// The menu (and a popup over it) in a window on the virtual clock, stepped in the test's own
+/// process: the window's picture, with the interface's shades drawn into the world, against the
+/// picture drawn straight.
+struct WindowShadeCase {
+    const char* Name;
+    const char* Script;
+};
+
+class DesktopWindowShadeTest : public ::testing::TestWithParam<WindowShadeCase> {};
+
+TEST_P(DesktopWindowShadeTest, TheWindowShowsTheMenuAsDrawnStraightWithinALevelOrTwo) {
+    SKIP_WITHOUT_DISPLAY();
+    Testing::TempDir scratch;
+    App::Options options;
+    options.Assets = BUSBAY_SOURCE_ASSETS;
+    options.DataDir = scratch.Path() / "data";
+    std::filesystem::create_directories(options.DataDir);
+    options.FixedFrames = true;
+    options.WindowWidth = 1280;
+    options.WindowHeight = 720;
+    Engine::InputScript script = Engine::InputScript::Parse(GetParam().Script);
+    App::DesktopGame game(options, script);
+    for (int i = 0; i < 60 * 5 && game.Step(); ++i) {
+    }
+    Engine::PixelBuffer straight = game.LastFrame();
+    Engine::PixelBuffer window = game.WindowFrame();
+    ASSERT_EQ(window.Width, straight.Width);
+    ASSERT_EQ(window.Height, straight.Height);
+    int off = 0;
+    int most = 0;
+    for (size_t i = 0; i < straight.Pixels.size(); ++i) {
+        const Engine::Pixel& a = straight.Pixels[i];
+        const Engine::Pixel& b = window.Pixels[i];
+        int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        most = std::max(most, d);
+        off += d > 2;
+    }
+    // A few pixels where a world triangle is cut at the side's edge may fall the other way.
+    EXPECT_LE(off, 40) << "the most any pixel is off by: " << most;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, DesktopWindowShadeTest,
+    ::testing::Values(WindowShadeCase{"Menu", "wait-scene 1\n"},
+                      WindowShadeCase{"SettingsPopup", "wait-scene 1\n+1 click MainMenu/SettingsBtn\n"},
+                      WindowShadeCase{"QuitPopup", "wait-scene 1\n+1 click MainMenu/QuitBtn\n"}),
+    [](const ::testing::TestParamInfo<WindowShadeCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

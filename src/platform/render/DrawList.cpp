@@ -11,7 +11,6 @@
 namespace Engine {
 namespace {
 
-
 glm::vec2 Perpendicular(glm::vec2 v) {
     return {-v.y, v.x};
 }
@@ -143,6 +142,25 @@ void DrawList::Clear() {
     _batches.clear();
     _light.clear();
     _clipped = false;
+}
+
+void DrawList::CopyFrom(const DrawList& other, std::size_t firstVertex) {
+    firstVertex = std::min(firstVertex, other._vertices.size());
+    _vertices.assign(other._vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex),
+                     other._vertices.end());
+    _batches.clear();
+    const auto skipped = static_cast<std::uint32_t>(firstVertex);
+    for (const DrawBatch& batch : other._batches) {
+        if (batch.First + batch.Count <= skipped) {
+            continue;
+        }
+        DrawBatch cut = batch;
+        std::uint32_t from = std::max(batch.First, skipped);
+        cut.Count = batch.First + batch.Count - from;
+        cut.First = from - skipped;
+        _batches.push_back(cut);
+    }
+    _light.assign(other._light.begin(), other._light.end());
 }
 
 void DrawList::SetClip(const DrawRect& clip) {

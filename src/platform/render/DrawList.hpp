@@ -163,6 +163,9 @@ public:
         _batches.assign(other._batches.begin(), other._batches.end());
         _light.assign(other._light.begin(), other._light.end());
     }
+    /// The same, without `other`'s first `firstVertex` vertices (whole triangles): its batches
+    /// from there on, the first one cut where the list now begins; the light all of it.
+    void CopyFrom(const DrawList& other, std::size_t firstVertex);
 
 private:
     void Begin(DrawTexture texture);

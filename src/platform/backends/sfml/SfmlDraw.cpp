@@ -292,6 +292,11 @@ void DrawLight(sf::RenderTarget& target, const std::vector<sf::Vertex>& light, c
 
 } // namespace
 
+void DrawWorldTriangles(sf::RenderTarget& target, const std::vector<sf::Vertex>& picture, std::size_t first,
+                        const sf::View& view) {
+    DrawInRuns(target, picture, first, view, sf::BlendAlpha);
+}
+
 sf::View MakeView(const ViewPose& pose, glm::ivec2 size) {
     float height = pose.ShownHeight();
     float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;

@@ -42,6 +42,25 @@ void DrawInRuns(sf::RenderTarget& target, const sf::Vertex* vertices, std::size_
     }
 }
 
+/// Whether each triangle of the batch shows its texels one to one on whole pixels, only moved by
+/// whole pixels (a glyph of text, an icon at its size): nearest sampling then gives the very
+/// pixels filtering would, for less work.
+bool WholeTexels(const std::vector<DrawVertex>& vertices, const DrawBatch& batch) {
+    std::size_t end = std::min<std::size_t>(batch.First + batch.Count - batch.Count % 3, vertices.size());
+    for (std::size_t i = batch.First; i < end; i += 3) {
+        glm::vec2 shift = vertices[i].Position - vertices[i].Uv;
+        for (std::size_t k = i; k < i + 3; ++k) {
+            const DrawVertex& v = vertices[k];
+            if (v.Position - v.Uv != shift || std::floor(v.Position.x) != v.Position.x ||
+                std::floor(v.Position.y) != v.Position.y || std::floor(v.Uv.x) != v.Uv.x ||
+                std::floor(v.Uv.y) != v.Uv.y) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 struct ListPainter::Impl {
@@ -134,7 +153,15 @@ void ListPainter::Draw(sf::RenderTarget& target, const DrawList& list, glm::uvec
             glScissor(x, static_cast<int>(size.y) - (y + h), std::max(w, 0), std::max(h, 0));
         }
         if (states.texture) {
+            bool nearest = batch.Texture.Source && sx == 1.0f && sy == 1.0f && WholeTexels(vertices, batch);
+            sf::Texture* own = nearest ? &p.Textures[batch.Texture.Source->Id()].Texture : nullptr;
+            if (own) {
+                own->setSmooth(false);
+            }
             target.draw(p.Buffer.data() + batch.First, batch.Count, sf::Triangles, states);
+            if (own) {
+                own->setSmooth(true);
+            }
         } else {
             DrawInRuns(target, p.Buffer.data() + batch.First, batch.Count);
         }

@@ -7,10 +7,13 @@
 #include <SFML/Graphics/Color.hpp>
 #include <glm/vec2.hpp>
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace sf {
 class RenderTarget;
+class Vertex;
 class RenderTexture;
 class View;
 } // namespace sf
@@ -27,5 +30,12 @@ void DrawCanvas(sf::RenderTexture& target, const DrawList& canvas, const ViewPos
 /// own background covers the whole view anyway).
 void DrawCanvasOnto(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose,
                     std::optional<sf::Color> clearFirst = std::nullopt);
+
+/// Draws the world's triangles of `picture` (the picture plane, seen through `view`) from
+/// `first` on as if each were drawn in its order: opaque runs with blending off, blended ones
+/// with `blended`; triangles beyond the view are not sent and runs that overlap nothing between
+/// them are joined, so the pixels are those of drawing every triangle in turn.
+void DrawWorldTriangles(sf::RenderTarget& target, const std::vector<sf::Vertex>& picture, std::size_t first,
+                        const sf::View& view);
 
 } // namespace Engine::Sfml

@@ -84,9 +84,10 @@ void MarkTouchedTiles(const DrawList& list, std::size_t first, std::size_t end, 
     }
 }
 
-/// What a tile of a layer is laid as: nothing (transparent), one colour all over, or its pixels.
+/// What a tile of a layer is laid as: nothing (transparent), one colour all over, or its pixels
+/// (opaque all over, or not).
 struct TileLook {
-    enum Kind : std::uint8_t { Nothing, Flat, Pixels } What = Nothing;
+    enum Kind : std::uint8_t { Nothing, Flat, Pixels, OpaquePixels } What = Nothing;
     sf::Color Colour;
 
     friend bool operator==(const TileLook&, const TileLook&) = default;
@@ -127,6 +128,13 @@ std::vector<TileLook> LookOfTiles(sf::RenderTexture& picture, sf::Vector2u whole
             unsigned x0 = wholeX - static_cast<unsigned>(origin.x);
             const sf::Uint8* first = strip.data() + 4 * x0;
             bool flat = true;
+            bool opaque = true;
+            for (unsigned y = 0; y < height && opaque; ++y) {
+                const sf::Uint8* row = strip.data() + 4 * (static_cast<std::size_t>(y) * size.x + x0);
+                for (unsigned x = 0; x < width && opaque; ++x) {
+                    opaque = row[4 * x + 3] == 255;
+                }
+            }
             for (unsigned y = 0; y < height && flat; ++y) {
                 flat = std::equal(first, first + 4, first + 4 * (static_cast<std::size_t>(y) * size.x));
                 const sf::Uint8* row = strip.data() + 4 * (static_cast<std::size_t>(y) * size.x + x0);
@@ -135,7 +143,7 @@ std::vector<TileLook> LookOfTiles(sf::RenderTexture& picture, sf::Vector2u whole
                 }
             }
             if (!flat) {
-                looks[tile].What = TileLook::Pixels;
+                looks[tile].What = opaque ? TileLook::OpaquePixels : TileLook::Pixels;
             } else if (first[3] != 0) {
                 looks[tile] = {TileLook::Flat, sf::Color(first[0], first[1], first[2], first[3])};
             }
@@ -145,8 +153,10 @@ std::vector<TileLook> LookOfTiles(sf::RenderTexture& picture, sf::Vector2u whole
 }
 
 /// Triangles over a layer's tiles, in target pixels, texture coordinates the same: those laid
-/// with its pixels, those of one translucent colour and those of one opaque colour.
+/// with its pixels (opaque all over, which replace what is under them, or not), those of one
+/// translucent colour and those of one opaque colour.
 struct LayerCover {
+    std::vector<sf::Vertex> OpaquePixels;
     std::vector<sf::Vertex> Pixels;
     std::vector<sf::Vertex> Translucent;
     std::vector<sf::Vertex> Opaque;
@@ -194,6 +204,7 @@ LayerCover CoverOf(const std::vector<TileLook>& looks, int columns, int rows, sf
         float x1 = static_cast<float>(std::min<unsigned>(static_cast<unsigned>(r.X1 * LAYER_TILE), size.x));
         float y1 = static_cast<float>(std::min<unsigned>(static_cast<unsigned>(r.Y1 * LAYER_TILE), size.y));
         sf::Color colour = r.Look.What == TileLook::Flat ? r.Look.Colour : sf::Color::White;
+        bool pixels = r.Look.What == TileLook::Pixels || r.Look.What == TileLook::OpaquePixels;
         // The layer's picture begins at `origin`.
         float u0 = x0 - static_cast<float>(origin.x);
         float v0 = y0 - static_cast<float>(origin.y);
@@ -203,9 +214,10 @@ LayerCover CoverOf(const std::vector<TileLook>& looks, int columns, int rows, sf
         sf::Vertex b({x1, y0}, colour, {u1, v0});
         sf::Vertex c({x1, y1}, colour, {u1, v1});
         sf::Vertex d({x0, y1}, colour, {u0, v1});
-        std::vector<sf::Vertex>& into = r.Look.What == TileLook::Pixels ? cover.Pixels
-                                        : colour.a == 255               ? cover.Opaque
-                                                                        : cover.Translucent;
+        std::vector<sf::Vertex>& into = r.Look.What == TileLook::OpaquePixels ? cover.OpaquePixels
+                                        : pixels                              ? cover.Pixels
+                                        : colour.a == 255                     ? cover.Opaque
+                                                                              : cover.Translucent;
         into.insert(into.end(), {a, b, c, a, c, d});
     }
     return cover;
@@ -371,6 +383,12 @@ void InterfaceLayer::DrawOver(sf::RenderTarget& target, ListPainter& painter, co
         if (!cover.Opaque.empty()) {
             target.draw(cover.Opaque.data(), cover.Opaque.size(), sf::Triangles,
                         sf::RenderStates(sf::BlendNone));
+        }
+        if (!cover.OpaquePixels.empty()) {
+            // No two kinds of tile overlap, so their order does not matter.
+            sf::RenderStates states(sf::BlendNone);
+            states.texture = &l.Pictures[run.Picture]->getTexture();
+            target.draw(cover.OpaquePixels.data(), cover.OpaquePixels.size(), sf::Triangles, states);
         }
         if (!cover.Translucent.empty()) {
             target.draw(cover.Translucent.data(), cover.Translucent.size(), sf::Triangles,

@@ -2,6 +2,7 @@
 
 #include "platform/backends/sfml/SfmlDrawList.hpp"
 #include "platform/backends/sfml/SfmlDrawView.hpp"
+#include "platform/backends/sfml/SfmlInterfaceFold.hpp"
 #include "platform/backends/sfml/SfmlInterfaceLayer.hpp"
 
 #include "platform/engine/Log.hpp"
@@ -97,8 +98,15 @@ struct SfmlRenderDevice::Impl {
     /// The interface laid over an image when it is shown (see DrawInterface).
     DeviceImageId InterfaceImage = NO_DEVICE_IMAGE;
     DrawList Interface;
-    /// The interface kept drawn while it stays the same (see InterfaceLayer).
+    /// The shades the interface begins with, drawn with the world when it goes straight into the
+    /// window (see ShadeFold), and the interface after them, kept drawn while it stays the same
+    /// (see InterfaceLayer).
+    ShadeFold Fold;
+    DrawList Rest;
+    DrawList NextRest;
     InterfaceLayer Kept;
+    /// The image whose interface's shades the window's world was just drawn with.
+    DeviceImageId FoldedInto = NO_DEVICE_IMAGE;
     bool ShadersAvailable = false;
     bool NoShadersLogged = false;
     /// What waits to be drawn into an image: a clear, and over it a canvas, or an untextured
@@ -379,6 +387,14 @@ bool SfmlRenderDevice::DrawWaitingOnto(DeviceImageId image, sf::RenderTarget& ta
     if (!waiting || waiting->HasPicture || !d.Has(image) || d.SizeOf(image) != target.getSize()) {
         return false;
     }
+    d.FoldedInto = NO_DEVICE_IMAGE;
+    if (image == d.InterfaceImage && !d.Fold.Empty()) {
+        static const DrawList NOTHING;
+        DrawCanvasFolded(target, waiting->HasCanvas ? waiting->Canvas : NOTHING, waiting->Pose,
+                         waiting->Background, d.Fold);
+        d.FoldedInto = image;
+        return true;
+    }
     if (waiting->HasCanvas) {
         DrawCanvasOnto(target, waiting->Canvas, waiting->Pose, waiting->Background);
     } else {
@@ -475,20 +491,34 @@ void SfmlRenderDevice::DrawInterface(DeviceImageId image, const DrawList& list) 
         return;
     }
     d.InterfaceImage = image;
-    bool same = d.Interface.SameAs(list);
-    if (!same) {
+    if (!d.Interface.SameAs(list)) {
         d.Interface.CopyFrom(list);
     }
-    d.Kept.Offer(d.Interface, same);
+    const sf::Vector2u size = d.SizeOf(image);
+    d.Fold = FindShadeFold(d.Interface, {size.x, size.y});
+    // A shade that fades in or out changes only the fold: what is kept of the rest stays.
+    d.NextRest.CopyFrom(d.Interface, d.Fold.Vertices);
+    bool same = d.NextRest.SameAs(d.Rest);
+    if (!same) {
+        std::swap(d.Rest, d.NextRest);
+    }
+    d.Kept.Offer(d.Rest, same);
 }
 
 void SfmlRenderDevice::DrawInterfaceOver(DeviceImageId image, sf::RenderTarget& target) {
     Impl& d = *_impl;
+    bool folded = d.FoldedInto == image;
+    d.FoldedInto = NO_DEVICE_IMAGE;
     if (!d.Has(image) || image != d.InterfaceImage) {
         return;
     }
     const sf::Vector2u size = d.SizeOf(image);
-    d.Kept.DrawOver(target, d.PainterOf(), d.Interface, {size.x, size.y});
+    glm::uvec2 space{size.x, size.y};
+    if (!folded && !d.Fold.Empty()) {
+        // The world came from a picture: its shades go over it as they are.
+        d.PainterOf().Draw(target, d.Fold.Shapes, space);
+    }
+    d.Kept.DrawOver(target, d.PainterOf(), d.Rest, space);
 }
 
 void SfmlRenderDevice::Upload(DeviceImageId image, const PixelBuffer& pixels) {

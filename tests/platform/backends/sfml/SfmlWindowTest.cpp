@@ -28,12 +28,14 @@ constexpr int HEIGHT = 240;
 const Color GROUND{0.30f, 0.55f, 0.25f, 1.0f};
 const Color BAY{0.9f, 0.8f, 0.2f, 1.0f};
 
-/// A small lot seen turned: ground over the whole view, an opaque bay, a translucent shadow
-/// over it, a light added over all.
+/// A small lot seen turned: ground over the whole view, an opaque bay, a road, a translucent
+/// shadow over the bay, a light added over all.
 DrawList Lot() {
     DrawList canvas;
     canvas.Quad({-100.0f, -100.0f}, {100.0f, -100.0f}, {100.0f, 100.0f}, {-100.0f, 100.0f}, GROUND);
     canvas.Quad({-6.0f, -4.0f}, {6.0f, -4.0f}, {6.0f, 4.0f}, {-6.0f, 4.0f}, BAY);
+    // A road running far off the view, across the side's edge.
+    canvas.Quad({-20.0f, -9.0f}, {150.0f, -9.0f}, {150.0f, -7.0f}, {-20.0f, -7.0f}, {0.6f, 0.6f, 0.6f, 1.0f});
     canvas.Ellipse({2.0f, 1.0f}, {5.0f, 0.0f}, {0.0f, 3.0f}, {0.0f, 0.0f, 0.0f, 0.4f});
     canvas.Glow({-3.0f, -2.0f}, 6.0f, {1.0f, 0.9f, 0.6f, 1.0f}, 0.5f);
     return canvas;
@@ -79,6 +81,20 @@ int MostColourDifference(const PixelBuffer& a, const PixelBuffer& b) {
     return most;
 }
 
+/// How many pixels differ in some colour channel by more than `levels`.
+int PixelsOffBy(const PixelBuffer& a, const PixelBuffer& b, int levels) {
+    if (a.Width != b.Width || a.Height != b.Height) {
+        return -1;
+    }
+    int off = 0;
+    for (size_t i = 0; i < a.Pixels.size(); ++i) {
+        const Pixel& p = a.Pixels[i];
+        const Pixel& q = b.Pixels[i];
+        off += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > levels;
+    }
+    return off;
+}
+
 /// Pixels made on the CPU, one colour, whose version the test moves on as a grown glyph atlas
 /// would.
 class FlatSource final : public Engine::DrawTextureSource {
@@ -93,6 +109,23 @@ public:
 private:
     PixelBuffer _pixels{8, 8, {0, 0, 0, 0}};
     uint64_t _version = 1;
+};
+
+/// Texels in a checker of black and white, 8 × 8.
+class CheckerSource final : public Engine::DrawTextureSource {
+public:
+    CheckerSource() {
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                _pixels.At(x, y) = (x + y) % 2 ? Pixel(255, 255, 255, 255) : Pixel(0, 0, 0, 255);
+            }
+        }
+    }
+    uint64_t Version() const override { return 1; }
+    const PixelBuffer& Pixels() const override { return _pixels; }
+
+private:
+    PixelBuffer _pixels{8, 8, {0, 0, 0, 255}};
 };
 
 class SfmlWindowTest : public ::testing::Test {
@@ -113,6 +146,40 @@ protected:
     DeviceImageId image = Engine::NO_DEVICE_IMAGE;
 };
 
+TEST_F(SfmlWindowTest, TextOnWholePixelsShowsItsTexelsAndScaledTextIsStillFiltered) {
+    CheckerSource checker;
+    struct Case {
+        const char* Name;
+        Engine::DrawRect Rect;
+        bool Exact;
+    };
+    for (const Case& c : {Case{"one to one", {40.0f, 30.0f, 8.0f, 8.0f}, true},
+                          Case{"twice the size", {40.0f, 30.0f, 16.0f, 16.0f}, false},
+                          Case{"half a pixel over", {40.5f, 30.0f, 8.0f, 8.0f}, false}}) {
+        SCOPED_TRACE(c.Name);
+        DrawList text;
+        text.TexturedRect(c.Rect, {0.0f, 0.0f, 8.0f, 8.0f}, {&checker, Engine::NO_DEVICE_IMAGE},
+                          Color::White());
+        device->Clear(image, {0.0f, 0.0f, 1.0f, 1.0f});
+        device->Draw(image, text);
+        PixelBuffer shown = device->ReadPixels(image);
+        int blended = 0;
+        for (int y = 30; y < 38; ++y) {
+            for (int x = 41; x < 47; ++x) {
+                Pixel p = shown.At(x, y);
+                blended += p.r != 0 && p.r != 255;
+                if (c.Exact) {
+                    EXPECT_EQ(p, checker.Pixels().At(x - 40, y - 30)) << x << ", " << y;
+                }
+            }
+        }
+        // Filtered, a picture drawn scaled or off the pixels mixes its texels.
+        if (!c.Exact) {
+            EXPECT_GT(blended, 0);
+        }
+    }
+}
+
 TEST_F(SfmlWindowTest, TheWorldDrawnStraightIntoTheWindowLooksAsTheImageWouldShowIt) {
     Engine::Sfml::WindowSettings settings;
     settings.Width = WIDTH;
@@ -129,7 +196,9 @@ TEST_F(SfmlWindowTest, TheWorldDrawnStraightIntoTheWindowLooksAsTheImageWouldSho
     PixelBuffer copied = window.Capture(*device, image);
 
     ASSERT_EQ(straight.Width, WIDTH);
-    EXPECT_EQ(ColourDifferences(straight, made), 0);
+    // Straight into the window the shades are drawn with the world's colours: a level of
+    // rounding or two, and a pixel or two where a triangle is cut at the side's edge.
+    EXPECT_LE(PixelsOffBy(straight, made, 2), 3);
     EXPECT_EQ(ColourDifferences(copied, made), 0);
     // The lot is there under the card, not the clear colour.
     Pixel middle = made.At(WIDTH / 2, HEIGHT / 2 + 40);
@@ -272,6 +341,39 @@ TEST_F(SfmlKeptInterfaceTest, AnInterfaceThatStaysTheSameIsLaidFromItsLayerAsItW
     EXPECT_EQ(card, Pixel(255, 204, 51, 255));
     Frame(hovered);
     EXPECT_EQ(Frame(Interface()).At(230, 100), straight.At(230, 100));
+}
+
+TEST_F(SfmlKeptInterfaceTest, AShadeThatFadesShowsItsNewColourInTheFrameItChanges) {
+    // A popup's shade fading in over a kept card, with a darker side: frames that redraw the
+    // world, then frames of the interface alone over the same world (the window's kept picture).
+    auto popup = [](float alpha) {
+        DrawList ui;
+        ui.SetFeather(1.0f);
+        ui.RoundedRect({0.0f, 0.0f, WIDTH, HEIGHT}, 0.0f, {0.05f, 0.08f, 0.12f, alpha});
+        ui.RoundedRect({0.0f, 0.0f, 120.0f, HEIGHT}, 0.0f, {0.05f, 0.08f, 0.12f, 0.45f});
+        ui.RoundedRect({180.0f, 60.0f, 100.0f, 80.0f}, 12.0f, {0.95f, 0.95f, 0.97f, 1.0f});
+        return ui;
+    };
+    Frame(popup(0.2f));
+    Frame(popup(0.2f));
+    for (bool worldAgain : {true, false}) {
+        for (float alpha : {0.35f, 0.5f, 0.65f}) {
+            SCOPED_TRACE(testing::Message() << "alpha " << alpha << (worldAgain ? ", world again" : ""));
+            PixelBuffer shown;
+            if (worldAgain) {
+                shown = Frame(popup(alpha));
+            } else {
+                device->DrawInterface(image, popup(alpha));
+                shown = window->Capture(*device, image);
+            }
+            PixelBuffer straight = device->ReadPixels(image);
+            EXPECT_LE(PixelsOffBy(shown, straight, 2), 3);
+            EXPECT_EQ(shown.At(230, 100), straight.At(230, 100)) << "the card lies over the shade";
+            // Reading the image settled the world into it: the next frame waits again.
+            device->Clear(image, {0.1f, 0.1f, 0.1f, 1.0f});
+            device->DrawCanvasLater(image, Lot(), TURNED);
+        }
+    }
 }
 
 TEST_F(SfmlKeptInterfaceTest, WhatAKeptInterfaceShowsFromElsewhereIsDrawnAnewEachFrame) {
