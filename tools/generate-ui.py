@@ -672,33 +672,28 @@ pause_screen = dialog("PauseScreen",
                           ]),
                       ])
 
+def hud_pill(name, badge_colour, glyph, text, *extra, active=None):
+    """A pill under the stars and time: a round badge with an icon, and a line of text."""
+    return ui(name, rect(40, 204, 270, 64), *extra, active=active,
+              children=[ui("Panel", stretch(),
+                           image("panel", radius="pill", shadowColor="shadow", shadowBlur=16,
+                                 shadowOffset=[0, 4], raycastTarget=False),
+                           children=[ui("Badge", rect(12, 0, 40, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                        image(badge_colour, radius="pill", raycastTarget=False),
+                                        children=[ui("Icon", rect(0, 0, 28, 28, anchor=(0.5, 0.5),
+                                                                  pivot=(0.5, 0.5)),
+                                                     icon(glyph, "onAccent"))]),
+                                     label("Text", rect(64, 0, 190, 64, anchor=(0, 0.5), pivot=(0, 0.5)),
+                                           font="bold", shrinkToFit=True, **text)])])
+
+
 # The gap to the best run, under the stars and time, for a few seconds at each checkpoint.
-hud_ghost_gap = ui("GhostGap", rect(40, 204, 270, 64),
-                   c("GhostGap", _panel=O + "/GhostGap/Panel", _text=O + "/GhostGap/Panel/Text",
-                     _badge=O + "/GhostGap/Panel/Badge"),
-                   children=[ui("Panel", stretch(),
-                                image("panel", radius="pill", shadowColor="shadow", shadowBlur=16,
-                                      shadowOffset=[0, 4], raycastTarget=False),
-                                children=[ui("Badge", rect(12, 0, 40, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
-                                             image("good", radius="pill", raycastTarget=False),
-                                             children=[ui("Icon", rect(0, 0, 28, 28, anchor=(0.5, 0.5),
-                                                                       pivot=(0.5, 0.5)),
-                                                          icon("directions_bus", "onAccent"))]),
-                                          label("Text", rect(64, 0, 190, 64, anchor=(0, 0.5), pivot=(0, 0.5)),
-                                                literal="", size=36, font="bold", shrinkToFit=True)])])
+hud_ghost_gap = hud_pill("GhostGap", "good", "directions_bus", dict(literal="", size=36),
+                         c("GhostGap", _panel=O + "/GhostGap/Panel", _text=O + "/GhostGap/Panel/Text",
+                           _badge=O + "/GhostGap/Panel/Badge"))
 # While a kept replay is watched: says so, where the gap to the best run would be (a watched
 # replay races no ghost).
-hud_replay_label = ui("ReplayLabel", rect(40, 204, 270, 64), active=False,
-                      children=[ui("Panel", stretch(),
-                                   image("panel", radius="pill", shadowColor="shadow", shadowBlur=16,
-                                         shadowOffset=[0, 4], raycastTarget=False),
-                                   children=[ui("Badge", rect(12, 0, 40, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
-                                                image("accent", radius="pill", raycastTarget=False),
-                                                children=[ui("Icon", rect(0, 0, 28, 28, anchor=(0.5, 0.5),
-                                                                          pivot=(0.5, 0.5)),
-                                                             icon("replay", "onAccent"))]),
-                                             label("Text", rect(64, 0, 190, 64, anchor=(0, 0.5), pivot=(0, 0.5)),
-                                                   key="ui.bestRun", size=32, font="bold", shrinkToFit=True)])])
+hud_replay_label = hud_pill("ReplayLabel", "accent", "replay", dict(key="ui.bestRun", size=32), active=False)
 hud_status = ui("Status", rect(40, 36, 270, 156),
                 image("panel", radius="card", shadowColor="shadow", shadowBlur=16, shadowOffset=[0, 4],
                       raycastTarget=False),
