@@ -36,10 +36,33 @@ float Cross(sf::Vector2f a, sf::Vector2f b, sf::Vector2f c) {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-bool InTriangle(sf::Vector2f p, const sf::Vertex* t) {
-    float d1 = Cross(t[0].position, t[1].position, p);
-    float d2 = Cross(t[1].position, t[2].position, p);
-    float d3 = Cross(t[2].position, t[0].position, p);
+// The covering quad is looked for in SFML's vertices (the straight picture) and in the canvas's
+// own (the picture with the interface's shades folded in): where each keeps a corner in the
+// picture plane, its colour and its alpha.
+sf::Vector2f PlanePoint(const sf::Vertex& v) {
+    return v.position;
+}
+sf::Vector2f PlanePoint(const DrawVertex& v) {
+    return {v.Position.x, -v.Position.y};
+}
+bool SameColour(const sf::Vertex& a, const sf::Vertex& b) {
+    return a.color == b.color;
+}
+bool SameColour(const DrawVertex& a, const DrawVertex& b) {
+    return a.R == b.R && a.G == b.G && a.B == b.B && a.A == b.A;
+}
+std::uint8_t AlphaOf(const sf::Vertex& v) {
+    return v.color.a;
+}
+std::uint8_t AlphaOf(const DrawVertex& v) {
+    return v.A;
+}
+
+template <class Vertex>
+bool InTriangle(sf::Vector2f p, const Vertex* t) {
+    float d1 = Cross(PlanePoint(t[0]), PlanePoint(t[1]), p);
+    float d2 = Cross(PlanePoint(t[1]), PlanePoint(t[2]), p);
+    float d3 = Cross(PlanePoint(t[2]), PlanePoint(t[0]), p);
     return (d1 >= 0.0f && d2 >= 0.0f && d3 >= 0.0f) || (d1 <= 0.0f && d2 <= 0.0f && d3 <= 0.0f);
 }
 
@@ -54,29 +77,31 @@ struct ViewCorners {
 /// Whether the six corners from `at` on are a quad as the draw list makes one, (a, b, c) and
 /// (a, c, d) around a convex outline, opaque and of one colour, covering the whole of what the
 /// view shows.
-bool CoversView(const sf::Vertex* quad, const ViewCorners& view) {
-    if (quad[0].color.a != 255 || quad[3].position != quad[0].position ||
-        quad[4].position != quad[2].position) {
+template <class Vertex>
+bool CoversView(const Vertex* quad, const ViewCorners& view) {
+    if (AlphaOf(quad[0]) != 255 || PlanePoint(quad[3]) != PlanePoint(quad[0]) ||
+        PlanePoint(quad[4]) != PlanePoint(quad[2])) {
         return false;
     }
     // Most quads are far smaller than the view: their box tells at once.
-    sf::Vector2f lo = quad[0].position;
-    sf::Vector2f hi = quad[0].position;
+    sf::Vector2f lo = PlanePoint(quad[0]);
+    sf::Vector2f hi = lo;
     for (std::size_t i : {1u, 2u, 5u}) {
-        lo = {std::min(lo.x, quad[i].position.x), std::min(lo.y, quad[i].position.y)};
-        hi = {std::max(hi.x, quad[i].position.x), std::max(hi.y, quad[i].position.y)};
+        sf::Vector2f p = PlanePoint(quad[i]);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
     }
     if (lo.x > view.Min.x || lo.y > view.Min.y || hi.x < view.Max.x || hi.y < view.Max.y) {
         return false;
     }
     for (std::size_t i = 1; i < 6; ++i) {
-        if (quad[i].color != quad[0].color) {
+        if (!SameColour(quad[i], quad[0])) {
             return false;
         }
     }
     // Convex: every turn around a, b, c, d the same way.
-    std::array<sf::Vector2f, 4> outline{quad[0].position, quad[1].position, quad[2].position,
-                                        quad[5].position};
+    std::array<sf::Vector2f, 4> outline{PlanePoint(quad[0]), PlanePoint(quad[1]), PlanePoint(quad[2]),
+                                        PlanePoint(quad[5])};
     bool left = false;
     bool right = false;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -98,7 +123,8 @@ bool CoversView(const sf::Vertex* quad, const ViewCorners& view) {
 /// Where the triangles that show begin: just after the last quad that covers the whole view
 /// (a background: everything before it is hidden), else 0. Its corners are at the index
 /// returned less 6.
-std::size_t AfterCoveringQuad(const std::vector<sf::Vertex>& picture, const sf::View& view) {
+template <class Vertex>
+std::size_t AfterCoveringQuad(const std::vector<Vertex>& picture, const sf::View& view) {
     constexpr std::size_t QUAD = 6;
     std::size_t end = picture.size() - picture.size() % 3;
     if (end < QUAD) {
@@ -291,6 +317,10 @@ void DrawLight(sf::RenderTarget& target, const std::vector<sf::Vertex>& light, c
 }
 
 } // namespace
+
+std::size_t CanvasAfterCoveringQuad(const std::vector<DrawVertex>& canvas, const sf::View& view) {
+    return AfterCoveringQuad(canvas, view);
+}
 
 void DrawWorldTriangles(sf::RenderTarget& target, const std::vector<sf::Vertex>& picture, std::size_t first,
                         const sf::View& view) {

@@ -31,6 +31,10 @@ void DrawCanvas(sf::RenderTexture& target, const DrawList& canvas, const ViewPos
 void DrawCanvasOnto(sf::RenderTarget& target, const DrawList& canvas, const ViewPose& pose,
                     std::optional<sf::Color> clearFirst = std::nullopt);
 
+/// Where the canvas's triangles that show through `view` begin: just after the last opaque quad
+/// of one colour that covers the whole view (everything before it is hidden), else 0.
+std::size_t CanvasAfterCoveringQuad(const std::vector<DrawVertex>& canvas, const sf::View& view);
+
 /// Draws the world's triangles of `picture` (the picture plane, seen through `view`) from
 /// `first` on as if each were drawn in its order: opaque runs with blending off, blended ones
 /// with `blended`; triangles beyond the view are not sent and runs that overlap nothing between

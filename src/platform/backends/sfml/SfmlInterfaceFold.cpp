@@ -351,43 +351,6 @@ private:
     std::vector<CutPolygon> _pieces;
 };
 
-float FoldCross(sf::Vector2f a, sf::Vector2f b, sf::Vector2f c) {
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
-bool InPlaneTriangle(sf::Vector2f p, const DrawVertex* t) {
-    sf::Vector2f a{t[0].Position.x, -t[0].Position.y};
-    sf::Vector2f b{t[1].Position.x, -t[1].Position.y};
-    sf::Vector2f c{t[2].Position.x, -t[2].Position.y};
-    float d1 = FoldCross(a, b, p);
-    float d2 = FoldCross(b, c, p);
-    float d3 = FoldCross(c, a, p);
-    return (d1 >= 0.0f && d2 >= 0.0f && d3 >= 0.0f) || (d1 <= 0.0f && d2 <= 0.0f && d3 <= 0.0f);
-}
-
-/// Whether the canvas begins with two opaque triangles of one colour over the whole view (its
-/// ground), as the world's drawing tells it.
-bool BeginsWithGround(const std::vector<DrawVertex>& canvas, const sf::View& view) {
-    if (canvas.size() < QUAD_VERTICES || canvas[0].A != 255) {
-        return false;
-    }
-    for (std::size_t i = 1; i < QUAD_VERTICES; ++i) {
-        if (!SameColourOf(canvas[i], canvas[0])) {
-            return false;
-        }
-    }
-    const sf::Transform& toPlane = view.getInverseTransform();
-    for (float x : {-1.01f, 1.01f}) {
-        for (float y : {-1.01f, 1.01f}) {
-            sf::Vector2f corner = toPlane.transformPoint(x, y);
-            if (!InPlaneTriangle(corner, canvas.data()) && !InPlaneTriangle(corner, canvas.data() + 3)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 /// Whether a flat translucent quad over the whole screen (a popup's shade) follows in the
 /// interface after its first `from` vertices: the kept interface then lays the first shades,
 /// that one and the others between as one colour a square, for less than drawing them with the
@@ -488,11 +451,12 @@ void DrawCanvasFolded(sf::RenderTarget& target, const DrawList& canvas, const Vi
     sf::Vector2u size = target.getSize();
     sf::View view = MakeView(pose, {static_cast<int>(size.x), static_cast<int>(size.y)});
     const auto& vertices = canvas.Vertices();
-    std::size_t first = 0;
+    // What a quad over the whole view hides is not drawn; the quad's colour is the ground.
+    std::size_t first = CanvasAfterCoveringQuad(vertices, view);
     sf::Color ground = background;
-    if (BeginsWithGround(vertices, view)) {
-        ground = sf::Color(vertices[0].R, vertices[0].G, vertices[0].B, vertices[0].A);
-        first = QUAD_VERTICES;
+    if (first > 0) {
+        const DrawVertex& quad = vertices[first - 1];
+        ground = sf::Color(quad.R, quad.G, quad.B, quad.A);
     }
 
     // The ground: a clear changed as the screen's whole shades change it, then each cell of the
